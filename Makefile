@@ -1,0 +1,48 @@
+# Twin Deck: the commands a newcomer types. See README.md.
+JOBS      ?= $(shell nproc)
+BUILD     ?= build
+CMAKE_ARGS ?=
+
+.PHONY: all deps configure build run test test-asan test-tsan bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/twindeck $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINDECK_SANITIZE=address -DTWINDECK_BENCH=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The threaded parts (audio engine, settings store) under ThreadSanitizer.
+test-tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINDECK_SANITIZE=thread -DTWINDECK_BENCH=OFF >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target engine_tests
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -L engine -R 'Audio|Voice|Mixer|Tap|Spectrum|Microphone'
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@for s in bench/*.sh; do [ -f "$$s" ] || continue; echo "== $$s"; BUILD=$(BUILD) bash $$s || exit 1; done
+
+fuzz: deps
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTWINDECK_FUZZ=ON -DTWINDECK_BENCH=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address" >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_decode_audio
+	mkdir -p build-fuzz/corpus && ./build-fuzz/fuzz/fuzz_decode_audio -max_total_time=60 build-fuzz/corpus
+
+clean:
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

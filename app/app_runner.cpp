@@ -1,0 +1,82 @@
+#include "app/app_runner.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <regex>
+
+#include "app/scenes/scene_table.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/core/scene.h"
+
+#ifndef TWINDECK_VERSION
+#define TWINDECK_VERSION "0.0.0"
+#endif
+
+namespace app {
+
+int ParseCommandLine(int argc, char** argv, AppOptions& options) {
+  CLI::App cli{"Twin Deck: a two-deck DJ console"};
+  cli.set_version_flag("--version", std::string("twindeck ") + TWINDECK_VERSION);
+  auto& e = options.engine;
+  std::string size;
+  bool fixedDt = false;
+  long frames = 0;
+  double seconds = 0;
+  cli.add_option("--data", options.dataPath, "Read-only data folder (default: the build's data/)");
+  cli.add_option("--persistent", options.persistentPath, "Folder for settings, log and recordings");
+  cli.add_flag("--headless", e.headless, "No window and no sound card: offscreen video, null audio device");
+  cli.add_flag("--fixed-dt", fixedDt, "Advance time by exactly one 1/60 s frame per frame (repeatable runs)");
+  cli.add_option("--frames", frames, "Quit after this many frames")->check(CLI::PositiveNumber);
+  cli.add_option("--seconds", seconds, "Quit after this many seconds of frame time")->check(CLI::PositiveNumber);
+  cli.add_option("--size", size, "Window size WxH (default 1280x720)");
+  cli.add_flag("--fullscreen", e.fullscreen, "Start in full screen");
+  cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")->check(CLI::Range(32, 8192));
+  cli.add_option("--audio-out", e.audioOutPath, "Also write the master output to this WAV file");
+  cli.add_option("--script", e.scriptPath, "Play timed input actions from this file");
+  cli.add_option("--screenshot", e.screenshotPath, "Save the last frame to this PNG at exit");
+  cli.add_option("--scene", options.firstScene, "Start with this scene of the build list");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& err) {
+    return cli.exit(err);
+  }
+  if (fixedDt) e.fixedFrameSeconds = 1.0 / 60.0;
+  if (frames > 0) e.maxFrames = frames;
+  if (seconds > 0) e.maxSeconds = seconds;
+  if (!size.empty()) {
+    std::smatch m;
+    if (!std::regex_match(size, m, std::regex(R"((\d{2,5})x(\d{2,5}))"))) {
+      std::fprintf(stderr, "--size wants WxH, for example 1280x720\n");
+      return 2;
+    }
+    e.windowWidth = std::stoi(m[1]);
+    e.windowHeight = std::stoi(m[2]);
+  }
+  return -1;
+}
+
+void InstallSystems(engine::Engine& engine) {
+  (void)engine;
+}
+
+int RunApp(const AppOptions& options) {
+  if (!options.dataPath.empty()) engine::Paths::SetDataPath(options.dataPath);
+  if (!options.persistentPath.empty()) engine::Paths::SetPersistentDataPath(options.persistentPath);
+  engine::Log::OpenFile(engine::Paths::PersistentDataPath());
+  engine::Log::Info(std::string("Twin Deck ") + TWINDECK_VERSION + " starting; data " + engine::Paths::DataPath() +
+                    ", persistent " + engine::Paths::PersistentDataPath());
+
+  engine::Engine engine(options.engine);
+  InstallSystems(engine);
+  engine::SceneManager::SetBuildList(BuildSceneList());
+  const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
+                                                 : engine::SceneManager::LoadScene(options.firstScene);
+  if (!loaded) return 2;
+  const int status = engine.Run();
+  engine::Log::Info("Twin Deck quits with status " + std::to_string(status));
+  return status;
+}
+
+}  // namespace app

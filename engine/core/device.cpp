@@ -1,0 +1,106 @@
+#include "engine/core/device.h"
+
+#include <SDL.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+extern char** environ;
+
+namespace engine {
+namespace {
+int g_width = 1280;
+int g_height = 720;
+bool g_keepAwake = false;
+}  // namespace
+
+bool Device::runInBackground = true;
+
+int Device::ScreenWidth() { return g_width; }
+int Device::ScreenHeight() { return g_height; }
+void Device::SetScreenSize(int width, int height) {
+  g_width = width;
+  g_height = height;
+}
+ScreenOrientation Device::Orientation() {
+  return g_width >= g_height ? ScreenOrientation::Landscape : ScreenOrientation::Portrait;
+}
+
+int Device::SystemMemoryMB() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+}
+
+bool Device::IsDevelopmentBuild() {
+#ifdef NDEBUG
+  return std::getenv("TWINDECK_DEVELOPMENT") != nullptr;
+#else
+  return true;
+#endif
+}
+
+std::string Device::SystemLanguage() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    std::string s(v);
+    if (s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0) return "en";
+    const auto cut = s.find_first_of("_.@");
+    return s.substr(0, cut);
+  }
+  return "en";
+}
+
+NetworkReachability Device::InternetReachability() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return NetworkReachability::NotReachable;
+  bool up = false;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP)) continue;
+    if (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6) up = true;
+  }
+  freeifaddrs(list);
+  return up ? NetworkReachability::ReachableViaLocalArea : NetworkReachability::NotReachable;
+}
+
+void Device::Quit(int exitStatus) {
+  if (Engine* e = Engine::Instance()) e->Quit(exitStatus);
+}
+
+bool Device::OpenURL(const std::string& url) {
+  const bool allowed = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("mailto:", 0) == 0;
+  if (!allowed) {
+    Log::Warning("OpenURL refused an address that is not http, https or mailto: " + url);
+    return false;
+  }
+  // The address is one argument of xdg-open; no shell ever sees it.
+  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    Log::Error("OpenURL: xdg-open could not be started");
+    return false;
+  }
+  // Reap it in the background so no zombie is left.
+  std::thread([pid] { int status = 0; waitpid(pid, &status, 0); }).detach();
+  return true;
+}
+
+void Device::SetKeepScreenAwake(bool awake) {
+  g_keepAwake = awake;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) awake ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+}
+
+bool Device::KeepScreenAwake() { return g_keepAwake; }
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_runtime.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+
+Engine* g_instance = nullptr;
+constexpr double kTargetFrameSeconds = 1.0 / 60.0;
+constexpr int kMaxFixedStepsPerFrame = 50;
+
+double WallClock() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  if (g_instance) Log::Warning("A second Engine was created; the newest one is the instance");
+  g_instance = this;
+  Time::Reset();
+}
+
+Engine::~Engine() {
+  for (auto& s : systems_) s->Shutdown();
+  SceneManager::UnloadAll();
+  // Systems go in reverse order: later ones may use earlier ones.
+  while (!systems_.empty()) systems_.pop_back();
+  if (g_instance == this) g_instance = nullptr;
+}
+
+Engine* Engine::Instance() { return g_instance; }
+
+void Engine::Quit(int exitStatus) {
+  if (!quitRequested_) exitStatus_ = exitStatus;
+  quitRequested_ = true;
+}
+
+void Engine::SetApplicationFocus(bool focused) { SceneRuntime::FocusPass(focused); }
+void Engine::SetApplicationPause(bool paused) { SceneRuntime::PausePass(paused); }
+
+double Engine::NextFrameSeconds() {
+  if (options_.fixedFrameSeconds) return *options_.fixedFrameSeconds;
+  const double now = WallClock();
+  double dt = lastWallClock_ < 0 ? kTargetFrameSeconds : now - lastWallClock_;
+  lastWallClock_ = now;
+  return std::max(dt, 0.0);
+}
+
+void Engine::Frame() { Frame(NextFrameSeconds()); }
+
+void Engine::Frame(double seconds) {
+  ++Time::frameCount;
+  Time::unscaledDeltaTime = seconds;
+  Time::unscaledTime += seconds;
+  Time::realtimeSinceStartup = options_.fixedFrameSeconds ? Time::unscaledTime : Time::realtimeSinceStartup + seconds;
+  const double scaled = seconds * std::max(0.0, Time::timeScale);
+  Time::deltaTime = scaled;
+
+  for (auto& s : systems_) s->BeginFrame();
+  SceneRuntime::StartPass();
+
+  // Fixed steps: as many as the scaled time asks for, the frame's share capped for long frames.
+  fixedAccumulator_ += std::min(scaled, Time::maximumDeltaTime);
+  const double frameEnd = Time::time + scaled;
+  int steps = 0;
+  while (Time::fixedDeltaTime > 0 && fixedAccumulator_ + 1e-9 >= Time::fixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+    fixedAccumulator_ -= Time::fixedDeltaTime;
+    ++steps;
+    Time::deltaTime = Time::fixedDeltaTime;
+    SceneRuntime::FixedUpdatePass();
+  }
+  if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;
+  Time::deltaTime = scaled;
+  Time::time = frameEnd;
+  Time::timeSinceLevelLoad += scaled;
+
+  SceneRuntime::UpdatePass();
+  SceneRuntime::RoutinePass(false);
+  SceneRuntime::TimerPass();
+
+  for (auto& s : systems_) s->BeginGui();
+  SceneRuntime::GuiPass();
+  for (auto& s : systems_) s->EndGui();
+  for (auto& s : systems_) s->Render();
+
+  SceneRuntime::RoutinePass(true);
+  SceneRuntime::FlushDestroyed();
+  SceneManager::ApplyPendingLoad();
+  for (auto& s : systems_) s->EndFrame();
+
+  if (options_.maxFrames && Time::frameCount >= *options_.maxFrames) Quit(exitStatus_);
+  if (options_.maxSeconds && Time::unscaledTime + 1e-9 >= *options_.maxSeconds) Quit(exitStatus_);
+}
+
+int Engine::Run() {
+  SceneManager::ApplyPendingLoad();
+  while (!quitRequested_) {
+    const double frameStart = WallClock();
+    Frame();
+    if (!options_.fixedFrameSeconds) {
+      // A plain frame limiter; vsync, where the renderer has it, makes this a no-op.
+      const double spare = kTargetFrameSeconds - (WallClock() - frameStart);
+      if (spare > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
+    }
+  }
+  quitting.Raise();
+  return exitStatus_;
+}
+
+}  // namespace engine

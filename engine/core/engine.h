@@ -1,0 +1,84 @@
+#pragma once
+// The frame loop. One Engine exists per process; it owns the platform systems and drives the
+// scenes. Main thread only.
+//
+// One frame:  systems BeginFrame (input) -> Start for new components -> fixed steps -> Update
+//   -> routines and delayed calls -> OnGUI (between systems' BeginGui/EndGui) -> systems Render
+//   -> end-of-frame routines -> deferred destroys -> pending scene load -> systems EndFrame.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/event.h"
+
+namespace engine {
+
+struct EngineOptions {
+  bool headless = false;
+  // When set, every frame advances the clock by exactly this many seconds and never sleeps.
+  std::optional<double> fixedFrameSeconds;
+  std::optional<long> maxFrames;       // quit after this many frames
+  std::optional<double> maxSeconds;    // quit after this much frame time
+  int windowWidth = 1280;
+  int windowHeight = 720;
+  bool fullscreen = false;
+  int audioBufferFrames = 256;
+  std::string audioOutPath;            // --audio-out: master output also written to this WAV
+  std::string scriptPath;              // --script
+  std::string screenshotPath;          // --screenshot at exit
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Instance();
+  const EngineOptions& Options() const { return options_; }
+
+  // Systems are called in the order they were added; the engine owns them.
+  template <typename T>
+  T& AddSystem(std::unique_ptr<T> system) {
+    T& ref = *system;
+    systems_.push_back(std::move(system));
+    return ref;
+  }
+  template <typename T>
+  T* GetSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Runs frames until Quit() or a frame/seconds limit; returns the exit status.
+  int Run();
+  // One frame of `seconds` real time (the fixed-dt value when one is set).
+  void Frame(double seconds);
+  void Frame();
+
+  void Quit(int exitStatus = 0);
+  bool QuitRequested() const { return quitRequested_; }
+  int ExitStatus() const { return exitStatus_; }
+
+  // Focus and pause as the window system reports them; forwarded to every active component.
+  void SetApplicationFocus(bool focused);
+  void SetApplicationPause(bool paused);
+
+  Event<> quitting;
+
+ private:
+  double NextFrameSeconds();
+
+  EngineOptions options_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  bool quitRequested_ = false;
+  int exitStatus_ = 0;
+  double fixedAccumulator_ = 0;
+  double lastWallClock_ = -1;
+};
+
+}  // namespace engine
