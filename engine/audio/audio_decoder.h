@@ -1,0 +1,27 @@
+#pragma once
+// Decoding MP3, WAV, FLAC and Ogg Vorbis bytes held in memory into a SoundClip.
+// Thread-safe: may be called from worker threads at once. Never throws; a truncated, corrupt,
+// empty or non-audio input gives a null clip and a readable error text.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/audio/sound_clip.h"
+
+namespace engine {
+
+enum class AudioType { Unknown, Mpeg, Wav, OggVorbis, Flac };
+
+struct DecodedAudio {
+  SoundClipPtr clip;  // null on failure
+  std::string error;  // empty on success
+};
+
+// `type` Unknown guesses from the leading bytes. `name` becomes the clip's name.
+DecodedAudio DecodeAudio(std::span<const unsigned char> bytes, AudioType type, std::string name);
+
+// ".mp3"/"mp3"/"MP3" -> Mpeg, "wav" -> Wav, "ogg" -> OggVorbis, "flac" -> Flac, else Unknown.
+// Accepts a bare extension with or without the dot, or a file name or path.
+AudioType AudioTypeFromExtension(std::string_view extension);
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// Decoded audio: interleaved samples with a fixed channel count, frequency and length.
+// Clips are shared between the track library, voices and the mixer (`SoundClipPtr`); the last
+// reference is always dropped on the main thread (the audio thread hands clips back).
+//
+// Threads: name, channels, frequency and length never change after creation. Sample storage is
+// allocated once at creation and never moves. Each sample is read and written atomically
+// (relaxed), so GetData and the audio thread's reads may run while another thread calls SetData
+// on the same clip (microphone capture, a recorder filling a clip): a reader sees each sample
+// either before or after the write, never a torn value, and nothing locks.
+//
+// Storage: decoded 16-bit material is kept as int16 (2 bytes a sample); clips made from code
+// keep float. Reads always give float in [-1, 1].
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SoundClip;
+using SoundClipPtr = std::shared_ptr<SoundClip>;
+
+class SoundClip {
+ public:
+  enum class Storage { Float, Int16 };
+
+  // A silent clip of `frames` frames holding float samples. `stream` is kept as a flag only
+  // (every clip is fully in memory). Returns null for zero channels or frequency.
+  static SoundClipPtr Create(std::string name, size_t frames, int channels, int frequency,
+                             bool stream = false);
+  // A clip that takes over decoded 16-bit interleaved samples (size a multiple of channels).
+  static SoundClipPtr CreatePcm16(std::string name, std::vector<int16_t> interleaved, int channels,
+                                  int frequency);
+
+  SoundClip(const SoundClip&) = delete;
+  SoundClip& operator=(const SoundClip&) = delete;
+  ~SoundClip();
+
+  const std::string& name() const { return name_; }
+  int channels() const { return channels_; }
+  int frequency() const { return frequency_; }
+  // Length in frames (samples per channel).
+  size_t samples() const { return frames_; }
+  // Length in seconds.
+  double length() const { return frequency_ > 0 ? double(frames_) / frequency_ : 0.0; }
+  bool stream() const { return stream_; }
+  Storage storage() const { return storage_; }
+  // Bytes held by the sample storage.
+  size_t sampleBytes() const;
+
+  // Copies `frameCount` interleaved frames starting at frame `offsetFrames` into `out`
+  // (frameCount * channels floats). False, and nothing copied, when the range is out of bounds.
+  bool GetData(float* out, size_t frameCount, size_t offsetFrames) const;
+  // Writes `frameCount` interleaved frames at `offsetFrames`; float storage keeps the values,
+  // int16 storage clamps to [-1, 1] and rounds. False when the range is out of bounds.
+  bool SetData(const float* data, size_t frameCount, size_t offsetFrames);
+
+  // audio thread (and any other): one sample, no bounds check beyond the caller's.
+  float SampleAt(size_t frame, int channel) const noexcept;
+
+ private:
+  SoundClip(std::string name, size_t frames, int channels, int frequency, bool stream,
+            Storage storage);
+
+  std::string name_;
+  size_t frames_ = 0;
+  int channels_ = 0;
+  int frequency_ = 0;
+  bool stream_ = false;
+  Storage storage_ = Storage::Float;
+  std::unique_ptr<float[]> floats_;
+  std::unique_ptr<int16_t[]> pcm16_;
+};
+
+}  // namespace engine
