@@ -1,0 +1,240 @@
+#include "engine/web/curl_transfer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/web/cookie_jar.h"
+#include "engine/web/curl_global.h"
+#include "engine/web/local_file_address.h"
+#include "engine/web/url_encoding.h"
+
+namespace engine {
+
+namespace {
+
+std::string_view TrimLine(std::string_view s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+const char* ReasonPhrase(long status) {
+  switch (status) {
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 413:
+      return "Payload Too Large";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "";
+  }
+}
+
+// "HTTP/1.1 404 Not Found" as received; HTTP/2 sends no reason phrase, so a known one is added.
+std::string StatusErrorText(const std::string& statusLine, long status) {
+  std::string text = statusLine.empty() ? "HTTP " + std::to_string(status) : statusLine;
+  const auto code = std::to_string(status);
+  const bool endsWithCode =
+      text.size() >= code.size() && text.compare(text.size() - code.size(), code.size(), code) == 0;
+  if (endsWithCode && *ReasonPhrase(status)) text += std::string(" ") + ReasonPhrase(status);
+  return text;
+}
+
+}  // namespace
+
+CurlTransfer::CurlTransfer(const HttpRequest& request, const TransferPolicy& policy)
+    : url_(request.url), cookies_(policy.cookies) {
+  EnsureCurlGlobal();
+  easy_ = curl_easy_init();
+  if (!easy_) {
+    setupError_ = "libcurl could not create a transfer";
+    return;
+  }
+  if (!Configure(request, policy) && setupError_.empty()) setupError_ = "Invalid request";
+}
+
+CurlTransfer::~CurlTransfer() {
+  if (easy_) curl_easy_cleanup(easy_);
+  if (mime_) curl_mime_free(mime_);
+  if (headerList_) curl_slist_free_all(headerList_);
+}
+
+bool CurlTransfer::Configure(const HttpRequest& request, const TransferPolicy& policy) {
+  curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
+  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
+  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
+  curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, policy.allowFiles ? "http,https,file" : "http,https");
+  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, policy.followRedirects ? 1L : 0L);
+  curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 32L);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!request.caBundlePath.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, request.caBundlePath.c_str());
+  if (request.connectTimeoutMs > 0) curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+  if (request.timeoutMs > 0) curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+
+  std::string url = request.url;
+  if (policy.allowFiles) {
+    if (auto path = LocalFileAddress::PathOf(request.url)) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(std::filesystem::path(*path), ec)) {
+        setupError_ = "Couldn't read a file:// file: " + *path + " is a folder";
+        return false;
+      }
+      url = LocalFileAddress::UrlFor(*path);
+      // The path is the file's own spelling: no dot-segment clean-up.
+      curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
+    }
+  }
+  url_ = url;
+  curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+
+  const std::string& method = request.method;
+  const bool sendsBody = method != "GET" && method != "HEAD";
+  const bool hasBody = !request.form.empty() || !request.multipart.empty() || !request.body.empty();
+  if (method == "HEAD") {
+    curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+  } else if (sendsBody) {
+    if (method != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (!request.form.empty()) {
+      postBody_ = FormEncode(request.form);
+    } else if (!request.multipart.empty()) {
+      if (!AddMultipart(request)) return false;
+    } else {
+      postBody_ = request.body;
+    }
+    if (!mime_ && (hasBody || method == "POST")) {
+      curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody_.size()));
+      curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, postBody_.c_str());
+    }
+  }
+
+  std::vector<HttpField> headers = request.headers;
+  if (sendsBody && !HasField(headers, "Content-Type")) {
+    if (!request.form.empty())
+      headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+    else if (request.multipart.empty() && !request.contentType.empty())
+      headers.push_back({"Content-Type", request.contentType});
+  }
+  if (cookies_ && !HasField(headers, "Cookie")) {
+    const std::string cookie = cookies_->HeaderFor(url_);
+    if (!cookie.empty()) headers.push_back({"Cookie", cookie});
+  }
+  for (const auto& h : headers) {
+    // "Name;" is libcurl's way to send a header with an empty value ("Name:" would remove it).
+    const std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
+    curl_slist* grown = curl_slist_append(headerList_, line.c_str());
+    if (!grown) return false;
+    headerList_ = grown;
+  }
+  if (headerList_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+  return true;
+}
+
+bool CurlTransfer::AddMultipart(const HttpRequest& request) {
+  mime_ = curl_mime_init(easy_);
+  if (!mime_) return false;
+  for (const auto& part : request.multipart) {
+    curl_mimepart* p = curl_mime_addpart(mime_);
+    if (!p) return false;
+    curl_mime_name(p, part.name.c_str());
+    if (!part.filePath.empty()) {
+      if (curl_mime_filedata(p, part.filePath.c_str()) != CURLE_OK) {
+        setupError_ = "Couldn't read a file for the form part \"" + part.name + "\": " + part.filePath;
+        return false;
+      }
+    } else {
+      curl_mime_data(p, part.value.data(), part.value.size());
+    }
+    if (!part.fileName.empty()) curl_mime_filename(p, part.fileName.c_str());
+    if (!part.contentType.empty()) curl_mime_type(p, part.contentType.c_str());
+  }
+  curl_easy_setopt(easy_, CURLOPT_MIMEPOST, mime_);
+  return true;
+}
+
+void CurlTransfer::Finish(CURLcode code) {
+  long status = 0;
+  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  response_.status = status;
+  if (code != CURLE_OK) {
+    response_.error = errorBuffer_[0] ? std::string(errorBuffer_) : curl_easy_strerror(code);
+  } else if (status >= 400) {
+    response_.error = StatusErrorText(response_.statusLine, status);
+  }
+  if (cookies_) {
+    char* effective = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effective);
+    const std::string from = effective ? effective : url_;
+    for (const auto& h : response_.headers)
+      if (SameFieldName(h.name, "Set-Cookie")) cookies_->Store(h.value, from);
+  }
+}
+
+double CurlTransfer::progress() const {
+  if (downloadTotal_ <= 0) return 0;
+  return std::min(1.0, static_cast<double>(downloaded_) / static_cast<double>(downloadTotal_));
+}
+
+size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
+  auto* t = static_cast<CurlTransfer*>(self);
+  t->response_.body.append(data, size * count);
+  return size * count;
+}
+
+size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self) {
+  auto* t = static_cast<CurlTransfer*>(self);
+  const std::string_view line = TrimLine(std::string_view(data, size * count));
+  if (line.substr(0, 5) == "HTTP/") {
+    // A new response starts (after a 100 Continue or a followed redirect).
+    t->response_.statusLine = std::string(line);
+    t->response_.headers.clear();
+  } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+    t->response_.headers.push_back(
+        {std::string(TrimLine(line.substr(0, colon))), std::string(TrimLine(line.substr(colon + 1)))});
+  }
+  return size * count;
+}
+
+int CurlTransfer::OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
+  auto* t = static_cast<CurlTransfer*>(self);
+  t->downloadTotal_ = dlTotal;
+  t->downloaded_ = dlNow;
+  return 0;
+}
+
+}  // namespace engine

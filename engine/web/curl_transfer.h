@@ -1,0 +1,60 @@
+#pragma once
+// Internal to engine/web: one libcurl easy transfer built from an HttpRequest, collecting the
+// response. WebFetch runs it in the shared multi handle, HttpClient with curl_easy_perform. One
+// thread at a time; the callbacks run inside perform on the thread that drives the transfer.
+#include <curl/curl.h>
+
+#include <string>
+
+#include "engine/web/http_request.h"
+#include "engine/web/http_response.h"
+
+namespace engine {
+
+class CookieJar;
+
+struct TransferPolicy {
+  bool followRedirects = false;  // up to 32, http and https only
+  bool allowFiles = false;       // file addresses besides http and https
+  CookieJar* cookies = nullptr;  // sends matching cookies, stores received ones
+};
+
+class CurlTransfer {
+ public:
+  CurlTransfer(const HttpRequest& request, const TransferPolicy& policy);
+  ~CurlTransfer();
+  CurlTransfer(const CurlTransfer&) = delete;
+  CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+  CURL* handle() const { return easy_; }
+  // Non-empty when the request could not be set up; the transfer must not be performed.
+  const std::string& setupError() const { return setupError_; }
+  // Call once with the transfer's result; fills in status, error text and the cookie jar.
+  void Finish(CURLcode code);
+
+  HttpResponse& response() { return response_; }
+  const HttpResponse& response() const { return response_; }
+  // Download progress 0..1 while running; 0 while the size is unknown.
+  double progress() const;
+
+ private:
+  static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+  static int OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t);
+  bool Configure(const HttpRequest& request, const TransferPolicy& policy);
+  bool AddMultipart(const HttpRequest& request);
+
+  CURL* easy_ = nullptr;
+  curl_slist* headerList_ = nullptr;
+  curl_mime* mime_ = nullptr;
+  std::string url_;
+  std::string postBody_;
+  CookieJar* cookies_ = nullptr;
+  char errorBuffer_[CURL_ERROR_SIZE] = {};
+  std::string setupError_;
+  HttpResponse response_;
+  curl_off_t downloaded_ = 0;
+  curl_off_t downloadTotal_ = 0;
+};
+
+}  // namespace engine

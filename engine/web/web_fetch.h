@@ -1,0 +1,66 @@
+#pragma once
+// An asynchronous fetch of an http, https or local file address ("file://" followed by the path
+// as written, see local_file_address.h). It starts when constructed and advances once per frame
+// through WebSystem; no frame waits on it. Redirects are followed (up to 32, http and https only).
+// Destroying a fetch cancels it. Main thread only.
+//
+//   WebFetch fetch("file://" + path);
+//   co_await fetch;                        // or co_await Until([&] { return fetch.isDone(); })
+//   if (!fetch.error().empty()) Log::Warning(fetch.error());
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/routine.h"
+#include "engine/web/http_request.h"
+
+namespace engine {
+
+struct FetchState;
+
+class WebFetch {
+ public:
+  // No request: done at once with the error "No request".
+  WebFetch() = default;
+  explicit WebFetch(std::string url);
+  explicit WebFetch(HttpRequest request);
+  // POST of form fields (application/x-www-form-urlencoded, in list order).
+  static WebFetch Post(std::string url, std::vector<HttpField> form);
+  // POST of a raw body.
+  static WebFetch Post(std::string url, std::string body, std::string contentType);
+
+  ~WebFetch();
+  WebFetch(WebFetch&& other) noexcept;
+  WebFetch& operator=(WebFetch&& other) noexcept;
+  WebFetch(const WebFetch&) = delete;
+  WebFetch& operator=(const WebFetch&) = delete;
+
+  bool isDone() const;
+  // Empty while running and after success. Otherwise libcurl's message ("Couldn't open file
+  // ...", "Operation timed out after ..."), the status line of an HTTP status of 400 or more
+  // ("HTTP/1.1 404 Not Found"; the body is still readable), or "Request aborted".
+  const std::string& error() const;
+  // The body received so far (all of it once done).
+  const std::string& text() const;
+  std::span<const unsigned char> bytes() const;
+  long responseCode() const;                                // 0 before a response and for local files
+  std::string responseHeader(std::string_view name) const;  // values joined with ", "
+  const std::vector<HttpField>& responseHeaders() const;
+  // Download progress 0..1: received / announced size while running (0 while unknown), 1 once done.
+  double progress() const;
+  const std::string& url() const { return url_; }
+
+  // Stops a running fetch; it becomes done with the error "Request aborted".
+  void Abort();
+
+  // Resumes the awaiting routine on the first frame the fetch is done.
+  WaitAwaiter operator co_await() const;
+
+ private:
+  std::string url_;
+  std::shared_ptr<FetchState> state_;
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// A cpp-httplib server on 127.0.0.1 with an ephemeral port, listening on its own thread for the
+// life of the object. Routes are added before Start(). `Gate` lets a handler stall until the test
+// opens it (it also opens by itself after a few seconds so a failing test cannot hang).
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace web_test {
+
+class Gate {
+ public:
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  // Returns whether the test opened it.
+  bool Wait() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+class LocalServer {
+ public:
+  httplib::Server& routes() { return server_; }
+
+  void Start() {
+    // One request per connection, so that stopping never waits for an idle keep-alive.
+    server_.set_keep_alive_max_count(1);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    // The socket already listens: requests wait in its backlog until the loop below accepts them.
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+
+  ~LocalServer() {
+    if (!thread_.joinable()) return;
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.stop();
+    thread_.join();
+  }
+
+  int port() const { return port_; }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = -1;
+};
+
+}  // namespace web_test
