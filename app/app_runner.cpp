@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
+#include "engine/web/web_system.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -58,7 +59,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
 }
 
 void InstallSystems(engine::Engine& engine) {
-  (void)engine;
+  engine.AddSystem(std::make_unique<engine::WebSystem>());
 }
 
 int RunApp(const AppOptions& options) {
