@@ -116,6 +116,8 @@ bool CurlTransfer::Configure(const HttpRequest& request, const TransferPolicy& p
         return false;
       }
       url = LocalFileAddress::UrlFor(*path);
+      localPath_ = *path;
+      encodedPath_ = url.substr(7);
       // The path is the file's own spelling: no dot-segment clean-up.
       curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
     }
@@ -193,6 +195,12 @@ void CurlTransfer::Finish(CURLcode code) {
   response_.status = status;
   if (code != CURLE_OK) {
     response_.error = errorBuffer_[0] ? std::string(errorBuffer_) : curl_easy_strerror(code);
+    // libcurl quotes the escaped path; the caller knows the file by its own spelling.
+    if (!encodedPath_.empty() && encodedPath_ != localPath_) {
+      for (auto at = response_.error.find(encodedPath_); at != std::string::npos;
+           at = response_.error.find(encodedPath_, at + localPath_.size()))
+        response_.error.replace(at, encodedPath_.size(), localPath_);
+    }
   } else if (status >= 400) {
     response_.error = StatusErrorText(response_.statusLine, status);
   }

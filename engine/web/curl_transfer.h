@@ -48,6 +48,8 @@ class CurlTransfer {
   curl_slist* headerList_ = nullptr;
   curl_mime* mime_ = nullptr;
   std::string url_;
+  std::string localPath_;    // for a local file: the path as written
+  std::string encodedPath_;  // and as it appears in the URL handed to libcurl
   std::string postBody_;
   CookieJar* cookies_ = nullptr;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
