@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,28 +34,39 @@ class Gate {
 
 class LocalServer {
  public:
-  httplib::Server& routes() { return server_; }
+  LocalServer() : LocalServer(std::make_unique<httplib::Server>(), "http") {}
+  // A TLS server presenting `certificate` (the caller keeps its own references).
+  LocalServer(X509* certificate, EVP_PKEY* key)
+      : LocalServer(std::make_unique<httplib::SSLServer>(certificate, key), "https") {}
+
+  httplib::Server& routes() { return *server_; }
 
   void Start() {
     // One request per connection, so that stopping never waits for an idle keep-alive.
-    server_.set_keep_alive_max_count(1);
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    server_->set_keep_alive_max_count(1);
+    port_ = server_->bind_to_any_port("127.0.0.1");
     // The socket already listens: requests wait in its backlog until the loop below accepts them.
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
   }
 
   ~LocalServer() {
     if (!thread_.joinable()) return;
-    for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    server_.stop();
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_->stop();
     thread_.join();
   }
 
   int port() const { return port_; }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path, const std::string& host = "127.0.0.1") const {
+    return scheme_ + "://" + host + ":" + std::to_string(port_) + path;
+  }
 
  private:
-  httplib::Server server_;
+  LocalServer(std::unique_ptr<httplib::Server> server, std::string scheme)
+      : server_(std::move(server)), scheme_(std::move(scheme)) {}
+
+  std::unique_ptr<httplib::Server> server_;
+  std::string scheme_;
   std::thread thread_;
   int port_ = -1;
 };
