@@ -30,9 +30,10 @@ class SoundClip {
   // (every clip is fully in memory). Returns null for zero channels or frequency.
   static SoundClipPtr Create(std::string name, size_t frames, int channels, int frequency,
                              bool stream = false);
-  // A clip that takes over decoded 16-bit interleaved samples (size a multiple of channels).
+  // Clips that take over decoded interleaved samples (a trailing partial frame is dropped).
   static SoundClipPtr CreatePcm16(std::string name, std::vector<int16_t> interleaved, int channels,
                                   int frequency);
+  static SoundClipPtr CreateFloat(std::string name, std::vector<float> interleaved, int channels, int frequency);
 
   SoundClip(const SoundClip&) = delete;
   SoundClip& operator=(const SoundClip&) = delete;
@@ -57,8 +58,12 @@ class SoundClip {
   // int16 storage clamps to [-1, 1] and rounds. False when the range is out of bounds.
   bool SetData(const float* data, size_t frameCount, size_t offsetFrames);
 
-  // audio thread (and any other): one sample, no bounds check beyond the caller's.
+  // audio thread (and any other): one sample; frame < samples(), channel < channels().
   float SampleAt(size_t frame, int channel) const noexcept;
+  // audio thread (and any other): frames [offsetFrames, offsetFrames + frameCount), which must lie
+  // inside the clip, as two planar channels (a mono clip fills both; channels beyond two are
+  // ignored).
+  void ReadStereo(size_t offsetFrames, size_t frameCount, float* left, float* right) const noexcept;
 
  private:
   SoundClip(std::string name, size_t frames, int channels, int frequency, bool stream,
@@ -70,8 +75,8 @@ class SoundClip {
   int frequency_ = 0;
   bool stream_ = false;
   Storage storage_ = Storage::Float;
-  std::unique_ptr<float[]> floats_;
-  std::unique_ptr<int16_t[]> pcm16_;
+  std::vector<float> floats_;
+  std::vector<int16_t> pcm16_;
 };
 
 }  // namespace engine

@@ -1,0 +1,306 @@
+#include "engine/audio/audio_decoder.h"
+
+#include <mpg123.h>
+#include <sndfile.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Decoded clips hold at most this many samples (all channels): about 100 minutes of 44.1 kHz
+// stereo, far above any file the console accepts, and it keeps a forged header from asking for
+// terabytes.
+constexpr size_t kMaxSamples = size_t(1) << 29;
+
+struct MemoryReader {
+  std::span<const unsigned char> bytes;
+  size_t position = 0;
+};
+
+DecodedAudio Failure(std::string text) { return DecodedAudio{nullptr, std::move(text)}; }
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return out;
+}
+
+// ---- MPEG through libmpg123, reading from memory ----
+
+ssize_t MpgRead(void* handle, void* buffer, size_t count) {
+  auto* r = static_cast<MemoryReader*>(handle);
+  const size_t n = std::min(count, r->bytes.size() - r->position);
+  std::memcpy(buffer, r->bytes.data() + r->position, n);
+  r->position += n;
+  return static_cast<ssize_t>(n);
+}
+
+off_t MpgSeek(void* handle, off_t offset, int whence) {
+  auto* r = static_cast<MemoryReader*>(handle);
+  off_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<off_t>(r->position);
+  else if (whence == SEEK_END) base = static_cast<off_t>(r->bytes.size());
+  else if (whence != SEEK_SET) return -1;
+  const off_t target = base + offset;
+  if (target < 0 || target > static_cast<off_t>(r->bytes.size())) return -1;
+  r->position = static_cast<size_t>(target);
+  return target;
+}
+
+struct MpgHandle {
+  mpg123_handle* h = nullptr;
+  ~MpgHandle() {
+    if (h) mpg123_delete(h);  // closes the stream too
+  }
+};
+
+DecodedAudio DecodeMpeg(std::span<const unsigned char> bytes, std::string name) {
+  static std::once_flag initOnce;
+  std::call_once(initOnce, [] { mpg123_init(); });
+
+  int err = MPG123_OK;
+  MpgHandle mh;
+  mh.h = mpg123_new(nullptr, &err);
+  if (!mh.h) return Failure(std::string("MPEG decoder could not start: ") + mpg123_plain_strerror(err));
+  mpg123_param(mh.h, MPG123_FLAGS, MPG123_QUIET | MPG123_NO_FRANKENSTEIN, 0);
+  // Only 16-bit output, at whatever rate and channel count the stream has.
+  mpg123_format_none(mh.h);
+  const long* rates = nullptr;
+  size_t rateCount = 0;
+  mpg123_rates(&rates, &rateCount);
+  for (size_t i = 0; i < rateCount; ++i) mpg123_format(mh.h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+
+  MemoryReader reader{bytes, 0};
+  if (mpg123_replace_reader_handle(mh.h, MpgRead, MpgSeek, nullptr) != MPG123_OK ||
+      mpg123_open_handle(mh.h, &reader) != MPG123_OK)
+    return Failure(std::string("MPEG stream could not be opened: ") + mpg123_strerror(mh.h));
+
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  if (mpg123_getformat(mh.h, &rate, &channels, &encoding) != MPG123_OK)
+    return Failure("not an MPEG audio stream (no frame found)");
+  if (rate <= 0 || (channels != 1 && channels != 2) || encoding != MPG123_ENC_SIGNED_16)
+    return Failure("MPEG stream has an unsupported format");
+  // Fix the format so a later frame cannot switch it.
+  mpg123_format_none(mh.h);
+  mpg123_format(mh.h, rate, channels, encoding);
+
+  // A LAME/Info header (it carries the encoder delay) states the frame count; a stream that
+  // scans shorter than that was cut off.
+  long encoderDelay = -1;
+  double unused = 0;
+  mpg123_getstate(mh.h, MPG123_ENC_DELAY, &encoderDelay, &unused);
+  const off_t announcedFrames = mpg123_framelength(mh.h);
+  if (mpg123_scan(mh.h) != MPG123_OK) return Failure(std::string("MPEG stream is corrupt: ") + mpg123_strerror(mh.h));
+  const off_t scannedFrames = mpg123_framelength(mh.h);
+  if (encoderDelay >= 0 && announcedFrames > 0 && scannedFrames >= 0 && scannedFrames < announcedFrames)
+    return Failure("MPEG stream is truncated: " + std::to_string(scannedFrames) + " of " +
+                   std::to_string(announcedFrames) + " frames present");
+  const off_t length = mpg123_length(mh.h);
+  if (length <= 0) return Failure("MPEG stream holds no audio");
+  if (static_cast<size_t>(length) > kMaxSamples / static_cast<size_t>(channels))
+    return Failure("MPEG stream is too long");
+
+  std::vector<int16_t> samples;
+  samples.reserve(static_cast<size_t>(length) * static_cast<size_t>(channels));
+  std::vector<int16_t> chunk(1152 * 2 * 8);
+  // Every successful read returns at least one frame's worth of audio or ends the stream, so the
+  // number of reads is bounded by the frame count; the margin covers format messages.
+  const size_t maxReads = static_cast<size_t>(scannedFrames) + 64;
+  bool finished = false;
+  for (size_t reads = 0; reads < maxReads && !finished; ++reads) {
+    size_t done = 0;
+    const int r = mpg123_read(mh.h, chunk.data(), chunk.size() * sizeof(int16_t), &done);
+    const size_t got = done / sizeof(int16_t);
+    if (samples.size() + got > kMaxSamples) return Failure("MPEG stream is too long");
+    samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    if (r == MPG123_DONE) finished = true;
+    else if (r == MPG123_NEW_FORMAT) continue;
+    else if (r != MPG123_OK) return Failure(std::string("MPEG stream is corrupt: ") + mpg123_strerror(mh.h));
+  }
+  if (!finished) return Failure("MPEG stream did not end");
+  if (samples.size() < static_cast<size_t>(channels)) return Failure("MPEG stream holds no audio");
+  auto clip = SoundClip::CreatePcm16(std::move(name), std::move(samples), channels, static_cast<int>(rate));
+  if (!clip) return Failure("MPEG stream has an unsupported format");
+  return DecodedAudio{std::move(clip), {}};
+}
+
+// ---- WAV, FLAC and Ogg through libsndfile's virtual I/O ----
+
+sf_count_t SfLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->bytes.size()); }
+
+sf_count_t SfSeek(sf_count_t offset, int whence, void* user) {
+  auto* r = static_cast<MemoryReader*>(user);
+  sf_count_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<sf_count_t>(r->position);
+  else if (whence == SEEK_END) base = static_cast<sf_count_t>(r->bytes.size());
+  const sf_count_t target = std::clamp<sf_count_t>(base + offset, 0, static_cast<sf_count_t>(r->bytes.size()));
+  r->position = static_cast<size_t>(target);
+  return target;
+}
+
+sf_count_t SfRead(void* buffer, sf_count_t count, void* user) {
+  auto* r = static_cast<MemoryReader*>(user);
+  if (count <= 0) return 0;
+  const size_t n = std::min(static_cast<size_t>(count), r->bytes.size() - r->position);
+  std::memcpy(buffer, r->bytes.data() + r->position, n);
+  r->position += n;
+  return static_cast<sf_count_t>(n);
+}
+
+sf_count_t SfWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t SfTell(void* user) { return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->position); }
+
+struct SndHandle {
+  SNDFILE* f = nullptr;
+  ~SndHandle() {
+    if (f) sf_close(f);
+  }
+};
+
+const char* KindName(AudioType type) {
+  switch (type) {
+    case AudioType::Wav: return "WAV";
+    case AudioType::Flac: return "FLAC";
+    case AudioType::OggVorbis: return "Ogg Vorbis";
+    default: return "audio";
+  }
+}
+
+bool MatchesType(int format, AudioType type) {
+  const int major = format & SF_FORMAT_TYPEMASK;
+  switch (type) {
+    case AudioType::Wav: return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    case AudioType::Flac: return major == SF_FORMAT_FLAC;
+    case AudioType::OggVorbis: return major == SF_FORMAT_OGG;
+    default: return true;
+  }
+}
+
+// Subformats of at most 16 bits are kept as int16; everything else as float.
+bool FitsPcm16(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_GSM610:
+      return true;
+    default: return false;
+  }
+}
+
+DecodedAudio DecodeWithSndfile(std::span<const unsigned char> bytes, AudioType type, std::string name) {
+  MemoryReader reader{bytes, 0};
+  SF_VIRTUAL_IO io{SfLength, SfSeek, SfRead, SfWrite, SfTell};
+  SF_INFO info{};
+  SndHandle sf;
+  sf.f = sf_open_virtual(&io, SFM_READ, &info, &reader);
+  const std::string kind = KindName(type);
+  if (!sf.f) return Failure("not a readable " + kind + " file: " + sf_strerror(nullptr));
+  if (!MatchesType(info.format, type)) return Failure("not a " + kind + " file");
+  if (info.channels <= 0 || info.channels > 8 || info.samplerate <= 0 || info.samplerate > 384000)
+    return Failure(kind + " file has an unsupported format");
+  if (info.frames <= 0) return Failure(kind + " file holds no audio");
+  if (static_cast<uint64_t>(info.frames) > kMaxSamples / static_cast<uint64_t>(info.channels))
+    return Failure(kind + " file is too long");
+
+  // libsndfile reports the frame count the header announces (for plain PCM capped to the bytes
+  // present); reading fewer frames than that means the data were cut off. Storage grows with what
+  // is actually decoded, so a header announcing more than the file holds costs nothing.
+  const size_t frames = static_cast<size_t>(info.frames);
+  const size_t channels = static_cast<size_t>(info.channels);
+  const size_t chunkFrames = 16384;
+  const size_t firstReserve = std::min(frames, bytes.size() + chunkFrames) * channels;
+  auto readAll = [&](auto& samples, auto readFrames) {
+    samples.reserve(firstReserve);
+    using Sample = typename std::decay_t<decltype(samples)>::value_type;
+    std::vector<Sample> chunk(chunkFrames * channels);
+    size_t got = 0;
+    while (got < frames) {
+      const sf_count_t want = static_cast<sf_count_t>(std::min(chunkFrames, frames - got));
+      const sf_count_t n = readFrames(sf.f, chunk.data(), want);
+      if (n <= 0) break;
+      samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(size_t(n) * channels));
+      got += static_cast<size_t>(n);
+    }
+    return got;
+  };
+  auto truncated = [&](size_t got) {
+    return Failure(kind + " file is truncated or corrupt: " + std::to_string(got) + " of " + std::to_string(frames) +
+                   " frames readable");
+  };
+  SoundClipPtr clip;
+  if (FitsPcm16(info.format)) {
+    std::vector<int16_t> samples;
+    const size_t got = readAll(samples, [](SNDFILE* f, int16_t* p, sf_count_t n) { return sf_readf_short(f, p, n); });
+    if (got < frames) return truncated(got);
+    clip = SoundClip::CreatePcm16(std::move(name), std::move(samples), info.channels, info.samplerate);
+  } else {
+    std::vector<float> samples;
+    const size_t got = readAll(samples, [](SNDFILE* f, float* p, sf_count_t n) { return sf_readf_float(f, p, n); });
+    if (got < frames) return truncated(got);
+    clip = SoundClip::CreateFloat(std::move(name), std::move(samples), info.channels, info.samplerate);
+  }
+  if (!clip) return Failure(kind + " file has an unsupported format");
+  return DecodedAudio{std::move(clip), {}};
+}
+
+AudioType Sniff(std::span<const unsigned char> b) {
+  auto starts = [&](size_t at, const char* text) {
+    const size_t n = std::strlen(text);
+    return b.size() >= at + n && std::memcmp(b.data() + at, text, n) == 0;
+  };
+  if (starts(0, "RIFF") || starts(0, "RF64")) return AudioType::Wav;
+  if (starts(0, "fLaC")) return AudioType::Flac;
+  if (starts(0, "OggS")) return AudioType::OggVorbis;
+  if (starts(0, "ID3")) return AudioType::Mpeg;
+  if (b.size() >= 2 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0) return AudioType::Mpeg;
+  return AudioType::Unknown;
+}
+
+}  // namespace
+
+DecodedAudio DecodeAudio(std::span<const unsigned char> bytes, AudioType type, std::string name) {
+  try {
+    if (bytes.empty()) return Failure("empty input: no audio data");
+    if (type == AudioType::Unknown) type = Sniff(bytes);
+    switch (type) {
+      case AudioType::Mpeg: return DecodeMpeg(bytes, std::move(name));
+      case AudioType::Wav:
+      case AudioType::Flac:
+      case AudioType::OggVorbis: return DecodeWithSndfile(bytes, type, std::move(name));
+      case AudioType::Unknown: break;
+    }
+    return Failure("unrecognised audio format");
+  } catch (const std::bad_alloc&) {
+    return Failure("out of memory while decoding");
+  } catch (const std::exception& e) {
+    return Failure(std::string("decoding failed: ") + e.what());
+  }
+}
+
+AudioType AudioTypeFromExtension(std::string_view extension) {
+  const size_t dot = extension.rfind('.');
+  const size_t slash = extension.find_last_of("/\\");
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
+    extension = extension.substr(dot + 1);
+  const std::string ext = Lower(extension);
+  if (ext == "mp3" || ext == "mpeg" || ext == "mpga") return AudioType::Mpeg;
+  if (ext == "wav" || ext == "wave") return AudioType::Wav;
+  if (ext == "ogg" || ext == "oga") return AudioType::OggVorbis;
+  if (ext == "flac") return AudioType::Flac;
+  return AudioType::Unknown;
+}
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#include "engine/audio/sound_clip.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr float kFromPcm16 = 1.0f / 32768.0f;
+
+int16_t ToPcm16(float v) { return static_cast<int16_t>(std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); }
+
+// Samples are shared with other threads; every access is a relaxed atomic one (a plain load or
+// store on the targets we build for).
+template <typename T>
+T Load(const T& sample) {
+  return std::atomic_ref<T>(const_cast<T&>(sample)).load(std::memory_order_relaxed);
+}
+template <typename T>
+void Store(T& sample, T value) {
+  std::atomic_ref<T>(sample).store(value, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+SoundClip::SoundClip(std::string name, size_t frames, int channels, int frequency, bool stream, Storage storage)
+    : name_(std::move(name)),
+      frames_(frames),
+      channels_(channels),
+      frequency_(frequency),
+      stream_(stream),
+      storage_(storage) {}
+
+SoundClip::~SoundClip() = default;
+
+SoundClipPtr SoundClip::Create(std::string name, size_t frames, int channels, int frequency, bool stream) {
+  if (channels <= 0 || frequency <= 0) return nullptr;
+  SoundClipPtr clip(new SoundClip(std::move(name), frames, channels, frequency, stream, Storage::Float));
+  clip->floats_.assign(frames * static_cast<size_t>(channels), 0.0f);
+  return clip;
+}
+
+SoundClipPtr SoundClip::CreatePcm16(std::string name, std::vector<int16_t> interleaved, int channels,
+                                    int frequency) {
+  if (channels <= 0 || frequency <= 0) return nullptr;
+  const size_t frames = interleaved.size() / static_cast<size_t>(channels);
+  SoundClipPtr clip(new SoundClip(std::move(name), frames, channels, frequency, false, Storage::Int16));
+  interleaved.resize(frames * static_cast<size_t>(channels));
+  if (interleaved.capacity() > interleaved.size() + interleaved.size() / 64) interleaved.shrink_to_fit();
+  clip->pcm16_ = std::move(interleaved);
+  return clip;
+}
+
+SoundClipPtr SoundClip::CreateFloat(std::string name, std::vector<float> interleaved, int channels, int frequency) {
+  if (channels <= 0 || frequency <= 0) return nullptr;
+  const size_t frames = interleaved.size() / static_cast<size_t>(channels);
+  SoundClipPtr clip(new SoundClip(std::move(name), frames, channels, frequency, false, Storage::Float));
+  interleaved.resize(frames * static_cast<size_t>(channels));
+  if (interleaved.capacity() > interleaved.size() + interleaved.size() / 64) interleaved.shrink_to_fit();
+  clip->floats_ = std::move(interleaved);
+  return clip;
+}
+
+size_t SoundClip::sampleBytes() const {
+  return storage_ == Storage::Float ? floats_.capacity() * sizeof(float) : pcm16_.capacity() * sizeof(int16_t);
+}
+
+bool SoundClip::GetData(float* out, size_t frameCount, size_t offsetFrames) const {
+  if (offsetFrames > frames_ || frameCount > frames_ - offsetFrames) return false;
+  if (frameCount == 0) return true;
+  if (!out) return false;
+  const size_t first = offsetFrames * static_cast<size_t>(channels_);
+  const size_t count = frameCount * static_cast<size_t>(channels_);
+  if (storage_ == Storage::Float) {
+    for (size_t i = 0; i < count; ++i) out[i] = Load(floats_[first + i]);
+  } else {
+    for (size_t i = 0; i < count; ++i) out[i] = Load(pcm16_[first + i]) * kFromPcm16;
+  }
+  return true;
+}
+
+bool SoundClip::SetData(const float* data, size_t frameCount, size_t offsetFrames) {
+  if (offsetFrames > frames_ || frameCount > frames_ - offsetFrames) return false;
+  if (frameCount == 0) return true;
+  if (!data) return false;
+  const size_t first = offsetFrames * static_cast<size_t>(channels_);
+  const size_t count = frameCount * static_cast<size_t>(channels_);
+  if (storage_ == Storage::Float) {
+    for (size_t i = 0; i < count; ++i) Store(floats_[first + i], data[i]);
+  } else {
+    for (size_t i = 0; i < count; ++i) Store(pcm16_[first + i], ToPcm16(data[i]));
+  }
+  return true;
+}
+
+float SoundClip::SampleAt(size_t frame, int channel) const noexcept {
+  const size_t i = frame * static_cast<size_t>(channels_) + static_cast<size_t>(channel);
+  return storage_ == Storage::Float ? Load(floats_[i]) : Load(pcm16_[i]) * kFromPcm16;
+}
+
+void SoundClip::ReadStereo(size_t offsetFrames, size_t frameCount, float* left, float* right) const noexcept {
+  const size_t step = static_cast<size_t>(channels_);
+  const size_t rightOffset = channels_ > 1 ? 1 : 0;
+  size_t i = offsetFrames * step;
+  if (storage_ == Storage::Float) {
+    const float* s = floats_.data();
+    for (size_t f = 0; f < frameCount; ++f, i += step) {
+      left[f] = Load(s[i]);
+      right[f] = Load(s[i + rightOffset]);
+    }
+  } else {
+    const int16_t* s = pcm16_.data();
+    for (size_t f = 0; f < frameCount; ++f, i += step) {
+      left[f] = Load(s[i]) * kFromPcm16;
+      right[f] = Load(s[i + rightOffset]) * kFromPcm16;
+    }
+  }
+}
+
+}  // namespace engine
