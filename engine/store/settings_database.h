@@ -1,0 +1,103 @@
+#pragma once
+// One settings file: ints, floats and texts by flat text key, in SQLite (WAL mode) so that other
+// processes (the remote-control companion, the twindeck-settings tool) can read and write it while
+// the app runs. Every write is on disk when the call returns; every read goes to the file, so a
+// write of another process shows in the next read. Any thread may call any member (calls are
+// serialised). Failures are logged, never thrown: a failed read gives the default.
+//
+// Layout, for other programs: table settings(key TEXT PRIMARY KEY, type TEXT, value), where type is
+// 'int', 'float' or 'string' and value holds an integer, a real or a text.
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+enum class SettingType { Int, Float, String };
+
+struct SettingEntry {
+  std::string key;
+  SettingType type = SettingType::Int;
+  std::string value;  // ints and floats in decimal form ("." separator), texts as they are
+};
+
+class SettingsDatabase {
+ public:
+  SettingsDatabase() = default;
+  ~SettingsDatabase();
+  SettingsDatabase(const SettingsDatabase&) = delete;
+  SettingsDatabase& operator=(const SettingsDatabase&) = delete;
+
+  // Opens the file, creating it readable and writable by its owner only. A damaged or unreadable
+  // file is logged, renamed to "<path>.corrupt-<timestamp>" and replaced by an empty store. False
+  // when no file could be used at all; the settings then live in memory for this run.
+  bool Open(const std::string& path);
+  // Settings in memory only, gone when closed.
+  void OpenInMemory();
+  void Close();
+  bool IsOpen() const;
+  // The file in use; empty in memory.
+  std::string Path() const;
+
+  // A missing key, or one stored with another type, reads as the default.
+  void SetInt(std::string_view key, int value);
+  int GetInt(std::string_view key, int defaultValue = 0);
+  void SetFloat(std::string_view key, float value);
+  float GetFloat(std::string_view key, float defaultValue = 0.0f);
+  void SetString(std::string_view key, std::string_view value);
+  std::string GetString(std::string_view key, std::string_view defaultValue = {});
+
+  // Reads an int and resets it to 0 in one transaction: a write by another process is either seen
+  // by this call or left for the next one, never lost or taken twice. Any value other than 0 is
+  // reset. A missing key or one of another type reads 0 and is left alone.
+  int TakeInt(std::string_view key);
+
+  bool HasKey(std::string_view key);
+  // True when the key was there.
+  bool DeleteKey(std::string_view key);
+  void DeleteAll();
+  std::optional<SettingEntry> Find(std::string_view key);
+  // Every entry, ordered by key.
+  std::vector<SettingEntry> Entries();
+
+  static const char* TypeName(SettingType type);
+  static std::optional<SettingType> TypeFromName(std::string_view name);
+
+ private:
+  enum class OpenResult { Ok, Damaged, Failed };
+  struct Statements;
+  class Lock;
+  struct Stored {
+    SettingType type = SettingType::Int;
+    int intValue = 0;
+    float floatValue = 0.0f;
+    std::string text;
+  };
+
+  OpenResult TryOpen(const std::string& path, std::string& problem);
+  void OpenInMemoryLocked();
+  bool Prepare(std::string& problem);
+  void CloseLocked();
+  std::optional<Stored> Lookup(std::string_view key);
+  void Write(std::string_view key, const Stored& value);
+  bool Exec(sqlite3_stmt* statement, const char* what);
+  void Report(const char* what);
+  static SettingEntry ToEntry(std::string key, const Stored& stored);
+
+  mutable std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  Statements* statements_ = nullptr;
+  std::string path_;
+  std::vector<std::string> pending_;  // error lines, written once the mutex is released
+  std::string lastError_;
+  std::chrono::steady_clock::time_point lastErrorTime_{};
+};
+
+}  // namespace engine
