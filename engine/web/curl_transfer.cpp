@@ -1,6 +1,8 @@
 #include "engine/web/curl_transfer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -67,6 +69,9 @@ std::string StatusErrorText(const std::string& statusLine, long status) {
   return text;
 }
 
+// Bodies larger than this grow as they arrive instead of being reserved from a size hint.
+constexpr std::uintmax_t kReserveLimit = 256u << 20;
+
 }  // namespace
 
 CurlTransfer::CurlTransfer(const HttpRequest& request, const TransferPolicy& policy)
@@ -118,6 +123,10 @@ bool CurlTransfer::Configure(const HttpRequest& request, const TransferPolicy& p
       url = LocalFileAddress::UrlFor(*path);
       localPath_ = *path;
       encodedPath_ = url.substr(7);
+      // Whole files land in memory: one allocation and large reads instead of 16 KB steps.
+      const auto size = std::filesystem::file_size(std::filesystem::path(*path), ec);
+      if (!ec && size <= kReserveLimit) response_.body.reserve(static_cast<size_t>(size));
+      curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 256L * 1024);
       // The path is the file's own spelling: no dot-segment clean-up.
       curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
     }
@@ -214,8 +223,9 @@ void CurlTransfer::Finish(CURLcode code) {
 }
 
 double CurlTransfer::progress() const {
-  if (downloadTotal_ <= 0) return 0;
-  return std::min(1.0, static_cast<double>(downloaded_) / static_cast<double>(downloadTotal_));
+  const curl_off_t total = downloadTotal_.load();
+  if (total <= 0) return 0;
+  return std::min(1.0, static_cast<double>(downloaded_.load()) / static_cast<double>(total));
 }
 
 size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
@@ -232,17 +242,22 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     t->response_.statusLine = std::string(line);
     t->response_.headers.clear();
   } else if (const auto colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-    t->response_.headers.push_back(
-        {std::string(TrimLine(line.substr(0, colon))), std::string(TrimLine(line.substr(colon + 1)))});
+    HttpField field{std::string(TrimLine(line.substr(0, colon))), std::string(TrimLine(line.substr(colon + 1)))};
+    if (SameFieldName(field.name, "Content-Length") && t->response_.body.empty()) {
+      std::uintmax_t length = 0;
+      const auto [end, ec] = std::from_chars(field.value.data(), field.value.data() + field.value.size(), length);
+      if (ec == std::errc() && length <= kReserveLimit) t->response_.body.reserve(static_cast<size_t>(length));
+    }
+    t->response_.headers.push_back(std::move(field));
   }
   return size * count;
 }
 
 int CurlTransfer::OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
   auto* t = static_cast<CurlTransfer*>(self);
-  t->downloadTotal_ = dlTotal;
-  t->downloaded_ = dlNow;
-  return 0;
+  t->downloadTotal_.store(dlTotal);
+  t->downloaded_.store(dlNow);
+  return t->abort_.load() ? 1 : 0;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // thread at a time; the callbacks run inside perform on the thread that drives the transfer.
 #include <curl/curl.h>
 
+#include <atomic>
 #include <string>
 
 #include "engine/web/http_request.h"
@@ -34,8 +35,11 @@ class CurlTransfer {
 
   HttpResponse& response() { return response_; }
   const HttpResponse& response() const { return response_; }
-  // Download progress 0..1 while running; 0 while the size is unknown.
+  // Download progress 0..1 while running; 0 while the size is unknown. Any thread.
   double progress() const;
+  bool isLocalFile() const { return !localPath_.empty(); }
+  // Makes a running transfer stop at its next progress check (CURLE_ABORTED_BY_CALLBACK). Any thread.
+  void RequestAbort() { abort_.store(true); }
 
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
@@ -55,8 +59,9 @@ class CurlTransfer {
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   std::string setupError_;
   HttpResponse response_;
-  curl_off_t downloaded_ = 0;
-  curl_off_t downloadTotal_ = 0;
+  std::atomic<curl_off_t> downloaded_{0};
+  std::atomic<curl_off_t> downloadTotal_{0};
+  std::atomic<bool> abort_{false};
 };
 
 }  // namespace engine

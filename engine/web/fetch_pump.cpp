@@ -13,7 +13,7 @@ struct FetchPump::Job {
   std::weak_ptr<FetchState> state;
   std::thread thread;
   std::atomic<bool> finished{false};
-  std::function<void()> publish;  // written by the worker before `finished`
+  std::function<void(FetchState&)> publish;  // written by the worker before `finished`
 };
 
 FetchPump& FetchPump::Instance() {
@@ -29,6 +29,10 @@ void FetchPump::Start(const std::shared_ptr<FetchState>& state) {
     state->done = true;
     return;
   }
+  if (transfer.isLocalFile()) {
+    StartJob(state, true);
+    return;
+  }
   EnsureCurlGlobal();
   if (!multi_) multi_ = curl_multi_init();
   if (!multi_ || curl_multi_add_handle(multi_, transfer.handle()) != CURLM_OK) {
@@ -36,61 +40,63 @@ void FetchPump::Start(const std::shared_ptr<FetchState>& state) {
     state->done = true;
     return;
   }
-  state->running = true;
-  running_.push_back(state);
+  state->inMulti = true;
+  inMulti_.push_back(state);
 }
 
 void FetchPump::Cancel(FetchState& state) {
   if (state.done) return;
-  if (state.running) {
+  if (state.inMulti) {
     curl_multi_remove_handle(multi_, state.transfer->handle());
-    state.running = false;
-    std::erase_if(running_, [&](const auto& s) { return s.get() == &state; });
+    state.inMulti = false;
+    std::erase_if(inMulti_, [&](const auto& s) { return s.get() == &state; });
   }
-  // A background job still running for this fetch finds its state gone and publishes nothing.
+  // A worker still reading stops at its next block; one still decoding publishes nothing.
+  if (state.transferOnWorker) state.transfer->RequestAbort();
   state.afterTransfer = nullptr;
-  state.transfer->response().error = "Request aborted";
+  state.cancelled = true;
   state.done = true;
 }
 
 void FetchPump::Poll() {
-  if (multi_ && !running_.empty()) {
+  if (multi_ && !inMulti_.empty()) {
     int stillRunning = 0;
     curl_multi_perform(multi_, &stillRunning);
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
-      const auto it = std::find_if(running_.begin(), running_.end(),
-                                   [&](const auto& s) { return s->transfer->handle() == msg->easy_handle; });
       const CURLcode code = msg->data.result;
-      curl_multi_remove_handle(multi_, msg->easy_handle);
-      if (it == running_.end()) continue;
+      CURL* easy = msg->easy_handle;
+      curl_multi_remove_handle(multi_, easy);
+      const auto it =
+          std::find_if(inMulti_.begin(), inMulti_.end(), [&](const auto& s) { return s->transfer->handle() == easy; });
+      if (it == inMulti_.end()) continue;
       std::shared_ptr<FetchState> state = *it;
-      running_.erase(it);
-      state->running = false;
-      Complete(state, code);
+      inMulti_.erase(it);
+      state->inMulti = false;
+      state->transfer->Finish(code);
+      if (state->afterTransfer && state->transfer->response().ok())
+        StartJob(state, false);
+      else
+        state->done = true;
     }
   }
   CollectJobs(false);
 }
 
-void FetchPump::Complete(const std::shared_ptr<FetchState>& state, CURLcode code) {
-  CurlTransfer& transfer = *state->transfer;
-  transfer.Finish(code);
-  if (!state->afterTransfer || !transfer.response().error.empty()) {
-    state->done = true;
-    return;
-  }
+void FetchPump::StartJob(const std::shared_ptr<FetchState>& state, bool performTransfer) {
   auto job = std::make_shared<Job>();
   job->state = state;
+  state->transferOnWorker = performTransfer;
   auto work = std::move(state->afterTransfer);
   state->afterTransfer = nullptr;
-  // The body is not touched on the main thread until the job has finished.
-  const std::string* body = &transfer.response().body;
+  CurlTransfer* transfer = state->transfer.get();
   try {
-    job->thread = std::thread([job = job.get(), work = std::move(work), body, keep = state] {
+    // `keep` holds the transfer alive for the worker even if the fetch is dropped meanwhile.
+    job->thread = std::thread([job = job.get(), work = std::move(work), transfer, performTransfer, keep = state] {
       try {
-        job->publish = work(*body);
+        if (performTransfer) transfer->Finish(curl_easy_perform(transfer->handle()));
+        if (work && transfer->response().ok()) job->publish = work(transfer->response().body);
       } catch (const std::exception& e) {
         Log::Exception(std::string("WebFetch: ") + e.what());
       }
@@ -98,6 +104,8 @@ void FetchPump::Complete(const std::shared_ptr<FetchState>& state, CURLcode code
     });
   } catch (const std::exception& e) {
     Log::Exception(std::string("WebFetch: no worker thread: ") + e.what());
+    state->transferOnWorker = false;
+    if (performTransfer) transfer->response().error = "No worker thread for the transfer";
     state->done = true;
     return;
   }
@@ -112,17 +120,29 @@ void FetchPump::CollectJobs(bool wait) {
       continue;
     }
     job.thread.join();
-    if (auto state = job.state.lock(); state && !state->done) {
-      if (job.publish) job.publish();
-      state->done = true;
+    if (auto state = job.state.lock()) {
+      state->transferOnWorker = false;
+      if (!state->done) {
+        if (job.publish) job.publish(*state);
+        state->done = true;
+      }
     }
     it = jobs_.erase(it);
   }
 }
 
 void FetchPump::Shutdown() {
-  while (!running_.empty()) Cancel(*running_.front());
+  while (!inMulti_.empty()) Cancel(*inMulti_.front());
+  for (auto& job : jobs_)
+    if (auto state = job->state.lock()) Cancel(*state);
   CollectJobs(true);
+}
+
+size_t FetchPump::RunningCount() const {
+  size_t count = inMulti_.size();
+  for (const auto& job : jobs_)
+    if (auto state = job->state.lock(); state && !state->done) ++count;
+  return count;
 }
 
 }  // namespace engine

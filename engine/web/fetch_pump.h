@@ -1,7 +1,9 @@
 #pragma once
 // Internal to engine/web: the one libcurl multi handle behind every WebFetch. Poll() advances
-// all running fetches without waiting on any socket; WebSystem calls it once per frame. Main
-// thread only (background work hands its results back through Poll()).
+// all network fetches without waiting on any socket; WebSystem calls it once per frame. Local
+// files are read by libcurl on a worker thread (a large file would otherwise hold a frame for the
+// whole read), and audio bodies may be decoded on one; Poll() takes their results back. Main
+// thread only.
 #include <curl/curl.h>
 
 #include <functional>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/audio_decoder.h"
 #include "engine/web/curl_transfer.h"
 
 namespace engine {
@@ -17,33 +20,45 @@ namespace engine {
 struct FetchState {
   std::unique_ptr<CurlTransfer> transfer;
   bool done = false;
-  bool running = false;  // inside the multi handle
+  bool inMulti = false;
+  // While set, a worker owns the transfer and its response; the main thread must not read them.
+  bool transferOnWorker = false;
+  bool cancelled = false;
   // Optional work on the fetched body, run on a worker thread once the transfer has succeeded;
   // it returns the step that publishes its result, which then runs on the main thread in Poll().
-  std::function<std::function<void()>(const std::string& body)> afterTransfer;
+  std::function<std::function<void(FetchState&)>(const std::string& body)> afterTransfer;
+
+  // The body decoded as audio, by the worker or on first request (main thread).
+  SoundClipPtr clip;
+  AudioType clipType = AudioType::Unknown;
+  bool clipDecoded = false;
+  std::string clipError;
+
+  bool responseReadable() const { return !transferOnWorker; }
 };
 
 class FetchPump {
  public:
   static FetchPump& Instance();
 
-  // Adds the state's transfer to the multi handle (or marks the state done with its set-up error).
+  // Starts the state's transfer (or marks the state done with its set-up error).
   void Start(const std::shared_ptr<FetchState>& state);
-  // Stops a fetch that has not finished; it becomes done with the error "Request aborted".
+  // Stops a fetch that has not finished; it becomes done and cancelled.
   void Cancel(FetchState& state);
   void Poll();
   // Cancels every running fetch and waits for background work to end.
   void Shutdown();
-  size_t RunningCount() const { return running_.size(); }
+  // Fetches started and not yet done (transfers and background decoding).
+  size_t RunningCount() const;
 
  private:
   struct Job;
   FetchPump() = default;
-  void Complete(const std::shared_ptr<FetchState>& state, CURLcode code);
+  void StartJob(const std::shared_ptr<FetchState>& state, bool performTransfer);
   void CollectJobs(bool wait);
 
   CURLM* multi_ = nullptr;
-  std::vector<std::shared_ptr<FetchState>> running_;
+  std::vector<std::shared_ptr<FetchState>> inMulti_;
   std::vector<std::shared_ptr<Job>> jobs_;
 };
 

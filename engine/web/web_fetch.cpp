@@ -1,14 +1,43 @@
 #include "engine/web/web_fetch.h"
 
+#include <filesystem>
+
+#include "engine/core/log.h"
 #include "engine/web/fetch_pump.h"
+#include "engine/web/local_file_address.h"
+#include "engine/web/url_encoding.h"
 
 namespace engine {
 
 namespace {
 
 const std::string kNoRequest = "No request";
+const std::string kAborted = "Request aborted";
 const std::string kEmpty;
 const std::vector<HttpField> kNoHeaders;
+
+// "file:///music/Set 1/intro.mp3" and "http://host/a/intro.mp3?x=1" both give "intro".
+std::string ClipNameFor(const std::string& url) {
+  std::string path;
+  if (auto local = LocalFileAddress::PathOf(url)) {
+    path = *local;
+  } else {
+    path = url.substr(0, url.find_first_of("?#"));
+    const auto scheme = path.find("://");
+    if (scheme != std::string::npos) {
+      const auto slash = path.find('/', scheme + 3);
+      path = slash == std::string::npos ? std::string() : UrlDecode(path.substr(slash));
+    }
+  }
+  return std::filesystem::path(path).stem().string();
+}
+
+DecodedAudio Decode(const std::string& url, const std::string& body, AudioType type) {
+  DecodedAudio decoded =
+      DecodeAudio({reinterpret_cast<const unsigned char*>(body.data()), body.size()}, type, ClipNameFor(url));
+  if (!decoded.clip) Log::Warning("WebFetch: " + url + " is not playable audio: " + decoded.error);
+  return decoded;
+}
 
 }  // namespace
 
@@ -41,6 +70,30 @@ WebFetch WebFetch::Post(std::string url, std::string body, std::string contentTy
   return WebFetch(std::move(request));
 }
 
+WebFetch WebFetch::Audio(std::string url, AudioType type) {
+  HttpRequest request;
+  request.url = std::move(url);
+  return Audio(std::move(request), type);
+}
+
+WebFetch WebFetch::Audio(HttpRequest request, AudioType type) {
+  WebFetch fetch;
+  fetch.url_ = request.url;
+  fetch.state_ = std::make_shared<FetchState>();
+  fetch.state_->transfer = std::make_unique<CurlTransfer>(request, TransferPolicy{true, true, nullptr});
+  fetch.state_->afterTransfer = [type, url = request.url](const std::string& body) {
+    auto decoded = std::make_shared<DecodedAudio>(Decode(url, body, type));
+    return std::function<void(FetchState&)>([type, decoded](FetchState& state) {
+      state.clip = std::move(decoded->clip);
+      state.clipError = std::move(decoded->error);
+      state.clipType = type;
+      state.clipDecoded = true;
+    });
+  };
+  FetchPump::Instance().Start(fetch.state_);
+  return fetch;
+}
+
 WebFetch::~WebFetch() {
   if (state_) FetchPump::Instance().Cancel(*state_);
 }
@@ -60,30 +113,58 @@ bool WebFetch::isDone() const { return !state_ || state_->done; }
 
 const std::string& WebFetch::error() const {
   if (!state_) return kNoRequest;
-  return state_->done ? state_->transfer->response().error : kEmpty;
+  if (!state_->done) return kEmpty;
+  return state_->cancelled ? kAborted : state_->transfer->response().error;
 }
 
-const std::string& WebFetch::text() const { return state_ ? state_->transfer->response().body : kEmpty; }
+const HttpResponse* WebFetch::readableResponse() const {
+  return state_ && state_->responseReadable() ? &state_->transfer->response() : nullptr;
+}
+
+const std::string& WebFetch::text() const {
+  const HttpResponse* response = readableResponse();
+  return response ? response->body : kEmpty;
+}
 
 std::span<const unsigned char> WebFetch::bytes() const {
   const std::string& body = text();
   return {reinterpret_cast<const unsigned char*>(body.data()), body.size()};
 }
 
-long WebFetch::responseCode() const { return state_ ? state_->transfer->response().status : 0; }
+long WebFetch::responseCode() const {
+  const HttpResponse* response = readableResponse();
+  return response ? response->status : 0;
+}
 
 std::string WebFetch::responseHeader(std::string_view name) const {
-  return state_ ? state_->transfer->response().Header(name) : std::string();
+  const HttpResponse* response = readableResponse();
+  return response ? response->Header(name) : std::string();
 }
 
 const std::vector<HttpField>& WebFetch::responseHeaders() const {
-  return state_ ? state_->transfer->response().headers : kNoHeaders;
+  const HttpResponse* response = readableResponse();
+  return response ? response->headers : kNoHeaders;
 }
 
 double WebFetch::progress() const {
   if (isDone()) return 1;
   return state_->transfer->progress();
 }
+
+SoundClipPtr WebFetch::audioClip(AudioType type, bool streamed) {
+  (void)streamed;
+  if (!state_ || !state_->done || state_->cancelled || !state_->transfer->response().ok()) return nullptr;
+  if (!state_->clipDecoded || state_->clipType != type) {
+    DecodedAudio decoded = Decode(url_, state_->transfer->response().body, type);
+    state_->clip = std::move(decoded.clip);
+    state_->clipError = std::move(decoded.error);
+    state_->clipType = type;
+    state_->clipDecoded = true;
+  }
+  return state_->clip;
+}
+
+const std::string& WebFetch::audioError() const { return state_ ? state_->clipError : kEmpty; }
 
 void WebFetch::Abort() {
   if (state_) FetchPump::Instance().Cancel(*state_);

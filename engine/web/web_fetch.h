@@ -13,8 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/audio_decoder.h"
 #include "engine/core/routine.h"
 #include "engine/web/http_request.h"
+#include "engine/web/http_response.h"
 
 namespace engine {
 
@@ -30,6 +32,10 @@ class WebFetch {
   static WebFetch Post(std::string url, std::vector<HttpField> form);
   // POST of a raw body.
   static WebFetch Post(std::string url, std::string body, std::string contentType);
+  // A fetch whose body is decoded as `type` on a worker thread once it has arrived: isDone()
+  // turns true when the clip is ready, and audioClip(type) then returns it at once.
+  static WebFetch Audio(std::string url, AudioType type);
+  static WebFetch Audio(HttpRequest request, AudioType type);
 
   ~WebFetch();
   WebFetch(WebFetch&& other) noexcept;
@@ -42,7 +48,7 @@ class WebFetch {
   // ...", "Operation timed out after ..."), the status line of an HTTP status of 400 or more
   // ("HTTP/1.1 404 Not Found"; the body is still readable), or "Request aborted".
   const std::string& error() const;
-  // The body received so far (all of it once done).
+  // The body received so far (all of it once done; a local file shows nothing until done).
   const std::string& text() const;
   std::span<const unsigned char> bytes() const;
   long responseCode() const;                                // 0 before a response and for local files
@@ -52,6 +58,14 @@ class WebFetch {
   double progress() const;
   const std::string& url() const { return url_; }
 
+  // The body decoded as audio, named after the address's file name without its extension; null
+  // while running, after an error, or when the body does not decode (audioError() says why).
+  // Decodes on this thread unless the fetch was made with Audio(). Every clip is whole in
+  // memory: `streamed` is kept as the caller's wish but the clip exists only once the body has
+  // arrived. Repeated calls with the same type give the same clip.
+  SoundClipPtr audioClip(AudioType type, bool streamed = false);
+  const std::string& audioError() const;
+
   // Stops a running fetch; it becomes done with the error "Request aborted".
   void Abort();
 
@@ -59,6 +73,9 @@ class WebFetch {
   WaitAwaiter operator co_await() const;
 
  private:
+  // Null while a worker still owns the response.
+  const HttpResponse* readableResponse() const;
+
   std::string url_;
   std::shared_ptr<FetchState> state_;
 };

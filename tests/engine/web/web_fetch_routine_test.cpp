@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -59,6 +61,15 @@ class WebFetchRoutineTest : public ::testing::Test {
     return *loader;
   }
 
+  // Local files are read on a worker thread, so frames pause briefly while it works.
+  bool StepUntilFinished(const Loader& loader) {
+    for (int frame = 0; frame < 5000 && !loader.finished; ++frame) {
+      world_.Step(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return loader.finished;
+  }
+
   World world_;
 };
 
@@ -70,21 +81,18 @@ TEST_F(WebFetchRoutineTest, RoutineAwaitsEachAttemptOfTheTrackLoader) {
 
   loader.StartCoroutine(loader.Load(path));
   EXPECT_FALSE(loader.finished);
-  world_.Step(1);
-  EXPECT_TRUE(loader.finished);
+  ASSERT_TRUE(StepUntilFinished(loader));
   EXPECT_TRUE(loader.errors.empty());
   EXPECT_EQ(loader.body, "frames");
   std::filesystem::remove(path);
 
-  // A missing file fails all four attempts, one frame each, with curl's message every time.
+  // A missing file fails all four attempts with curl's message every time.
   loader.finished = false;
   loader.StartCoroutine(loader.Load(path));
-  world_.Step(3);
-  EXPECT_FALSE(loader.finished);
-  world_.Step(1);
-  EXPECT_TRUE(loader.finished);
+  ASSERT_TRUE(StepUntilFinished(loader));
   ASSERT_EQ(loader.errors.size(), 4u);
   EXPECT_EQ(loader.errors[0], "Couldn't open file " + path);
+  EXPECT_EQ(loader.errors[1], "Couldn't open file " + path);
   EXPECT_EQ(loader.errors[2], "Couldn't open file /" + path);
   EXPECT_EQ(loader.errors[3], "Couldn't open file " + path);
 }
