@@ -230,6 +230,7 @@ double CurlTransfer::progress() const {
 
 size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* t = static_cast<CurlTransfer*>(self);
+  if (t->bodySink_) return t->bodySink_(std::string_view(data, size * count)) ? size * count : 0;
   t->response_.body.append(data, size * count);
   return size * count;
 }

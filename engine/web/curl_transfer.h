@@ -5,7 +5,9 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/web/http_request.h"
 #include "engine/web/http_response.h"
@@ -38,6 +40,9 @@ class CurlTransfer {
   // Download progress 0..1 while running; 0 while the size is unknown. Any thread.
   double progress() const;
   bool isLocalFile() const { return !localPath_.empty(); }
+  // Hands the body to `sink` block by block instead of keeping it; a sink that returns false
+  // stops the transfer. Set before performing.
+  void SetBodySink(std::function<bool(std::string_view)> sink) { bodySink_ = std::move(sink); }
   // Makes a running transfer stop at its next progress check (CURLE_ABORTED_BY_CALLBACK). Any thread.
   void RequestAbort() { abort_.store(true); }
 
@@ -58,6 +63,7 @@ class CurlTransfer {
   CookieJar* cookies_ = nullptr;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   std::string setupError_;
+  std::function<bool(std::string_view)> bodySink_;
   HttpResponse response_;
   std::atomic<curl_off_t> downloaded_{0};
   std::atomic<curl_off_t> downloadTotal_{0};

@@ -9,7 +9,10 @@ namespace engine {
 
 HttpClient::HttpClient(std::shared_ptr<CookieJar> cookies) : cookies_(std::move(cookies)) {}
 
-HttpResponse HttpClient::Send(const HttpRequest& request) const {
+HttpResponse HttpClient::Send(const HttpRequest& request) const { return Download(request, nullptr); }
+
+HttpResponse HttpClient::Download(const HttpRequest& request,
+                                  const std::function<bool(std::string_view block)>& sink) const {
   try {
     HttpRequest effective = request;
     if (effective.connectTimeoutMs <= 0) effective.connectTimeoutMs = connectTimeoutMs;
@@ -20,6 +23,7 @@ HttpResponse HttpClient::Send(const HttpRequest& request) const {
       failed.error = transfer.setupError();
       return failed;
     }
+    if (sink) transfer.SetBodySink(sink);
     transfer.Finish(curl_easy_perform(transfer.handle()));
     return std::move(transfer.response());
   } catch (const std::exception& e) {

@@ -5,8 +5,10 @@
 // verified. With a cookie jar, received Set-Cookie headers are stored in it and matching cookies
 // are sent, unless the request carries its own Cookie header. Any thread; one client may be
 // shared between threads.
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/web/cookie_jar.h"
@@ -23,6 +25,10 @@ class HttpClient {
   HttpResponse Send(const HttpRequest& request) const;
   HttpResponse Get(std::string url, std::vector<HttpField> headers = {}) const;
   HttpResponse PostForm(std::string url, std::vector<HttpField> form, std::vector<HttpField> headers = {}) const;
+  // Like Send, but the body goes to `sink` block by block as it arrives (called on this thread;
+  // the response's body stays empty). A sink that returns false stops the transfer, which then
+  // reports libcurl's write failure.
+  HttpResponse Download(const HttpRequest& request, const std::function<bool(std::string_view block)>& sink) const;
 
   // Applied to requests that leave their own at 0.
   long connectTimeoutMs = 0;

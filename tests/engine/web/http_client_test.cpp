@@ -62,6 +62,11 @@ class HttpClientTest : public ::testing::Test {
       res.set_content(title.content + "|" + asset.filename + "|" + asset.content_type + "|" + asset.content,
                       "text/plain");
     });
+    r.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+      std::string body(1 << 20, 'x');
+      for (size_t i = 0; i < body.size(); i += 4096) body[i] = static_cast<char>('a' + (i / 4096) % 26);
+      res.set_content(body, "application/octet-stream");
+    });
     r.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content("stack trace", "text/plain");
@@ -181,6 +186,33 @@ TEST_F(HttpClientTest, PostsMultipartWithAFile) {
   request.multipart[1].filePath += ".missing";
   EXPECT_NE(HttpClient().Send(request).error.find("form part \"asset_data\""), std::string::npos);
   std::filesystem::remove(path);
+}
+
+TEST_F(HttpClientTest, DownloadsIntoASinkAndStopsWhenItSaysSo) {
+  HttpRequest request;
+  request.url = server_.Url("/big");
+  const HttpResponse whole = HttpClient().Send(request);
+  ASSERT_EQ(whole.body.size(), 1u << 20);
+
+  std::string received;
+  int blocks = 0;
+  const HttpResponse streamed = HttpClient().Download(request, [&](std::string_view block) {
+    received += block;
+    ++blocks;
+    return true;
+  });
+  EXPECT_TRUE(streamed.ok()) << streamed.error;
+  EXPECT_EQ(streamed.body, "");
+  EXPECT_EQ(received, whole.body);
+  EXPECT_GT(blocks, 1);
+
+  size_t kept = 0;
+  const HttpResponse stopped = HttpClient().Download(request, [&](std::string_view block) {
+    kept += block.size();
+    return false;
+  });
+  EXPECT_FALSE(stopped.ok());
+  EXPECT_LT(kept, whole.body.size());
 }
 
 TEST_F(HttpClientTest, WorksFromSeveralThreadsAtOnce) {
