@@ -1,0 +1,59 @@
+#pragma once
+// One console button that acts by its node's name: "PlayBtn", "StopBtn", "PrevBtn", "NextBtn",
+// "LoopBtn", "PresetBtn", "AutomixBtn", "RecBtn", "SaveBtn", "CanselBtn", "SynhBtn", "InfoBtn".
+// The node's engine::Button (added when missing) runs OnClick on every click. Main thread only.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/component.h"
+
+namespace engine {
+class Button;
+class Node;
+}  // namespace engine
+
+namespace console {
+
+class ButtonsControl : public engine::Component {
+ public:
+  // Toggle state: playing (play button), looping, automix on, recording.
+  bool isPlaying = false;
+  engine::Node* root = nullptr;  // "UI Root"
+  engine::Node* disk = nullptr;  // the button's deck
+  engine::Node* dopObj1 = nullptr;
+  engine::Node* dopObj2 = nullptr;
+  engine::Node* dopObj3 = nullptr;
+  std::string off;
+  std::string on;
+  int32_t presetNum = 1;
+  int32_t maxPresetNum = 12;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  // Clicks the button as the pointer does (every click handler of the node's button runs).
+  void Click();
+  // The action of this button's name.
+  void OnClick();
+
+  // Shows sprite `name` on this button's node.
+  void SetSprite(const std::string& name);
+
+ private:
+  void PlayBtn();
+  void StopBtn();
+  void LoopBtn();
+  void PresetBtn();
+  void AfterPresetChange();
+  void AutomixBtn();
+  void RecBtn();
+  void SaveBtn();
+  void CanselBtn();
+  void SynhBtn();
+  void InfoBtn();
+
+  engine::Button* button_ = nullptr;
+  uint64_t subscription_ = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,109 @@
+#pragma once
+// The track library on "UI Root": the twelve preset slots and the current preset's songs, the
+// pad samples, and the device files the user has added (three index-aligned lists; entry k is
+// the file with loaded-track number 30 + k). Clips are shared with the voices that play them.
+// Main thread only; preset folders are decoded on worker threads and swapped in on a frame.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/sound_clip.h"
+#include "engine/core/component.h"
+#include "engine/core/node.h"
+#include "engine/core/routine.h"
+#include "console/track.h"
+
+namespace engine {
+class ClipFolderLoad;
+}
+
+namespace console {
+
+class AddTrackTarget;
+
+class SoundPack : public engine::Component {
+ public:
+  using ClipList = std::vector<engine::SoundClipPtr>;
+  static constexpr int kPresetCount = 12;
+
+  // The resource folder of preset `num` (1 ... 12): "Snd/preset4" ... "Snd/preset15".
+  static std::string PresetFolder(int num);
+  // The text after the last '/' of a path (the whole path when it has none).
+  static std::string DisplayName(const std::string& path);
+
+  SoundPack();
+  ~SoundPack() override;
+
+  // presets[n - 1] is the slot of preset n. A slot takes the clip count of its folder when it
+  // is filled; the places of the other slots are emptied (no clip) but keep their count.
+  std::array<ClipList, kPresetCount> presets;
+  // The current preset's slot itself (never null): songs->at(i) is song position i.
+  ClipList* songs = nullptr;
+  ClipList padSounds;
+  std::vector<std::string> nameTrack;
+
+  std::vector<std::string> nameLoadTrack;
+  std::vector<std::string> pathLoadTrack;
+  std::vector<float> durationLoadTrack;  // seconds; 0 for a file that could not be read
+  std::vector<Track> tracks;             // record form; the library keeps it empty
+
+  engine::SoundClipPtr new_clip;
+  // False while a deck-bound load runs; every such load sets it true when it ends.
+  bool isLoaded = false;
+  std::string namePressedBtn;
+
+  // Set with the scene.
+  engine::NodeTemplate browserTemplate;
+  AddTrackTarget* RightAddTrackBtn = nullptr;
+  AddTrackTarget* LeftAddTrackBtn = nullptr;
+
+  // Fills the first preset (blocking, decoded in parallel): the console needs songs before its
+  // first frame.
+  void Awake() override;
+  void Update() override;
+
+  // Starts decoding preset `Num`'s folder off the main thread; on the frame it is ready the other
+  // slots are emptied, unreferenced assets released, the slot filled, `songs` and `nameTrack`
+  // replaced, and then `onSwapped` runs. A newer request replaces a pending one (the pending
+  // callbacks still run after the newer swap). A number outside 1 ... 12 reloads preset 1 and
+  // leaves the other slots alone.
+  void ChangePreset(int Num, std::function<void()> onSwapped = {});
+  bool isChangingPreset() const { return pending_ != nullptr; }
+  int currentPreset() const { return currentPreset_; }
+
+  // "Snd/Oneshots" into padSounds (blocking).
+  void LoadRes2();
+
+  // Sets isLoaded false and starts LoadAudioFile on this component.
+  void AddTrack(const std::string& path, engine::Node* disk);
+  // Loads a device file and puts it on the voice of `disk`, then sets isLoaded. A file that
+  // cannot be read or decoded leaves the voice as it was (and still sets isLoaded).
+  engine::Routine LoadAudioFile(std::string _path, engine::Node* disk);
+  // Loads a device file to append its length to durationLoadTrack (0 when it cannot be read or
+  // decoded, so the three lists stay aligned).
+  engine::Routine LoadAudioFile2(std::string path);
+
+  // Opens the file browser from `browserTemplate` under this node; its pick runs AddLoadedFile.
+  void ShowOpenFileDialog();
+  // The add-file handler: appends the path and its display name, starts measuring the length,
+  // and asks the add-track button named in namePressedBtn to add a playlist entry.
+  void AddLoadedFile(const std::string& path);
+
+ private:
+  void FillSlot(ClipList& slot, ClipList clips, const std::string& folder);
+  void Swap();
+  void RebuildNames();
+  // Fetches the file under the four addresses in turn and decodes it by its extension; null
+  // when every fetch failed or the body is not ".mp3"/".wav" audio.
+  engine::Routine FetchClip(std::string path, engine::SoundClipPtr& out);
+  void OnFileSelected();
+
+  std::unique_ptr<engine::ClipFolderLoad> pending_;
+  int pendingNum_ = 0;
+  std::vector<std::function<void()>> pendingCallbacks_;
+  int currentPreset_ = 1;
+};
+
+}  // namespace console
