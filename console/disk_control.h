@@ -4,8 +4,7 @@
 // hand-over, the seven effect setters of the deck's mixer group and the crossfade volume.
 // Angles in degrees counter-clockwise about the view axis, times in seconds, pointer positions in
 // screen pixels (y upwards). Main thread only.
-#include <string>
-
+#include "engine/audio/mixer_group.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
@@ -32,9 +31,9 @@ class DiskControl : public engine::Component, public engine::PointerHandler {
   engine::Vec2 mousePos;  // press point, screen pixels, updated while scratching
   float povorot = 0;      // accumulated spin angle
   float moveFactor = 0;   // needle travel, 0 ... 15
-  // The deck's output group of the mixer ("RightDeck", "LeftDeck"); its exposed parameters are
-  // "Pitch", "Flange", "Echo", "Distor", "Low", "Mid" and "High".
-  std::string mixer;
+  // The deck's output group ("Right" or "Left"), set with the scene; the deck's voice plays into
+  // it and the effect setters write its exposed parameters.
+  engine::MixerGroup mixer;
   float leftOrRight = -1;  // +1 on the left deck, -1 on the right deck
   int isLeft = 0;          // 1 on the left deck, 0 on the right deck
   bool enableAutomix = false;
