@@ -1,0 +1,16 @@
+#include "engine/ui/label.h"
+
+#include "engine/ui/font_cache.h"
+
+namespace engine {
+
+Vec2 Label::PrintedSize() const {
+  if (measuredSize_ != fontSize || measuredText_ != text) {
+    measured_ = FontCache::MeasureText(text, static_cast<float>(fontSize));
+    measuredText_ = text;
+    measuredSize_ = fontSize;
+  }
+  return measured_;
+}
+
+}  // namespace engine

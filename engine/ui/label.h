@@ -1,0 +1,32 @@
+#pragma once
+// Text in DejaVu Sans. `fontSize` is the em size in UI pixels. The text is placed inside the
+// widget's rectangle by `alignment` (centred vertically) and shrunk to fit its width; with
+// `autoSize` the rectangle follows the text instead. "\n" starts a new line. The colour is the
+// widget's tint. Main thread.
+#include <string>
+
+#include "engine/ui/widget.h"
+
+namespace engine {
+
+enum class TextAlignment { Left, Center, Right };
+
+class Label : public Widget {
+ public:
+  std::string text;
+  int fontSize = 24;
+  TextAlignment alignment = TextAlignment::Center;
+  bool autoSize = false;
+
+  WidgetKind Kind() const override { return WidgetKind::Label; }
+
+  // Size of the text at `fontSize`, in UI pixels; {0, 0} for empty text or when no font loads.
+  Vec2 PrintedSize() const;
+
+ private:
+  mutable std::string measuredText_;
+  mutable int measuredSize_ = -1;
+  mutable Vec2 measured_;
+};
+
+}  // namespace engine

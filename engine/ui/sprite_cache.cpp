@@ -1,0 +1,175 @@
+#include "engine/ui/sprite_cache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/core/resources.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+
+struct Entry {
+  SDL_Texture* texture = nullptr;
+  long lastUsed = 0;
+};
+
+struct State {
+  std::string dataPath;
+  std::unordered_map<std::string, std::string> paths;  // "atlas/name" -> full path or ""
+  std::unordered_map<std::string, Vec2> nativeSizes;
+  std::unordered_map<std::string, Entry> textures;     // "path|w|h"
+  SDL_Renderer* renderer = nullptr;
+  long rasterisations = 0;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+bool IsSvg(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".svg";
+}
+
+const std::vector<int>& Ladder() {
+  static const std::vector<int> ladder = [] {
+    std::vector<int> v;
+    double x = 32;
+    while (x < 16384) {
+      const int n = static_cast<int>(std::ceil(x));
+      if (v.empty() || n > v.back()) v.push_back(n);
+      x *= std::pow(2.0, 1.0 / 12.0);
+    }
+    return v;
+  }();
+  return ladder;
+}
+
+SDL_Surface* LoadSurface(const std::string& path, int w, int h) {
+  if (!IsSvg(path)) return IMG_Load(path.c_str());
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) return nullptr;
+  ++S().rasterisations;
+  SDL_Surface* s = w > 0 && h > 0 ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_LoadSVG_RW(rw);
+  SDL_RWclose(rw);
+  return s;
+}
+
+void CheckDataPath() {
+  State& s = S();
+  const std::string data = Paths::DataPath();
+  if (data == s.dataPath) return;
+  s.dataPath = data;
+  s.paths.clear();
+  s.nativeSizes.clear();
+}
+
+}  // namespace
+
+const std::string& SpriteCache::Resolve(const std::string& atlas, const std::string& name) {
+  CheckDataPath();
+  const std::string key = atlas.empty() ? name : atlas + "/" + name;
+  auto it = S().paths.find(key);
+  if (it != S().paths.end()) return it->second;
+  std::string path;
+  if (!name.empty()) {
+    if (const auto entry = Resources::Find(key)) {
+      path = entry->fullPath;
+    } else {
+      Log::Warning("No artwork for the sprite '" + name + "' in '" + atlas + "'");
+    }
+  }
+  return S().paths.emplace(key, path).first->second;
+}
+
+Vec2 SpriteCache::NativeSizeOfFile(const std::string& path) {
+  if (path.empty()) return {};
+  auto it = S().nativeSizes.find(path);
+  if (it != S().nativeSizes.end()) return it->second;
+  Vec2 size;
+  if (SDL_Surface* s = LoadSurface(path, 0, 0)) {
+    size = {static_cast<float>(s->w), static_cast<float>(s->h)};
+    SDL_FreeSurface(s);
+  }
+  S().nativeSizes[path] = size;
+  return size;
+}
+
+Vec2 SpriteCache::NativeSize(const std::string& atlas, const std::string& name) {
+  return NativeSizeOfFile(Resolve(atlas, name));
+}
+
+int SpriteCache::QuantizedSize(int pixels) {
+  if (pixels <= 32) return std::max(pixels, 1);
+  const auto& ladder = Ladder();
+  const auto it = std::lower_bound(ladder.begin(), ladder.end(), pixels);
+  return it == ladder.end() ? pixels : *it;
+}
+
+SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& path, int w, int h) {
+  State& s = S();
+  if (!renderer || path.empty()) return nullptr;
+  if (renderer != s.renderer) {
+    Clear();
+    s.renderer = renderer;
+  }
+  const bool svg = IsSvg(path);
+  const int qw = svg ? QuantizedSize(w) : 0, qh = svg ? QuantizedSize(h) : 0;
+  std::string key = path;
+  key += '|';
+  key += std::to_string(qw);
+  key += '|';
+  key += std::to_string(qh);
+  auto it = s.textures.find(key);
+  if (it == s.textures.end()) {
+    Entry e;
+    if (SDL_Surface* surface = LoadSurface(path, qw, qh)) {
+      e.texture = SDL_CreateTextureFromSurface(renderer, surface);
+      SDL_FreeSurface(surface);
+    }
+    if (!e.texture) Log::Warning("Artwork could not be loaded: " + path + " (" + IMG_GetError() + ")");
+    if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    it = s.textures.emplace(std::move(key), e).first;
+  }
+  it->second.lastUsed = Time::frameCount;
+  return it->second.texture;
+}
+
+long SpriteCache::RasterisationCount() { return S().rasterisations; }
+
+void SpriteCache::ReleaseUnused(long idleFrames) {
+  auto& t = S().textures;
+  for (auto it = t.begin(); it != t.end();) {
+    if (it->second.lastUsed < Time::frameCount - idleFrames) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = t.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SpriteCache::Clear() {
+  State& s = S();
+  for (auto& [key, e] : s.textures)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  s.textures.clear();
+  s.paths.clear();
+  s.nativeSizes.clear();
+  s.renderer = nullptr;
+}
+
+}  // namespace engine

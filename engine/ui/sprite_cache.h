@@ -1,0 +1,37 @@
+#pragma once
+// Artwork for sprites: finds a sprite's file in its atlas folder and keeps its textures. SVG
+// files are rasterised at the size they are drawn, rounded up to one of a fixed ladder of sizes
+// (steps of about 6 %), so a sprite is rasterised once per size and a widget whose size changes
+// every frame reuses a few textures; other images are loaded once at their own size.
+// Engine-internal; main thread.
+#include <string>
+
+#include "engine/core/math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class SpriteCache {
+ public:
+  // Full path of the sprite's file, or "" when the atlas has none. Look-ups are remembered.
+  static const std::string& Resolve(const std::string& atlas, const std::string& name);
+  // The artwork's own size in UI pixels; {0, 0} when not found.
+  static Vec2 NativeSize(const std::string& atlas, const std::string& name);
+  static Vec2 NativeSizeOfFile(const std::string& path);
+
+  // The texture for drawing `path` about pixelWidth x pixelHeight window pixels; nullptr when
+  // it cannot be loaded (logged once).
+  static SDL_Texture* Texture(SDL_Renderer* renderer, const std::string& path, int pixelWidth, int pixelHeight);
+  static int QuantizedSize(int pixels);
+
+  // SVG rasterisations since start-up (benchmarks check that steady frames add none).
+  static long RasterisationCount();
+  // Drops the textures that were not drawn in the last `idleFrames` frames.
+  static void ReleaseUnused(long idleFrames);
+  // Destroys every texture (the renderer is going away) and forgets file look-ups.
+  static void Clear();
+};
+
+}  // namespace engine

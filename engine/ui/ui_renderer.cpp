@@ -1,0 +1,216 @@
+#include "engine/ui/ui_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/node.h"
+#include "engine/core/time.h"
+#include "engine/ui/font_cache.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/sprite_cache.h"
+#include "engine/ui/texture_widget.h"
+#include "engine/ui/ui_canvas.h"
+
+namespace engine {
+namespace {
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
+
+// Window-pixel size of a widget: its size times the node's world scale and the canvas scale.
+Vec2 PixelSize(const Widget& w) {
+  const Vec2 s = w.node().WorldScale();
+  const float k = UiCanvas::Scale();
+  return {std::fabs(w.width * s.x * k), std::fabs(w.height * s.y * k)};
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+  white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (white_) {
+    const Uint32 pixel = 0xffffffffu;
+    SDL_UpdateTexture(white_, nullptr, &pixel, 4);
+    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+  }
+}
+
+UiRenderer::~UiRenderer() {
+  for (auto& [id, e] : labels_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [id, e] : textures_)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  if (white_) SDL_DestroyTexture(white_);
+}
+
+void UiRenderer::ReleaseUnused(long idleFrames) {
+  const long limit = Time::frameCount - idleFrames;
+  for (auto it = labels_.begin(); it != labels_.end();) {
+    if (it->second.lastUsed < limit) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = labels_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.lastUsed < limit) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void UiRenderer::Draw(const std::vector<UiDrawItem>& items) {
+  clipOn_ = false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  for (const UiDrawItem& item : items) {
+    SetClip(item);
+    Widget* w = item.widget;
+    switch (w->Kind()) {
+      case WidgetKind::Sprite:
+        DrawSprite(static_cast<const Sprite&>(*w), item.alpha);
+        break;
+      case WidgetKind::Label:
+        DrawLabel(static_cast<Label&>(*w), item.alpha);
+        break;
+      case WidgetKind::Texture:
+        DrawTexture(static_cast<const TextureWidget&>(*w), item.alpha);
+        break;
+      case WidgetKind::Frame:
+        break;
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void UiRenderer::SetClip(const UiDrawItem& item) {
+  if (!item.clipped) {
+    if (clipOn_) SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = false;
+    return;
+  }
+  if (clipOn_ && clip_ == item.clip) return;
+  clipOn_ = true;
+  clip_ = item.clip;
+  const Vec2 tl = UiCanvas::UiToWindow({item.clip.x, item.clip.yMax()});
+  const Vec2 br = UiCanvas::UiToWindow({item.clip.xMax(), item.clip.y});
+  SDL_Rect r{static_cast<int>(std::floor(tl.x)), static_cast<int>(std::floor(tl.y)),
+             std::max(0, static_cast<int>(std::ceil(br.x - tl.x))), std::max(0, static_cast<int>(std::ceil(br.y - tl.y)))};
+  if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};  // nothing visible
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void UiRenderer::Quad(SDL_Texture* texture, const Node& node, Rect rect, Color color, float alpha) {
+  if (!texture) texture = white_;
+  if (!texture) return;
+  const float k = UiCanvas::Scale();
+  const Vec2 s = node.WorldScale();
+  const float sx = s.x * k, sy = s.y * k;
+  if (sx == 0 || sy == 0) return;
+  const Vec2 origin = UiCanvas::UiToWindow(node.WorldPosition());
+  int flip = SDL_FLIP_NONE;
+  float left = rect.x * sx, right = rect.xMax() * sx;
+  float bottom = rect.y * sy, top = rect.yMax() * sy;
+  if (sx < 0) {
+    std::swap(left, right);
+    flip |= SDL_FLIP_HORIZONTAL;
+  }
+  if (sy < 0) {
+    std::swap(bottom, top);
+    flip |= SDL_FLIP_VERTICAL;
+  }
+  SDL_FRect dst{origin.x + left, origin.y - top, right - left, top - bottom};
+  SDL_FPoint center{origin.x - dst.x, origin.y - dst.y};
+  SDL_SetTextureColorMod(texture, Byte(color.r), Byte(color.g), Byte(color.b));
+  SDL_SetTextureAlphaMod(texture, Byte(alpha));
+  const float angle = -node.WorldRotation();
+  if (angle == 0 && flip == SDL_FLIP_NONE) {
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+  } else {
+    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, &center, static_cast<SDL_RendererFlip>(flip));
+  }
+}
+
+void UiRenderer::DrawSprite(const Sprite& s, float alpha) {
+  SDL_Texture* tex = nullptr;
+  if (!s.spriteName.empty()) {
+    const std::string& path = SpriteCache::Resolve(s.atlas, s.spriteName);
+    if (path.empty()) return;
+    const Vec2 px = PixelSize(s);
+    tex = SpriteCache::Texture(renderer_, path, static_cast<int>(std::ceil(px.x)), static_cast<int>(std::ceil(px.y)));
+    if (!tex) return;
+  }
+  Quad(tex, s.node(), s.LocalRect(), s.color, alpha);
+}
+
+void UiRenderer::DrawLabel(Label& l, float alpha) {
+  if (l.text.empty()) return;
+  const float k = UiCanvas::Scale() * std::fabs(l.node().WorldScale().y);
+  const int pixels = std::max(1, static_cast<int>(std::lround(l.fontSize * k)));
+  LabelEntry& e = labels_[l.id()];
+  e.lastUsed = Time::frameCount;
+  if (!e.texture || e.text != l.text || e.pixels != pixels || e.alignment != l.alignment) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    e.texture = nullptr;
+    e.text = l.text;
+    e.pixels = pixels;
+    e.alignment = l.alignment;
+    if (SDL_Surface* surface = FontCache::RenderText(l.text, pixels, l.alignment)) {
+      e.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+      e.width = surface->w;
+      e.height = surface->h;
+      SDL_FreeSurface(surface);
+      if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+      ++labelRenders_;
+    }
+  }
+  if (!e.texture || k <= 0) return;
+  // The text's size in the label's own units, shrunk to fit the rectangle when it has one.
+  float tw = e.width / k, th = e.height / k;
+  const Rect r = l.LocalRect();
+  if (!l.autoSize && r.width > 0 && r.height > 0) {
+    const float fit = std::min({1.f, r.width / tw, r.height / th});
+    tw *= fit;
+    th *= fit;
+  }
+  float x = r.x;
+  if (l.alignment == TextAlignment::Center) x = r.x + (r.width - tw) / 2;
+  if (l.alignment == TextAlignment::Right) x = r.xMax() - tw;
+  const float y = r.y + (r.height - th) / 2;
+  Quad(e.texture, l.node(), {x, y, tw, th}, l.color, alpha);
+}
+
+void UiRenderer::DrawTexture(const TextureWidget& t, float alpha) {
+  SDL_Texture* tex = nullptr;
+  if (!t.imagePath().empty()) {
+    const Vec2 px = PixelSize(t);
+    tex = SpriteCache::Texture(renderer_, t.imagePath(), static_cast<int>(std::ceil(px.x)),
+                               static_cast<int>(std::ceil(px.y)));
+    if (!tex) return;
+  } else if (t.textureWidth() > 0 && t.textureHeight() > 0) {
+    TextureEntry& e = textures_[t.id()];
+    e.lastUsed = Time::frameCount;
+    if (!e.texture || e.width != t.textureWidth() || e.height != t.textureHeight()) {
+      if (e.texture) SDL_DestroyTexture(e.texture);
+      e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, t.textureWidth(),
+                                    t.textureHeight());
+      if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+      e.width = t.textureWidth();
+      e.height = t.textureHeight();
+      e.version = ~0ull;
+    }
+    if (!e.texture) return;
+    if (e.version != t.version()) {
+      SDL_UpdateTexture(e.texture, nullptr, t.pixels().data(), t.textureWidth() * 4);
+      e.version = t.version();
+    }
+    tex = e.texture;
+  }
+  Quad(tex, t.node(), t.LocalRect(), t.color, alpha);
+}
+
+}  // namespace engine

@@ -1,0 +1,233 @@
+#include "engine/ui/ui_system.h"
+
+#include <SDL.h>
+
+#include "engine/core/device.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/time.h"
+#include "engine/gui/gui.h"
+#include "engine/gui/gui_backend.h"
+#include "engine/input/input.h"
+#include "engine/input/key.h"
+#include "engine/ui/render_window.h"
+#include "engine/ui/sprite_cache.h"
+#include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_renderer.h"
+
+namespace engine {
+namespace {
+
+constexpr long kSpriteIdleFrames = 600;
+constexpr long kTextIdleFrames = 120;
+
+Vec2 WindowToUi(int x, int y) { return UiCanvas::WindowToUi({static_cast<float>(x), static_cast<float>(y)}); }
+
+}  // namespace
+
+UiSystem::UiSystem() {
+  Input::Reset();
+  EngineOptions options;
+  if (Engine* e = Engine::Instance()) options = e->Options();
+  window_ = std::make_unique<RenderWindow>();
+  const bool vsync = !options.fixedFrameSeconds;
+  if (window_->Open(options.windowWidth, options.windowHeight, options.fullscreen, options.headless, vsync)) {
+    renderer_ = std::make_unique<UiRenderer>(window_->renderer());
+    gui_ = std::make_unique<GuiBackend>(window_->renderer());
+    releaserId_ = Resources::RegisterReleaser([] { SpriteCache::ReleaseUnused(1); });
+    SyncWindowSize();
+  } else {
+    UiCanvas::SetWindowSize(options.windowWidth, options.windowHeight);
+    Device::SetScreenSize(options.windowWidth, options.windowHeight);
+  }
+  if (!options.scriptPath.empty()) {
+    script_ = std::make_unique<ScriptPlayer>();
+    std::string error;
+    if (!script_->LoadFile(options.scriptPath, error)) {
+      Log::Error("The script cannot be played: " + error);
+      script_.reset();
+      if (Engine* e = Engine::Instance()) e->Quit(2);
+    } else {
+      script_->screenshot = [this](const std::string& path) { RequestScreenshot(path); };
+    }
+  }
+}
+
+UiSystem::~UiSystem() { Shutdown(); }
+
+bool UiSystem::hasScreen() const { return renderer_ != nullptr; }
+
+bool UiSystem::PlayScript(const std::string& text, std::string& error) {
+  auto player = std::make_unique<ScriptPlayer>();
+  if (!player->Load(text, error)) return false;
+  player->screenshot = [this](const std::string& path) { RequestScreenshot(path); };
+  script_ = std::move(player);
+  return true;
+}
+
+void UiSystem::SyncWindowSize() {
+  int w = 0, h = 0;
+  window_->OutputSize(w, h);
+  if (w <= 0 || h <= 0) return;
+  UiCanvas::SetWindowSize(w, h);
+  Device::SetScreenSize(w, h);
+}
+
+void UiSystem::ResizeWindow(int width, int height) {
+  if (window_ && window_->isOpen()) {
+    window_->SetSize(width, height);
+    SDL_PumpEvents();
+    SyncWindowSize();
+  }
+  // The offscreen driver may keep its surface; the layout follows the asked size either way.
+  UiCanvas::SetWindowSize(width, height);
+  Device::SetScreenSize(width, height);
+}
+
+void UiSystem::PollEvents() {
+  if (!window_ || !window_->isOpen()) return;
+  Engine* engine = Engine::Instance();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        if (engine) engine->Quit(0);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID != window_->windowId()) break;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            if (engine) engine->Quit(0);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            SyncWindowSize();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (engine) engine->SetApplicationFocus(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (engine) engine->SetApplicationFocus(false);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (engine) engine->SetApplicationPause(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            if (engine) engine->SetApplicationPause(false);
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        Input::InjectPointerMove(WindowToUi(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        const Vec2 p = WindowToUi(e.button.x, e.button.y);
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          Input::InjectPointerDown(p, button);
+        } else {
+          Input::InjectPointerUp(p, button);
+        }
+        break;
+      }
+      case SDL_MOUSEWHEEL:
+        Input::InjectScroll(static_cast<float>(e.wheel.y));
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        const Key key = KeyFromSdlKeycode(e.key.keysym.sym);
+        if (key == Key::None) break;
+        if (e.type == SDL_KEYDOWN) {
+          Input::InjectKeyDown(key);
+        } else {
+          Input::InjectKeyUp(key);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void UiSystem::BeginFrame() {
+  PollEvents();
+  if (script_) script_->Step(Time::unscaledTime);
+  Input::NewFrame();
+  UiTree::ApplyLayout();
+  pointer_.Dispatch(Input::FramePointerEvents(), [](Vec2 ui) { return Gui::IsOver(UiCanvas::UiToWindow(ui)); });
+}
+
+void UiSystem::BeginGui() {
+  if (gui_) gui_->NewFrame();
+}
+
+void UiSystem::EndGui() {
+  if (gui_) gui_->EndFrame();
+}
+
+void UiSystem::DrawScene() {
+  SDL_Renderer* r = window_->renderer();
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_RenderClear(r);
+  UiTree::ApplyLayout();
+  UiTree::CollectDrawItems(items_);
+  renderer_->Draw(items_);
+  if (gui_) gui_->Render();
+}
+
+void UiSystem::Render() {
+  if (!renderer_) {
+    for (const std::string& path : pendingScreenshots_) Log::Error("No screen to take a screenshot for " + path);
+    pendingScreenshots_.clear();
+    return;
+  }
+  DrawScene();
+  for (const std::string& path : pendingScreenshots_)
+    if (window_->SavePng(path)) Log::Info("Screenshot saved to " + path);
+  pendingScreenshots_.clear();
+  SDL_RenderPresent(window_->renderer());
+  if (Time::frameCount % 60 == 0) {
+    SpriteCache::ReleaseUnused(kSpriteIdleFrames);
+    renderer_->ReleaseUnused(kTextIdleFrames);
+  }
+}
+
+void UiSystem::RequestScreenshot(const std::string& path) { pendingScreenshots_.push_back(path); }
+
+bool UiSystem::CapturePixels(std::vector<Rgba8>& out, int& width, int& height) {
+  if (!renderer_) return false;
+  DrawScene();
+  return window_->ReadPixels(out, width, height);
+}
+
+bool UiSystem::SaveScreenshot(const std::string& path) {
+  if (!renderer_) {
+    Log::Error("No screen to take a screenshot for " + path);
+    return false;
+  }
+  DrawScene();
+  const bool ok = window_->SavePng(path);
+  if (ok) Log::Info("Screenshot saved to " + path);
+  return ok;
+}
+
+void UiSystem::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (Engine* e = Engine::Instance(); e && !e->Options().screenshotPath.empty())
+    SaveScreenshot(e->Options().screenshotPath);
+  if (releaserId_) Resources::UnregisterReleaser(releaserId_);
+  releaserId_ = 0;
+  gui_.reset();
+  renderer_.reset();
+  SpriteCache::Clear();
+  if (window_) window_->Close();
+}
+
+}  // namespace engine

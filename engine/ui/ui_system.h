@@ -1,0 +1,70 @@
+#pragma once
+// The window, the input it receives and the drawing of the interface, as one engine system:
+//   BeginFrame: the window's events become input (through Input's inject calls, like a script's),
+//               the script player runs what is due, the frame's input is applied, anchors are laid
+//               out and the pointer is dispatched to the widget under it;
+//   BeginGui/EndGui: the immediate-mode GUI frame around the components' OnGUI;
+//   Render:     widgets in depth order, the GUI above them, script screenshots, present;
+//   Shutdown:   the --screenshot of the last frame, then the window closes.
+// Window close quits the engine; focus and minimise go to the engine's focus and pause.
+// Without a screen (no video device) input, scripts and layout still work. Main thread.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/input/pointer_dispatcher.h"
+#include "engine/input/script_player.h"
+#include "engine/ui/texture_widget.h"
+#include "engine/ui/ui_tree.h"
+
+namespace engine {
+
+class GuiBackend;
+class RenderWindow;
+class UiRenderer;
+
+class UiSystem : public EngineSystem {
+ public:
+  // Opens the window from the engine's options (size, full screen, headless, script).
+  UiSystem();
+  ~UiSystem() override;
+
+  void BeginFrame() override;
+  void BeginGui() override;
+  void EndGui() override;
+  void Render() override;
+  void Shutdown() override;
+
+  bool hasScreen() const;
+  // Saved from the frame being drawn, before it is shown.
+  void RequestScreenshot(const std::string& path);
+  // Draws the present state again and saves it as PNG.
+  bool SaveScreenshot(const std::string& path);
+  // Draws the present state again and reads it back: RGBA, row 0 at the top.
+  bool CapturePixels(std::vector<Rgba8>& out, int& width, int& height);
+  void ResizeWindow(int width, int height);
+
+  PointerDispatcher& pointer() { return pointer_; }
+  // The --script player, or nullptr.
+  ScriptPlayer* script() { return script_.get(); }
+  // Plays `text` as a script from now on (tests); false with `error` on a bad script.
+  bool PlayScript(const std::string& text, std::string& error);
+
+ private:
+  void PollEvents();
+  void SyncWindowSize();
+  void DrawScene();
+
+  std::unique_ptr<RenderWindow> window_;
+  std::unique_ptr<UiRenderer> renderer_;
+  std::unique_ptr<GuiBackend> gui_;
+  std::unique_ptr<ScriptPlayer> script_;
+  PointerDispatcher pointer_;
+  std::vector<UiDrawItem> items_;
+  std::vector<std::string> pendingScreenshots_;
+  int releaserId_ = 0;
+  bool shutDown_ = false;
+};
+
+}  // namespace engine
