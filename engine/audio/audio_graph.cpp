@@ -1,0 +1,356 @@
+#include "engine/audio/audio_graph.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+std::vector<AudioGraph*>& LiveGraphs() {
+  static std::vector<AudioGraph*> graphs;
+  return graphs;
+}
+uint64_t g_nextId = 1;
+
+// Below this playback-rate factor a voice fades out: a platter held at a standstill is silent,
+// not a frozen sample value.
+constexpr float kStandStillRate = 0.05f;
+constexpr float kVoicePitchGlideSeconds = 0.005f;
+constexpr float kMaxVoicePitch = 4.0f;
+// Room kept in the retire queue before applying a command: one clip plus every one-shot.
+constexpr size_t kRetireReserve = AudioGraph::kMaxOneShots + 2;
+
+float StandStillGain(float rate) { return std::min(1.0f, rate / kStandStillRate); }
+
+}  // namespace
+
+AudioGraph::AudioGraph(int sampleRate) : id_(g_nextId++), sampleRate_(sampleRate > 0 ? sampleRate : 44100) {
+  controls_ = std::make_unique<VoiceControl[]>(kMaxVoices);
+  slots_ = std::make_unique<VoiceSlot[]>(kMaxVoices);
+  oneShots_ = std::make_unique<OneShotSlot[]>(kMaxOneShots);
+  scratch_ = std::make_unique<Scratch>();
+  freeSlots_.reserve(kMaxVoices);
+  for (int i = kMaxVoices - 1; i >= 0; --i) freeSlots_.push_back(i);
+  for (auto& g : groups_) g = std::make_unique<DeckChain>();
+  PrepareGroups();
+  AddGroup("Right");
+  AddGroup("Left");
+  LiveGraphs().push_back(this);
+}
+
+AudioGraph::~AudioGraph() {
+  auto& graphs = LiveGraphs();
+  graphs.erase(std::remove(graphs.begin(), graphs.end(), this), graphs.end());
+}
+
+AudioGraph* AudioGraph::Current() {
+  auto& graphs = LiveGraphs();
+  return graphs.empty() ? nullptr : graphs.back();
+}
+
+void AudioGraph::PrepareGroups() {
+  for (auto& g : groups_) g->Prepare(float(sampleRate_));
+}
+
+void AudioGraph::SetSampleRate(int sampleRate) {
+  if (sampleRate <= 0 || sampleRate == sampleRate_) return;
+  sampleRate_ = sampleRate;
+  PrepareGroups();
+}
+
+// ---- main thread ----
+
+int AudioGraph::AcquireVoice() {
+  if (freeSlots_.empty()) return -1;
+  const int slot = freeSlots_.back();
+  freeSlots_.pop_back();
+  VoiceControl& c = controls_[slot];
+  c.volume.store(1.0f);
+  c.pitch.store(1.0f);
+  c.loop.store(false);
+  c.mute.store(false);
+  c.group.store(-1);
+  return slot;
+}
+
+void AudioGraph::ReleaseVoice(int slot) {
+  if (slot < 0 || slot >= kMaxVoices) return;
+  Send(audio_command::Release{slot});
+  // Safe to hand out again at once: the next owner's commands queue behind this release.
+  freeSlots_.push_back(slot);
+}
+
+bool AudioGraph::Send(AudioCommand command) {
+  if (!commands_.Push(std::move(command))) {
+    Log::Warning("Audio command queue is full; a voice command was dropped");
+    return false;
+  }
+  ++sent_;
+  return true;
+}
+
+void AudioGraph::DrainRetired() {
+  SoundClipPtr clip;
+  while (retired_.Pop(clip)) clip.reset();
+}
+
+int AudioGraph::FindGroup(std::string_view name) const {
+  for (size_t i = 0; i < groupNames_.size(); ++i)
+    if (groupNames_[i] == name) return int(i);
+  return -1;
+}
+
+int AudioGraph::AddGroup(std::string name) {
+  if (const int existing = FindGroup(name); existing >= 0) return existing;
+  if (groupNames_.size() >= size_t(kMaxGroups)) return -1;
+  groupNames_.push_back(std::move(name));
+  activeGroups_.store(int(groupNames_.size()), std::memory_order_release);
+  return int(groupNames_.size()) - 1;
+}
+
+// ---- render thread ----
+
+bool AudioGraph::Retire(SoundClipPtr& clip) noexcept {
+  if (!clip) return true;
+  return retired_.Push(std::move(clip));
+}
+
+void AudioGraph::StopOneShots(int voice) noexcept {
+  for (int i = 0; i < kMaxOneShots; ++i) {
+    OneShotSlot& s = oneShots_[i];
+    if (!s.active || s.voice != voice) continue;
+    Retire(s.clip);
+    s.active = false;
+  }
+}
+
+void AudioGraph::Apply(AudioCommand& command) noexcept {
+  using namespace audio_command;
+  auto slotOf = [&](int v) -> VoiceSlot* { return v >= 0 && v < kMaxVoices ? &slots_[v] : nullptr; };
+  auto restart = [](VoiceSlot& s, double frame) {
+    if (s.clip) s.reader.Start(*s.clip, frame, false);
+  };
+  if (auto* c = std::get_if<SetClip>(&command)) {
+    if (VoiceSlot* s = slotOf(c->voice)) {
+      s->inUse = true;
+      Retire(s->clip);
+      s->clip = std::move(c->clip);
+      s->state = PlayState::Stopped;
+      restart(*s, 0);
+    }
+  } else if (auto* c = std::get_if<Play>(&command)) {
+    if (VoiceSlot* s = slotOf(c->voice); s && s->clip) {
+      s->inUse = true;
+      if (s->state == PlayState::Stopped && s->reader.ended()) restart(*s, 0);
+      s->state = PlayState::Playing;
+      for (int i = 0; i < kMaxOneShots; ++i)
+        if (oneShots_[i].active && oneShots_[i].voice == c->voice) oneShots_[i].paused = false;
+    }
+  } else if (auto* c = std::get_if<Pause>(&command)) {
+    if (VoiceSlot* s = slotOf(c->voice)) {
+      if (s->state == PlayState::Playing) s->state = PlayState::Paused;
+      for (int i = 0; i < kMaxOneShots; ++i)
+        if (oneShots_[i].active && oneShots_[i].voice == c->voice) oneShots_[i].paused = true;
+    }
+  } else if (auto* c = std::get_if<UnPause>(&command)) {
+    if (VoiceSlot* s = slotOf(c->voice)) {
+      if (s->state == PlayState::Paused) s->state = PlayState::Playing;
+      for (int i = 0; i < kMaxOneShots; ++i)
+        if (oneShots_[i].active && oneShots_[i].voice == c->voice) oneShots_[i].paused = false;
+    }
+  } else if (auto* c = std::get_if<Stop>(&command)) {
+    if (VoiceSlot* s = slotOf(c->voice)) {
+      s->state = PlayState::Stopped;
+      restart(*s, 0);
+      StopOneShots(c->voice);
+    }
+  } else if (auto* c = std::get_if<Seek>(&command)) {
+    if (VoiceSlot* s = slotOf(c->voice); s && s->clip) {
+      restart(*s, std::clamp(c->frame, 0.0, double(s->clip->samples())));
+    }
+  } else if (auto* c = std::get_if<OneShot>(&command)) {
+    if (slotOf(c->voice) && c->clip && c->clip->samples() > 0) {
+      slots_[c->voice].inUse = true;
+      OneShotSlot* free = nullptr;
+      for (int i = 0; i < kMaxOneShots && !free; ++i)
+        if (!oneShots_[i].active) free = &oneShots_[i];
+      if (free) {
+        free->active = true;
+        free->paused = false;
+        free->voice = c->voice;
+        free->volumeScale = c->volumeScale;
+        free->clip = std::move(c->clip);
+        free->reader.Start(*free->clip, 0, false);
+      } else {
+        Retire(c->clip);  // every one-shot slot is sounding: this one is skipped
+      }
+    } else if (c->clip) {
+      Retire(c->clip);
+    }
+  } else if (auto* c = std::get_if<Release>(&command)) {
+    if (VoiceSlot* s = slotOf(c->voice)) {
+      Retire(s->clip);
+      StopOneShots(c->voice);
+      s->state = PlayState::Stopped;
+      s->inUse = false;
+      s->gain = 0;
+      s->sounding = false;
+      s->silentFrames = 0;
+      controls_[c->voice].position.store(0.0, std::memory_order_relaxed);
+      controls_[c->voice].playing.store(false, std::memory_order_relaxed);
+    }
+  }
+}
+
+void AudioGraph::ApplyCommands() noexcept {
+  AudioCommand command;
+  while (retired_.FreeSpace() >= kRetireReserve && commands_.Pop(command)) {
+    Apply(command);
+    command = std::monostate{};  // anything left in it is already handed back
+    ++appliedLocal_;
+  }
+}
+
+void AudioGraph::RenderVoice(int index, float* busL, float* busR, int frames,
+                             SmoothedValue::Ramp groupPitch) noexcept {
+  VoiceSlot& s = slots_[index];
+  VoiceControl& c = controls_[index];
+  float* vl = scratch_->voiceL;
+  float* vr = scratch_->voiceR;
+  const float pitchTarget = std::clamp(c.pitch.load(std::memory_order_relaxed), 0.0f, kMaxVoicePitch);
+  const auto pitch = s.pitch.Advance(pitchTarget, frames, float(sampleRate_), kVoicePitchGlideSeconds);
+  const float factorFrom = pitch.from * groupPitch.from;
+  const float factorTo = pitch.to * groupPitch.to;
+
+  bool sounding = false;
+  if (s.state == PlayState::Playing && s.clip) {
+    const float ratio = float(s.clip->frequency()) / float(sampleRate_);
+    s.reader.Render(*s.clip, vl, vr, frames, factorFrom * ratio, factorTo * ratio,
+                    c.loop.load(std::memory_order_relaxed));
+    if (s.reader.ended()) {
+      s.state = PlayState::Stopped;
+      s.reader.Start(*s.clip, 0, false);
+    }
+    sounding = true;
+  } else {
+    std::fill_n(vl, frames, 0.0f);
+    std::fill_n(vr, frames, 0.0f);
+  }
+  for (int i = 0; i < kMaxOneShots; ++i) {
+    OneShotSlot& o = oneShots_[i];
+    if (!o.active || o.voice != index || o.paused) continue;
+    if (!o.reader.ended()) {
+      const float ratio = float(o.clip->frequency()) / float(sampleRate_);
+      float* sl = scratch_->shotL;
+      float* sr = scratch_->shotR;
+      const int n = o.reader.Render(*o.clip, sl, sr, frames, factorFrom * ratio, factorTo * ratio, false);
+      for (int k = 0; k < n; ++k) {
+        vl[k] += o.volumeScale * sl[k];
+        vr[k] += o.volumeScale * sr[k];
+      }
+      sounding = true;
+    }
+    if (o.reader.ended() && Retire(o.clip)) o.active = false;
+  }
+
+  const float volume = std::clamp(c.volume.load(std::memory_order_relaxed), 0.0f, 1.0f);
+  const float target = c.mute.load(std::memory_order_relaxed) ? 0.0f : volume;
+  const float gainTo = target * StandStillGain(factorTo);
+  // A voice that starts sounding starts at its level: playback is sample-accurate from the first
+  // frame; only changes while sounding glide.
+  const float gainFrom = s.sounding ? s.gain : gainTo;
+  s.gain = gainTo;
+  s.sounding = sounding;
+  if (!sounding) {
+    if (s.silentFrames < SpectrumRing::kFrames) {
+      c.spectrum.WriteSilence(frames);
+      s.silentFrames += frames;
+    }
+    return;
+  }
+  s.silentFrames = 0;
+  c.spectrum.Write(vl, vr, frames);
+  if (gainFrom == gainTo) {
+    if (gainTo == 0.0f) return;
+    for (int k = 0; k < frames; ++k) {
+      busL[k] += gainTo * vl[k];
+      busR[k] += gainTo * vr[k];
+    }
+  } else {
+    const float step = (gainTo - gainFrom) / float(frames);
+    float g = gainFrom;
+    for (int k = 0; k < frames; ++k) {
+      g += step;
+      busL[k] += g * vl[k];
+      busR[k] += g * vr[k];
+    }
+  }
+}
+
+void AudioGraph::Publish() noexcept {
+  for (int i = 0; i < kMaxVoices; ++i) {
+    const VoiceSlot& s = slots_[i];
+    if (!s.inUse) continue;
+    VoiceControl& c = controls_[i];
+    c.position.store(s.clip ? s.reader.position() : 0.0, std::memory_order_relaxed);
+    c.playing.store(s.state == PlayState::Playing, std::memory_order_relaxed);
+  }
+  applied_.store(appliedLocal_, std::memory_order_release);
+}
+
+void AudioGraph::RenderBlock(float* out, int frames) noexcept {
+  ApplyCommands();
+  Scratch& x = *scratch_;
+  if (paused_.load(std::memory_order_relaxed)) {
+    std::fill_n(out, size_t(frames) * kChannels, 0.0f);
+    masterSpectrum_.WriteSilence(frames);
+  } else {
+    const int groups = activeGroups_.load(std::memory_order_acquire);
+    for (int g = 0; g < groups; ++g) {
+      x.groupPitch[g] = groups_[g]->AdvancePitch(frames);
+      std::fill_n(x.groupL[g], frames, 0.0f);
+      std::fill_n(x.groupR[g], frames, 0.0f);
+    }
+    std::fill_n(x.masterL, frames, 0.0f);
+    std::fill_n(x.masterR, frames, 0.0f);
+    for (int i = 0; i < kMaxVoices; ++i) {
+      if (!slots_[i].inUse) continue;
+      const int g = controls_[i].group.load(std::memory_order_relaxed);
+      if (g >= 0 && g < groups)
+        RenderVoice(i, x.groupL[g], x.groupR[g], frames, x.groupPitch[g]);
+      else
+        RenderVoice(i, x.masterL, x.masterR, frames, SmoothedValue::Ramp{1.0f, 1.0f});
+    }
+    for (int g = 0; g < groups; ++g) {
+      groups_[g]->Process(x.groupL[g], x.groupR[g], frames);
+      for (int k = 0; k < frames; ++k) {
+        x.masterL[k] += x.groupL[g][k];
+        x.masterR[k] += x.groupR[g][k];
+      }
+    }
+    for (int k = 0; k < frames; ++k) {
+      out[2 * k] = x.masterL[k];
+      out[2 * k + 1] = x.masterR[k];
+    }
+    masterSpectrum_.Write(x.masterL, x.masterR, frames);
+  }
+  tap_.Dispatch(out, size_t(frames), kChannels);
+  if (SampleFifo* fifo = outputFifo_.load(std::memory_order_acquire))
+    if (!fifo->Write(out, size_t(frames) * kChannels))
+      droppedOutput_.fetch_add(uint64_t(frames) * kChannels, std::memory_order_relaxed);
+  renderedFrames_.fetch_add(uint64_t(frames), std::memory_order_relaxed);
+  Publish();
+}
+
+void AudioGraph::Render(float* interleaved, size_t frames) noexcept {
+  while (frames > 0) {
+    const int n = int(std::min<size_t>(frames, kBlockFrames));
+    RenderBlock(interleaved, n);
+    interleaved += size_t(n) * kChannels;
+    frames -= size_t(n);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#include "engine/audio/audio_listener.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_graph.h"
+#include "engine/audio/spectrum_analyzer.h"
+
+namespace engine {
+
+bool AudioListener::pause() {
+  AudioGraph* g = AudioGraph::Current();
+  return g && g->paused();
+}
+
+void AudioListener::SetPause(bool paused) {
+  if (AudioGraph* g = AudioGraph::Current()) g->SetPaused(paused);
+}
+
+void AudioListener::GetSpectrumData(std::span<float> out, int channel) {
+  AudioGraph* g = AudioGraph::Current();
+  if (!g) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    return;
+  }
+  SpectrumAnalyzer::Compute(g->masterSpectrum(), channel, out);
+}
+
+int AudioListener::SubscribeOutput(OutputTapCallback callback) {
+  AudioGraph* g = AudioGraph::Current();
+  return g ? g->tap().Subscribe(std::move(callback)) : 0;
+}
+
+void AudioListener::UnsubscribeOutput(int id) {
+  if (AudioGraph* g = AudioGraph::Current()) g->tap().Unsubscribe(id);
+}
+
+int AudioListener::outputSampleRate() {
+  AudioGraph* g = AudioGraph::Current();
+  return g ? g->sampleRate() : 44100;
+}
+
+}  // namespace engine

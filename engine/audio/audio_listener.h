@@ -1,0 +1,30 @@
+#pragma once
+// The listener side of the audio engine: the global pause, the master output's spectrum, the
+// output tap and the output sample rate. Main thread (tap callbacks themselves run on the
+// audio thread; see output_tap.h). Without a running audio system every call is a no-op that
+// reads as silence, unpaused, 44100 Hz.
+#include <span>
+
+#include "engine/audio/output_tap.h"
+
+namespace engine {
+
+class AudioListener {
+ public:
+  // While paused no voice advances, effect tails hold, and the output (and the tap) is silence.
+  static bool pause();
+  static void SetPause(bool paused);
+
+  // 128-bin spectrum of channel 0 or 1 of the master output over its most recent 256 frames
+  // (Blackman-Harris window; see spectrum_analyzer.h for the scale).
+  static void GetSpectrumData(std::span<float> out, int channel);
+
+  // Every output block as it goes to the device; returns an id for Unsubscribe (0: no room).
+  static int SubscribeOutput(OutputTapCallback callback);
+  static void UnsubscribeOutput(int id);
+
+  static int outputSampleRate();
+  static constexpr int kOutputChannels = 2;
+};
+
+}  // namespace engine

@@ -1,0 +1,201 @@
+#include "engine/audio/audio_system.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+
+// The WAV copy may lag the audio thread by this much before blocks are dropped (the main
+// thread drains it every frame).
+constexpr double kFifoSeconds = 4.0;
+// The null device renders at most this much per frame (a stalled frame must not hang audio).
+constexpr double kMaxNullFrameSeconds = 0.5;
+
+}  // namespace
+
+AudioSystemOptions AudioSystemOptions::FromEngine(const EngineOptions& options) {
+  AudioSystemOptions o;
+  o.bufferFrames = options.audioBufferFrames;
+  o.outPath = options.audioOutPath;
+  o.headless = options.headless;
+  return o;
+}
+
+AudioSystem::AudioSystem()
+    : AudioSystem(Engine::Instance() ? AudioSystemOptions::FromEngine(Engine::Instance()->Options())
+                                     : AudioSystemOptions{}) {}
+
+AudioSystem::AudioSystem(AudioSystemOptions options) : options_(std::move(options)) {
+  bufferFrames_ = std::clamp(options_.bufferFrames, 32, 8192);
+  graph_ = std::make_unique<AudioGraph>(options_.sampleRate > 0 ? options_.sampleRate : 44100);
+  histogram_ = std::make_unique<std::atomic<uint32_t>[]>(kHistogramBuckets);
+
+  AudioDeviceMode wanted = options_.mode;
+  if (wanted == AudioDeviceMode::Auto) wanted = options_.headless ? AudioDeviceMode::Null : AudioDeviceMode::Sdl;
+  mode_ = wanted;
+  if (wanted == AudioDeviceMode::Sdl && !OpenSdl()) {
+    Log::Warning("Audio falls back to the null device (no sound card output)");
+    mode_ = AudioDeviceMode::Null;
+  }
+
+  if (!options_.outPath.empty()) {
+    if (writer_.Open(options_.outPath, graph_->sampleRate(), AudioGraph::kChannels)) {
+      outFifo_ = std::make_unique<SampleFifo>(size_t(kFifoSeconds * graph_->sampleRate()) * AudioGraph::kChannels);
+      graph_->SetOutputFifo(outFifo_.get());
+    }
+  }
+  releaser_ = Resources::RegisterReleaser([this] { graph_->DrainRetired(); });
+  if (device_) SDL_PauseAudioDevice(device_, 0);
+}
+
+AudioSystem::~AudioSystem() { Shutdown(); }
+
+bool AudioSystem::OpenSdl() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Warning(std::string("SDL audio could not start: ") + SDL_GetError());
+    return false;
+  }
+  sdlAudioInit_ = true;
+  SDL_AudioSpec want{};
+  want.freq = options_.sampleRate > 0 ? options_.sampleRate : 44100;
+  want.format = AUDIO_F32SYS;
+  want.channels = AudioGraph::kChannels;
+  want.samples = Uint16(bufferFrames_);
+  want.callback = &AudioSystem::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) {
+    Log::Warning(std::string("No audio output device opened: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdlAudioInit_ = false;
+    return false;
+  }
+  // The device starts paused: the graph takes its final rate before the first callback.
+  graph_->SetSampleRate(have.freq);
+  bufferFrames_ = have.samples;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  driver_ = driver ? driver : "";
+  Log::Info("Audio output: " + driver_ + " driver, " + std::to_string(have.freq) + " Hz, " +
+            std::to_string(have.samples) + "-frame buffers");
+  return true;
+}
+
+void AudioSystem::CloseSdl() {
+  if (device_) {
+    SDL_CloseAudioDevice(device_);  // waits for a running callback
+    device_ = 0;
+  }
+  if (sdlAudioInit_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdlAudioInit_ = false;
+  }
+}
+
+// audio thread
+void AudioSystem::Callback(void* user, unsigned char* stream, int bytes) noexcept {
+  auto* self = static_cast<AudioSystem*>(user);
+  const auto start = std::chrono::steady_clock::now();
+  const size_t frames = size_t(bytes) / (sizeof(float) * AudioGraph::kChannels);
+  self->graph_->Render(reinterpret_cast<float*>(stream), frames);
+  const auto nanos = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count());
+  self->callbacks_.fetch_add(1, std::memory_order_relaxed);
+  self->callbackFrames_.store(int(frames), std::memory_order_relaxed);
+  const double period = double(frames) / self->graph_->sampleRate();
+  if (double(nanos) * 1e-9 > period) self->underruns_.fetch_add(1, std::memory_order_relaxed);
+  const size_t bucket = std::min<size_t>(size_t(double(nanos) * 1e-9 / kBucketSeconds), kHistogramBuckets - 1);
+  self->histogram_[bucket].fetch_add(1, std::memory_order_relaxed);
+  uint64_t seen = self->maxNanos_.load(std::memory_order_relaxed);
+  while (nanos > seen && !self->maxNanos_.compare_exchange_weak(seen, nanos, std::memory_order_relaxed)) {
+  }
+}
+
+void AudioSystem::AfterMainThreadRender() {
+  graph_->DrainRetired();
+  if (outFifo_) writer_.Drain(*outFifo_);
+}
+
+void AudioSystem::BeginFrame() {
+  graph_->DrainRetired();
+  if (outFifo_) writer_.Drain(*outFifo_);
+}
+
+void AudioSystem::EndFrame() {
+  if (mode_ == AudioDeviceMode::Null && !shutDown_) {
+    const double seconds = std::clamp(Time::unscaledDeltaTime, 0.0, kMaxNullFrameSeconds);
+    carry_ += seconds * graph_->sampleRate();
+    const size_t frames = size_t(std::floor(carry_ + 1e-9));
+    carry_ -= double(frames);
+    if (carry_ < 0) carry_ = 0;
+    size_t done = 0;
+    while (done < frames) {
+      const size_t n = std::min<size_t>(frames - done, 4096);
+      scratch_.resize(n * AudioGraph::kChannels);
+      graph_->Render(scratch_.data(), n);
+      done += n;
+    }
+  }
+  AfterMainThreadRender();
+}
+
+bool AudioSystem::RenderOffline(float* interleaved, size_t frames) {
+  if (mode_ == AudioDeviceMode::Sdl && device_) return false;
+  graph_->Render(interleaved, frames);
+  AfterMainThreadRender();
+  return true;
+}
+
+void AudioSystem::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  CloseSdl();
+  if (releaser_) Resources::UnregisterReleaser(releaser_);
+  releaser_ = 0;
+  if (outFifo_) {
+    writer_.Drain(*outFifo_);
+    graph_->SetOutputFifo(nullptr);
+    const uint64_t dropped = graph_->droppedOutputSamples();
+    if (dropped > 0)
+      Log::Warning("The audio output file misses " + std::to_string(dropped / AudioGraph::kChannels) +
+                   " frames the main thread could not keep up with");
+  }
+  writer_.Close();
+  graph_->DrainRetired();
+}
+
+AudioDeviceStats AudioSystem::deviceStats() const {
+  AudioDeviceStats s;
+  s.callbacks = callbacks_.load(std::memory_order_relaxed);
+  s.underruns = underruns_.load(std::memory_order_relaxed);
+  const int frames = callbackFrames_.load(std::memory_order_relaxed);
+  s.periodSeconds = double(frames > 0 ? frames : bufferFrames_) / graph_->sampleRate();
+  s.maxSeconds = double(maxNanos_.load(std::memory_order_relaxed)) * 1e-9;
+  uint64_t total = 0;
+  for (int i = 0; i < kHistogramBuckets; ++i) total += histogram_[i].load(std::memory_order_relaxed);
+  auto percentile = [&](double p) {
+    if (total == 0) return 0.0;
+    const uint64_t rank = uint64_t(std::ceil(p * double(total)));
+    uint64_t seen = 0;
+    for (int i = 0; i < kHistogramBuckets; ++i) {
+      seen += histogram_[i].load(std::memory_order_relaxed);
+      if (seen >= rank) return (i + 1) * kBucketSeconds;
+    }
+    return kHistogramBuckets * kBucketSeconds;
+  };
+  s.medianSeconds = percentile(0.5);
+  s.p99Seconds = percentile(0.99);
+  return s;
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+// The audio device as a frame-loop system. It owns the voice graph and feeds it to:
+//   - an SDL2 output device (32-bit float stereo at the device's rate, 44.1 kHz asked for,
+//     `bufferFrames` per callback; SDL's dummy and disk drivers work too), or
+//   - a null device that renders in step with the frame clock: EndFrame renders exactly the
+//     frames the frame's unscaled time covers, carrying the fractional remainder (--headless,
+//     and the fallback when no device opens), or
+//   - nothing (Manual): tests and benchmarks pull audio with RenderOffline.
+// With an output path the master output is also written to a WAV file as it plays.
+// Clips the audio thread lets go are released in BeginFrame (and on every RenderOffline).
+// Main thread, except the device callback.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_file_writer.h"
+#include "engine/audio/audio_graph.h"
+#include "engine/core/engine.h"
+#include "engine/core/engine_system.h"
+
+namespace engine {
+
+enum class AudioDeviceMode {
+  Auto,    // the null device when headless, otherwise SDL with the null device as fallback
+  Sdl,     // SDL, falling back to the null device when it cannot open
+  Null,
+  Manual,
+};
+
+struct AudioSystemOptions {
+  AudioDeviceMode mode = AudioDeviceMode::Auto;
+  int sampleRate = 44100;
+  int bufferFrames = 256;
+  std::string outPath;  // empty: no WAV copy
+  bool headless = false;
+
+  static AudioSystemOptions FromEngine(const EngineOptions& options);
+};
+
+struct AudioDeviceStats {
+  uint64_t callbacks = 0;
+  // Callbacks whose rendering took longer than the buffer they filled lasts: the device ran dry.
+  uint64_t underruns = 0;
+  double periodSeconds = 0;  // one buffer's duration
+  double medianSeconds = 0;  // callback rendering time percentiles (20 µs resolution)
+  double p99Seconds = 0;
+  double maxSeconds = 0;
+};
+
+class AudioSystem : public EngineSystem {
+ public:
+  // From the running engine's options (or the defaults when there is none).
+  AudioSystem();
+  explicit AudioSystem(AudioSystemOptions options);
+  ~AudioSystem() override;
+
+  void BeginFrame() override;
+  void EndFrame() override;
+  void Shutdown() override;
+
+  AudioGraph& graph() { return *graph_; }
+  int outputSampleRate() const { return graph_->sampleRate(); }
+  int bufferFrames() const { return bufferFrames_; }
+  // The mode actually running: Sdl, Null or Manual.
+  AudioDeviceMode mode() const { return mode_; }
+  // SDL's driver name ("pulseaudio", "dummy", ...); empty for the null device.
+  const std::string& driverName() const { return driver_; }
+
+  // Renders on the calling (main) thread and returns true; false while an SDL device thread
+  // renders (the graph has one consumer at a time).
+  bool RenderOffline(float* interleaved, size_t frames);
+
+  AudioDeviceStats deviceStats() const;
+  uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+
+ private:
+  static void Callback(void* user, unsigned char* stream, int bytes) noexcept;
+  bool OpenSdl();
+  void CloseSdl();
+  void AfterMainThreadRender();
+
+  AudioSystemOptions options_;
+  std::unique_ptr<AudioGraph> graph_;
+  AudioDeviceMode mode_ = AudioDeviceMode::Null;
+  std::string driver_;
+  uint32_t device_ = 0;
+  bool sdlAudioInit_ = false;
+  int bufferFrames_ = 256;
+  double carry_ = 0;  // null device: fractional frames not yet rendered
+  std::vector<float> scratch_;
+
+  std::unique_ptr<SampleFifo> outFifo_;
+  AudioFileWriter writer_;
+  int releaser_ = 0;
+  bool shutDown_ = false;
+
+  // device statistics, written by the callback
+  static constexpr int kHistogramBuckets = 2500;  // 20 µs each, up to 50 ms
+  static constexpr double kBucketSeconds = 20e-6;
+  std::unique_ptr<std::atomic<uint32_t>[]> histogram_;
+  std::atomic<uint64_t> callbacks_{0};
+  std::atomic<uint64_t> underruns_{0};
+  std::atomic<uint64_t> maxNanos_{0};
+  std::atomic<int> callbackFrames_{0};
+};
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+// An audio source on a node: holds a clip and plays it (with one-shots overlapping its own
+// playback) into its mixer group or straight into the master output.
+//
+//   Play      starts from the current position (0 after Stop, a clip change or the end of the
+//             clip; wherever `time` was set), resumes when paused, changes nothing when playing
+//   Pause     holds the position (one-shots hold too); UnPause or Play resumes
+//   Stop      position 0 and ends the voice's one-shots
+//   PlayOneShot plays a clip once on top, at volume × volumeScale, through the same group and
+//             pitch; any number overlap (up to 64 across the engine)
+//   end of a non-looping clip: stops (isPlaying false, time 0); looping wraps sample-accurately
+//
+// `time` (seconds) and `timeSamples` (frames) are positions in the clip; a value set here reads
+// back at once, and the read-back follows the audio thread's progress afterwards. `pitch` is a
+// playback-rate factor 0 … 4 (1 normal; the group's "Pitch" multiplies it); `volume` 0 … 1;
+// `mute` silences without stopping. Main thread only. Disabling the component stops it.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/mixer_group.h"
+#include "engine/audio/sound_clip.h"
+#include "engine/core/component.h"
+
+namespace engine {
+
+class AudioGraph;
+
+class AudioVoice : public Component {
+ public:
+  AudioVoice();
+  ~AudioVoice() override;
+
+  // Every voice alive, in creation order (pause managers mute them all).
+  static std::vector<AudioVoice*> All();
+
+  bool playOnAwake = false;  // Play when the component starts, if it has a clip
+
+  const SoundClipPtr& clip() const { return clip_; }
+  // Replacing the clip stops the voice's own playback (one-shots go on).
+  void SetClip(SoundClipPtr clip);
+
+  void Play();
+  void Pause();
+  void UnPause();
+  void Stop();
+  void PlayOneShot(SoundClipPtr clip, float volumeScale = 1.0f);
+  bool isPlaying() const;
+
+  double time() const;
+  void SetTime(double seconds);  // clamped to 0 … clip length
+  int64_t timeSamples() const;
+  void SetTimeSamples(int64_t frames);
+
+  float pitch() const { return pitch_; }
+  void SetPitch(float pitch);
+  float volume() const { return volume_; }
+  void SetVolume(float volume);
+  bool loop() const { return loop_; }
+  void SetLoop(bool loop);
+  bool mute() const { return mute_; }
+  void SetMute(bool mute);
+
+  const MixerGroup& outputGroup() const { return group_; }
+  void SetOutputGroup(MixerGroup group);
+  void SetOutputGroup(std::string_view groupName) { SetOutputGroup(MixerGroup(std::string(groupName))); }
+
+  // 128-bin spectrum of channel 0 or 1 of this voice's output (before volume and mute), over
+  // its most recent 256 frames; see spectrum_analyzer.h for the scale.
+  void GetSpectrumData(std::span<float> out, int channel) const;
+
+  void Start() override;
+  void OnDisable() override;
+
+ private:
+  AudioGraph* Graph() const;  // the running graph, with this voice's slot in it; null when none
+  bool Pending() const;       // commands of ours the audio thread has not yet applied
+  void SyncFromAudio();
+  void Send(auto command);
+  void PushSettings();
+  double PositionFrames() const;
+
+  SoundClipPtr clip_;
+  float pitch_ = 1.0f;
+  float volume_ = 1.0f;
+  bool loop_ = false;
+  bool mute_ = false;
+  MixerGroup group_;
+
+  // The state our commands lead to, authoritative until the audio thread has applied them.
+  bool playing_ = false;
+  bool paused_ = false;
+  double position_ = 0;  // frames
+
+  mutable AudioGraph* graph_ = nullptr;
+  mutable uint64_t graphId_ = 0;
+  mutable int slot_ = -1;
+  mutable uint64_t pendingUntil_ = 0;
+};
+
+}  // namespace engine

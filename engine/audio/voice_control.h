@@ -1,0 +1,26 @@
+#pragma once
+// The shared half of one voice slot: scalar settings written by the main thread and the play
+// state published back by the audio thread, one atomic each, plus the voice's spectrum ring.
+#include <atomic>
+
+#include "engine/audio/spectrum_ring.h"
+
+namespace engine {
+
+struct VoiceControl {
+  // main thread writes, audio thread reads
+  std::atomic<float> volume{1.0f};
+  std::atomic<float> pitch{1.0f};
+  std::atomic<bool> loop{false};
+  std::atomic<bool> mute{false};
+  std::atomic<int> group{-1};  // mixer group index, -1: straight to the master output
+
+  // audio thread writes at the end of every block, main thread reads
+  std::atomic<double> position{0.0};  // source frames
+  std::atomic<bool> playing{false};
+
+  // the voice's own output (its playback and one-shots, before volume)
+  SpectrumRing spectrum;
+};
+
+}  // namespace engine
