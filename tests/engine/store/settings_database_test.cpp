@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -191,6 +192,27 @@ TEST_F(SettingsDatabaseTest, TakeIntNeitherLosesNorDoublesPressesOfAnotherProces
   ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(taken, kPresses);
   EXPECT_EQ(store.GetInt("press", -1), 0);
+}
+
+TEST_F(SettingsDatabaseTest, CallsFromSeveralThreads) {
+  SettingsDatabase store;
+  ASSERT_TRUE(store.Open(path_));
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 2; ++t) {
+    writers.emplace_back([&store, t] {
+      const std::string key = "thread" + std::to_string(t);
+      for (int i = 1; i <= 20; ++i) {
+        store.SetInt(key, i);
+        store.TakeInt("shared");
+        store.GetString("other");
+      }
+    });
+  }
+  for (int i = 0; i < 20; ++i) store.SetInt("shared", 1);
+  for (auto& writer : writers) writer.join();
+  EXPECT_EQ(store.GetInt("thread0"), 20);
+  EXPECT_EQ(store.GetInt("thread1"), 20);
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(SettingsDatabaseTest, WritesSurviveSigkillRightAfterTheCall) {
