@@ -8,7 +8,6 @@
 // Layout, for other programs: table settings(key TEXT PRIMARY KEY, type TEXT, value), where type is
 // 'int', 'float' or 'string' and value holds an integer, a real or a text.
 #include <chrono>
-#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
