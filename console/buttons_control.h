@@ -3,6 +3,7 @@
 // "LoopBtn", "PresetBtn", "AutomixBtn", "RecBtn", "SaveBtn", "CanselBtn", "SynhBtn", "InfoBtn".
 // The node's engine::Button (added when missing) runs OnClick on every click. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/component.h"
@@ -42,6 +43,8 @@ class ButtonsControl : public engine::Component {
  private:
   void PlayBtn();
   void StopBtn();
+  void PrevBtn();
+  void NextBtn();
   void LoopBtn();
   void PresetBtn();
   void AfterPresetChange();
@@ -54,6 +57,8 @@ class ButtonsControl : public engine::Component {
 
   engine::Button* button_ = nullptr;
   uint64_t subscription_ = 0;
+  // Lets a preset swap that finishes after this button is gone skip its follow-up.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace console

@@ -52,6 +52,10 @@ class MainControl : public engine::Component {
   void PublishState(engine::Node* disk, bool playing);
   // Puts song `position` on the deck's voice; false (nothing changed) when there is no such song.
   bool PutSong(engine::Node* disk, int32_t position);
+
+  // Next and previous hand over to each other; a scene that breaks the parity rules must not
+  // turn that into endless recursion.
+  int depth_ = 0;
 };
 
 }  // namespace console

@@ -5,6 +5,7 @@
 // scroll view, whose first child is the entry grid. Main thread only.
 #include <cstdint>
 
+#include "console/add_track_target.h"
 #include "engine/core/component.h"
 #include "engine/core/node.h"
 
@@ -12,7 +13,7 @@ namespace console {
 
 class SoundPack;
 
-class Playlist : public engine::Component {
+class Playlist : public engine::Component, public AddTrackTarget {
  public:
   engine::Node* bg = nullptr;    // "MainBackground", found at Start
   engine::Node* grid = nullptr;  // found at Start when not set
@@ -29,12 +30,17 @@ class Playlist : public engine::Component {
   void UpdateNames();
   void UpdateNames2();
   void CreateLoadedTrack(int32_t Num);
+  // What the deck's add-track button does: an entry with MainControl's loadNum, which then
+  // advances. Lets the track library add entries while no add-track button is wired.
+  void AddObject() override;
 
   // Panel size in UI pixels: width bW / 3, height bH * 3 / 4.
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
+  // Finds "MainBackground", "UI Root" and the grid where they were not set.
+  void Link();
   SoundPack* Pack() const;
   void CreateSongEntries();
   engine::Node& CreateEntry(const engine::NodeTemplate& tmpl, int32_t numTrack);

@@ -98,7 +98,6 @@ class SoundPack : public engine::Component {
   // Fetches the file under the four addresses in turn and decodes it by its extension; null
   // when every fetch failed or the body is not ".mp3"/".wav" audio.
   engine::Routine FetchClip(std::string path, engine::SoundClipPtr& out);
-  void OnFileSelected();
 
   std::unique_ptr<engine::ClipFolderLoad> pending_;
   int pendingNum_ = 0;

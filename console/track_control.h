@@ -31,8 +31,8 @@ class TrackControl : public engine::Component, public engine::PointerHandler {
   void CallForClick();
   // Makes this entry the highlighted one of its deck's grid.
   void SwitchActiv();
-
-  bool isWaiting() const { return waiting_; }
+  // Highlight colour and `state` false, or the normal colour and `state` true.
+  void SetHighlight(bool highlighted);
 
  private:
   // Finds the deck, the root, the scroll view to drag and the label depth; runs once.
@@ -42,7 +42,6 @@ class TrackControl : public engine::Component, public engine::PointerHandler {
   void StartDeck();
 
   bool linked_ = false;
-  bool waiting_ = false;
 };
 
 }  // namespace console

@@ -1,0 +1,176 @@
+#include "console/sound_pack.h"
+
+#include "console/add_track_target.h"
+#include "console/file_dialog.h"
+#include "engine/audio/audio_decoder.h"
+#include "engine/audio/audio_voice.h"
+#include "engine/audio/clip_folder_load.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/web/web_fetch.h"
+
+namespace console {
+namespace {
+
+constexpr int kFirstPresetFolder = 4;
+
+// Everything from the file name's last dot on; empty when the name has no dot.
+std::string Extension(const std::string& path) {
+  const std::string name = SoundPack::DisplayName(path);
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// Only exactly ".mp3" and ".wav" are decoded.
+engine::AudioType DecodeTypeOf(const std::string& path) {
+  const std::string ext = Extension(path);
+  if (ext == ".mp3") return engine::AudioType::Mpeg;
+  if (ext == ".wav") return engine::AudioType::Wav;
+  return engine::AudioType::Unknown;
+}
+
+}  // namespace
+
+std::string SoundPack::PresetFolder(int num) { return "Snd/preset" + std::to_string(num + kFirstPresetFolder - 1); }
+
+std::string SoundPack::DisplayName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+SoundPack::SoundPack() : songs(&presets[0]) {}
+
+SoundPack::~SoundPack() = default;
+
+void SoundPack::Awake() {
+  FillSlot(presets[0], engine::LoadAllClips(PresetFolder(1)), PresetFolder(1));
+  songs = &presets[0];
+  currentPreset_ = 1;
+  RebuildNames();
+}
+
+void SoundPack::Update() {
+  if (pending_ && pending_->isDone()) Swap();
+}
+
+void SoundPack::ChangePreset(int Num, std::function<void()> onSwapped) {
+  const bool known = Num >= 1 && Num <= kPresetCount;
+  // Destroying a running load cancels it; the newest request wins.
+  pending_ = std::make_unique<engine::ClipFolderLoad>(PresetFolder(known ? Num : 1));
+  pendingNum_ = known ? Num : 0;
+  if (onSwapped) pendingCallbacks_.push_back(std::move(onSwapped));
+}
+
+void SoundPack::Swap() {
+  std::unique_ptr<engine::ClipFolderLoad> load = std::move(pending_);
+  ClipList clips = load->Take();
+  load.reset();
+  const int num = pendingNum_ == 0 ? 1 : pendingNum_;
+  if (pendingNum_ != 0) {
+    for (int i = 0; i < kPresetCount; ++i)
+      if (i != num - 1)
+        for (auto& place : presets[i]) place.reset();
+    engine::Resources::UnloadUnusedAssets();
+  }
+  FillSlot(presets[num - 1], std::move(clips), PresetFolder(num));
+  songs = &presets[num - 1];
+  currentPreset_ = num;
+  RebuildNames();
+  auto callbacks = std::move(pendingCallbacks_);
+  pendingCallbacks_.clear();
+  for (auto& callback : callbacks) callback();
+}
+
+void SoundPack::FillSlot(ClipList& slot, ClipList clips, const std::string& folder) {
+  // The console is built with one place per clip; a scene that says otherwise is told, and the
+  // folder wins so that every song position holds a clip.
+  if (!slot.empty() && slot.size() != clips.size())
+    engine::Log::Warning("SoundPack: " + folder + " holds " + std::to_string(clips.size()) + " clips for " +
+                         std::to_string(slot.size()) + " places");
+  slot = std::move(clips);
+}
+
+void SoundPack::RebuildNames() {
+  nameTrack.clear();
+  nameTrack.reserve(songs->size());
+  for (const auto& clip : *songs) nameTrack.push_back(clip ? clip->name() : std::string());
+}
+
+void SoundPack::LoadRes2() { FillSlot(padSounds, engine::LoadAllClips("Snd/Oneshots"), "Snd/Oneshots"); }
+
+void SoundPack::AddTrack(const std::string& path, engine::Node* disk) {
+  isLoaded = false;
+  StartCoroutine(LoadAudioFile(path, disk));
+}
+
+engine::Routine SoundPack::FetchClip(std::string path, engine::SoundClipPtr& out) {
+  out = nullptr;
+  const engine::AudioType type = DecodeTypeOf(path);
+  const std::string addresses[] = {"file://" + path, "file://" + path, "file:///" + path, path};
+  for (const std::string& address : addresses) {
+    engine::WebFetch fetch =
+        type == engine::AudioType::Unknown ? engine::WebFetch(address) : engine::WebFetch::Audio(address, type);
+    co_await fetch;
+    if (!fetch.error().empty()) {
+      engine::Log::Warning(fetch.error());
+      continue;
+    }
+    if (type == engine::AudioType::Unknown) {
+      engine::Log::Warning("SoundPack: " + path + " is neither .mp3 nor .wav; not decoded");
+      co_return;
+    }
+    out = fetch.audioClip(type);
+    if (!out) engine::Log::Warning("SoundPack: " + path + " does not decode: " + fetch.audioError());
+    co_return;
+  }
+  engine::Log::Warning("SoundPack: gave up loading " + path);
+}
+
+engine::Routine SoundPack::LoadAudioFile(std::string _path, engine::Node* disk) {
+  engine::SoundClipPtr clip;
+  co_await FetchClip(_path, clip);
+  if (clip) {
+    new_clip = clip;
+    if (auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr) voice->SetClip(new_clip);
+  }
+  isLoaded = true;
+  engine::Resources::UnloadUnusedAssets();
+}
+
+engine::Routine SoundPack::LoadAudioFile2(std::string path) {
+  engine::SoundClipPtr clip;
+  co_await FetchClip(path, clip);
+  if (clip) new_clip = clip;
+  durationLoadTrack.push_back(clip ? static_cast<float>(clip->length()) : 0.0f);
+  engine::Resources::UnloadUnusedAssets();
+}
+
+void SoundPack::ShowOpenFileDialog() {
+  if (!browserTemplate) {
+    engine::Log::Warning("SoundPack: no browser template is set");
+    return;
+  }
+  engine::Node& browser = engine::Node::Instantiate(browserTemplate, &node());
+  auto* dialog = browser.GetComponentInChildren<FileDialog>(true);
+  if (!dialog) {
+    engine::Log::Warning("SoundPack: the browser template has no file dialog");
+    return;
+  }
+  // The handlers run while the browser still exists.
+  dialog->FileSelected().Subscribe([this, dialog] { AddLoadedFile(dialog->SelectedPath()); });
+}
+
+void SoundPack::AddLoadedFile(const std::string& path) {
+  pathLoadTrack.push_back(path);
+  nameLoadTrack.push_back(DisplayName(path));
+  StartCoroutine(LoadAudioFile2(path));
+  AddTrackTarget* button = namePressedBtn == "RightAddTrackBtn" ? RightAddTrackBtn : LeftAddTrackBtn;
+  if (button) {
+    button->AddObject();
+  } else {
+    engine::Log::Warning("SoundPack: no add-track button is linked for " +
+                         (namePressedBtn.empty() ? std::string("LeftAddTrackBtn") : namePressedBtn));
+  }
+}
+
+}  // namespace console
