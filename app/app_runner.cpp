@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
+#include "engine/store/settings_store.h"
 #include "engine/web/web_system.h"
 
 #ifndef TWINDECK_VERSION
@@ -69,13 +70,19 @@ int RunApp(const AppOptions& options) {
   engine::Log::Info(std::string("Twin Deck ") + TWINDECK_VERSION + " starting; data " + engine::Paths::DataPath() +
                     ", persistent " + engine::Paths::PersistentDataPath());
 
-  engine::Engine engine(options.engine);
-  InstallSystems(engine);
-  engine::SceneManager::SetBuildList(BuildSceneList());
-  const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
-                                                 : engine::SceneManager::LoadScene(options.firstScene);
-  if (!loaded) return 2;
-  const int status = engine.Run();
+  engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
+
+  int status = 2;
+  {
+    engine::Engine engine(options.engine);
+    InstallSystems(engine);
+    engine::SceneManager::SetBuildList(BuildSceneList());
+    const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
+                                                   : engine::SceneManager::LoadScene(options.firstScene);
+    if (loaded) status = engine.Run();
+  }
+  // The store closes after the scenes are gone, so their last writes still land in the file.
+  engine::SettingsStore::Close();
   engine::Log::Info("Twin Deck quits with status " + std::to_string(status));
   return status;
 }
