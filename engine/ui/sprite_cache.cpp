@@ -68,6 +68,12 @@ SDL_Surface* LoadSurface(const std::string& path, int w, int h) {
   return s;
 }
 
+void DropTextures() {
+  for (auto& [key, e] : S().textures)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  S().textures.clear();
+}
+
 void CheckDataPath() {
   State& s = S();
   const std::string data = Paths::DataPath();
@@ -123,7 +129,7 @@ SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& pat
   State& s = S();
   if (!renderer || path.empty()) return nullptr;
   if (renderer != s.renderer) {
-    Clear();
+    DropTextures();
     s.renderer = renderer;
   }
   const bool svg = IsSvg(path);
@@ -164,9 +170,7 @@ void SpriteCache::ReleaseUnused(long idleFrames) {
 
 void SpriteCache::Clear() {
   State& s = S();
-  for (auto& [key, e] : s.textures)
-    if (e.texture) SDL_DestroyTexture(e.texture);
-  s.textures.clear();
+  DropTextures();
   s.paths.clear();
   s.nativeSizes.clear();
   s.renderer = nullptr;

@@ -39,6 +39,10 @@ void Tweener::Update() {
   const double dt = ignoreTimeScale ? Time::unscaledDeltaTime : Time::deltaTime;
   const float step = duration > 0 ? static_cast<float>(dt / duration) : 1.f;
   float f = factor_ + (forward_ ? step : -step);
+  // Steps that add up to the duration finish it despite rounding.
+  constexpr float kEpsilon = 1e-5f;
+  if (forward_ && f > 1 - kEpsilon && f < 1) f = 1;
+  if (!forward_ && f < kEpsilon && f > 0) f = 0;
   bool finished = false;
   if (f >= 1 || f <= 0) {
     finished = true;

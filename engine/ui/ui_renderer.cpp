@@ -138,7 +138,7 @@ void UiRenderer::Quad(SDL_Texture* texture, const Node& node, Rect rect, Color c
 void UiRenderer::DrawSprite(const Sprite& s, float alpha) {
   SDL_Texture* tex = nullptr;
   if (!s.spriteName.empty()) {
-    const std::string& path = SpriteCache::Resolve(s.atlas, s.spriteName);
+    const std::string path = SpriteCache::Resolve(s.atlas, s.spriteName);
     if (path.empty()) return;
     const Vec2 px = PixelSize(s);
     tex = SpriteCache::Texture(renderer_, path, static_cast<int>(std::ceil(px.x)), static_cast<int>(std::ceil(px.y)));

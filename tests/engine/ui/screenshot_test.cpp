@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "engine/core/node.h"
+#include "engine/gui/gui.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/sprite_cache.h"
+#include "engine/ui/texture_widget.h"
+#include "engine/ui/ui_root.h"
+#include "support/ui_world.h"
+
+namespace {
+
+using engine::Node;
+using engine::Rgba8;
+using engine::Vec2;
+
+bool Near(Rgba8 a, Rgba8 b, int tolerance = 6) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+::testing::AssertionResult ColorAt(testing_support::UiWorld& w, Vec2 p, Rgba8 expected) {
+  const Rgba8 c = w.PixelAt(p);
+  if (Near(c, expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "at (" << p.x << ", " << p.y << ") got " << int(c.r) << "," << int(c.g)
+                                       << "," << int(c.b) << " expected " << int(expected.r) << ","
+                                       << int(expected.g) << "," << int(expected.b);
+}
+
+struct Menu : engine::Component {
+  void OnGUI() override { engine::Gui::Box({1000, 20, 200, 100}, "Menu", {}); }
+};
+
+class ScreenshotTest : public ::testing::Test {
+ protected:
+  testing_support::TempArtwork art;
+  std::unique_ptr<testing_support::UiWorld> world;
+
+  void SetUp() override {
+    art.AddSvg("Sprites", "Red", "#ff0000");
+    art.AddSvg("Sprites", "Green", "#00ff00");
+    world = std::make_unique<testing_support::UiWorld>();
+    if (!world->ui().hasScreen()) GTEST_SKIP() << "no offscreen video driver";
+  }
+
+  // A red square under a green one, a half-transparent panel of blue, a texture, a label, a GUI box.
+  void BuildScene() {
+    world->Load([] {
+      Node& root = Node::Create("UI Root");
+      root.AddComponent<engine::UiRoot>();
+      auto sprite = [&](const char* name, const char* art, Vec2 at, Vec2 size, int depth) -> engine::Sprite& {
+        Node& n = Node::Create(name, &root);
+        n.localPosition = at;
+        auto& s = n.AddComponent<engine::Sprite>();
+        s.spriteName = art;
+        s.SetSize(size.x, size.y);
+        s.depth = depth;
+        return s;
+      };
+      sprite("Green", "Green", {-400, 200}, {100, 100}, 2);
+      sprite("Red", "Red", {-350, 200}, {100, 100}, 1);  // overlaps Green's right half, drawn below it
+      Node& panel = Node::Create("Dim", &root);
+      panel.AddComponent<engine::Panel>().alpha = 0.5f;
+      Node& blue = Node::Create("Blue", &panel);
+      blue.localPosition = {0, 200};
+      auto& b = blue.AddComponent<engine::Sprite>();  // no artwork: a plain rectangle
+      b.SetSize(100, 100);
+      b.color = {0, 0, 1, 1};
+      Node& tex = Node::Create("Wave", &root);
+      tex.localPosition = {300, 200};
+      auto& t = tex.AddComponent<engine::TextureWidget>();
+      t.SetSize(100, 100);
+      t.Resize(2, 1);
+      t.SetPixel(0, 0, {255, 255, 0, 255});
+      t.SetPixel(1, 0, {0, 255, 255, 255});
+      t.Apply();
+      Node& label = Node::Create("Title", &root);
+      label.localPosition = {0, -200};
+      auto& l = label.AddComponent<engine::Label>();
+      l.text = "HHHH";
+      l.fontSize = 60;
+      l.SetSize(400, 100);
+      root.AddComponent<Menu>();
+    });
+    world->Step(2);
+  }
+};
+
+TEST_F(ScreenshotTest, PixelsShowTheWidgetsInDepthOrderWithPanelAlpha) {
+  BuildScene();
+  EXPECT_TRUE(ColorAt(*world, {640 - 430, 560}, {0, 255, 0, 255}));  // green alone
+  EXPECT_TRUE(ColorAt(*world, {640 - 370, 560}, {0, 255, 0, 255}));  // green above red
+  EXPECT_TRUE(ColorAt(*world, {640 - 320, 560}, {255, 0, 0, 255}));  // red alone
+  EXPECT_TRUE(ColorAt(*world, {640, 560}, {0, 0, 128, 255}));        // blue at half alpha on black
+  EXPECT_TRUE(ColorAt(*world, {640 + 300 - 25, 560}, {255, 255, 0, 255}));
+  EXPECT_TRUE(ColorAt(*world, {640 + 300 + 25, 560}, {0, 255, 255, 255}));
+  EXPECT_TRUE(ColorAt(*world, {640, 700}, {0, 0, 0, 255}));          // background
+
+  // The label drew white text somewhere in its row; the GUI box covers its corner of the screen.
+  int white = 0;
+  for (int x = 640 - 200; x < 640 + 200; x += 2)
+    if (world->PixelAt({static_cast<float>(x), 160}).r > 200) ++white;
+  EXPECT_GT(white, 10);
+  EXPECT_FALSE(ColorAt(*world, {1100, 720 - 70}, {0, 0, 0, 255}));
+}
+
+TEST_F(ScreenshotTest, SvgArtworkIsRasterisedOncePerSize) {
+  BuildScene();
+  const long before = engine::SpriteCache::RasterisationCount();
+  world->Step(10);
+  EXPECT_EQ(engine::SpriteCache::RasterisationCount(), before);
+  Node::Find("Red")->localScale = {2, 2};
+  world->Step(3);
+  EXPECT_EQ(engine::SpriteCache::RasterisationCount(), before + 1);
+}
+
+TEST_F(ScreenshotTest, ScreenshotFilesArePngsOfTheFrame) {
+  BuildScene();
+  const std::string path = art.path() + "/shot.png";
+  ASSERT_TRUE(world->ui().SaveScreenshot(path));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> bytes(std::istreambuf_iterator<char>(in), {});
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+  auto be32 = [&](int at) { return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3]; };
+  EXPECT_EQ(be32(16), 1280);  // IHDR width and height
+  EXPECT_EQ(be32(20), 720);
+}
+
+}  // namespace
