@@ -21,6 +21,15 @@ constexpr float kFilterOnRate = 1.001f;
 
 }  // namespace
 
+void VoiceResampler::Section::Design(double corner, double q) noexcept {
+  const double g = std::tan(3.14159265358979323846 * corner);
+  const double k = 1.0 / q;
+  const double b1 = 1.0 / (1.0 + g * (g + k));
+  a1 = float(b1);
+  a2 = float(g * b1);
+  a3 = float(g * g * b1);
+}
+
 void VoiceResampler::Fetch(const SoundClip& clip, int64_t frame, bool loop, float& l, float& r) const noexcept {
   const int64_t n = static_cast<int64_t>(clip.samples());
   if (n <= 0) {
@@ -53,13 +62,11 @@ void VoiceResampler::ConfigureFilter(float rate, float newestLeft, float newestR
   const bool wasOn = filterOn_;
   filterOn_ = rate > kFilterOnRate;
   if (!filterOn_) return;
-  if (wasOn && std::fabs(rate - filterRate_) < 0.02f * rate) return;
+  if (wasOn && rate == filterRate_) return;
   filterRate_ = rate;
-  // Designed against a unit source rate: the corner is a fraction of the source frame rate.
-  const auto c1 = BiquadCoefficients::LowPass(kCornerFraction / rate, 1.0, 0.5411961);
-  const auto c2 = BiquadCoefficients::LowPass(kCornerFraction / rate, 1.0, 1.3065630);
-  lowL_[0].c = lowR_[0].c = c1;
-  lowL_[1].c = lowR_[1].c = c2;
+  // Fourth-order Butterworth: two sections with these damping factors.
+  for (Section* s : {&lowL_[0], &lowR_[0]}) s->Design(kCornerFraction / rate, 0.5411961);
+  for (Section* s : {&lowL_[1], &lowR_[1]}) s->Design(kCornerFraction / rate, 1.3065630);
   if (!wasOn) {
     lowL_[0].Prime(newestLeft);
     lowL_[1].Prime(newestLeft);

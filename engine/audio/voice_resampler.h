@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/audio/biquad.h"
 #include "engine/audio/sound_clip.h"
 
 namespace engine {
@@ -41,7 +40,23 @@ class VoiceResampler {
   bool ended_ = false;
   bool filterOn_ = false;
   float filterRate_ = 1;
-  Biquad lowL_[2], lowR_[2];
+  // Two state-variable low-pass sections (topology-preserving form: their coefficients may change
+  // every block while the rate glides without the clicks a biquad's would give).
+  struct Section {
+    float a1 = 1, a2 = 0, a3 = 0;
+    float ic1 = 0, ic2 = 0;
+    float Process(float x) noexcept {
+      const float v3 = x - ic2;
+      const float v1 = a1 * ic1 + a2 * v3;
+      const float v2 = ic2 + a2 * ic1 + a3 * v3;
+      ic1 = 2 * v1 - ic1;
+      ic2 = 2 * v2 - ic2;
+      return v2;
+    }
+    void Prime(float x) noexcept { ic1 = 0, ic2 = x; }
+    void Design(double corner, double q) noexcept;  // corner as a fraction of the source rate
+  };
+  Section lowL_[2], lowR_[2];
 };
 
 }  // namespace engine

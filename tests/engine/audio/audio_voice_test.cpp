@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_voice.h"
+#include "support/audio_signal.h"
+#include "support/audio_world.h"
+
+using namespace engine;
+using testing_support::AudioWorld;
+
+namespace {
+
+constexpr size_t kClipFrames = 4410;  // 0.1 s
+
+// One action, then `render` frames, then what the voice reports.
+struct Step {
+  std::function<void(AudioVoice&)> action;
+  size_t render;
+  bool playing;
+  int64_t timeSamples;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+void Play(AudioVoice& v) { v.Play(); }
+void Pause(AudioVoice& v) { v.Pause(); }
+void UnPause(AudioVoice& v) { v.UnPause(); }
+void Stop(AudioVoice& v) { v.Stop(); }
+void Nothing(AudioVoice&) {}
+std::function<void(AudioVoice&)> SeekTo(int64_t frames) {
+  return [frames](AudioVoice& v) { v.SetTimeSamples(frames); };
+}
+std::function<void(AudioVoice&)> Loop(bool on) {
+  return [on](AudioVoice& v) { v.SetLoop(on); };
+}
+
+TEST(AudioVoiceTest, TransportFollowsTheVoiceRules) {
+  const std::vector<Case> cases = {
+      {"play advances sample by sample", {{Play, 0, true, 0}, {Nothing, 1000, true, 1000}}},
+      {"pause holds the position", {{Play, 500, true, 500}, {Pause, 700, false, 500}}},
+      {"unpause and play resume", {{Play, 500, true, 500}, {Pause, 100, false, 500}, {UnPause, 100, true, 600},
+                                   {Pause, 0, false, 600}, {Play, 100, true, 700}}},
+      {"play while playing does not restart", {{Play, 800, true, 800}, {Play, 100, true, 900}}},
+      {"stop rewinds at once", {{Play, 800, true, 800}, {Stop, 0, false, 0}, {Nothing, 300, false, 0}}},
+      {"a seek reads back at once", {{SeekTo(3000), 0, false, 3000}, {Play, 0, true, 3000},
+                                     {Nothing, 10, true, 3010}}},
+      {"a seek while playing jumps", {{Play, 100, true, 100}, {SeekTo(2000), 0, true, 2000},
+                                      {Nothing, 50, true, 2050}}},
+      {"the clip's end stops and rewinds", {{SeekTo(4000), 0, false, 4000}, {Play, 1000, false, 0}}},
+      {"looping wraps", {{Loop(true), 0, false, 0}, {SeekTo(4000), 0, false, 4000}, {Play, 1000, true, 590}}},
+      {"a seek past the end is held at the end", {{SeekTo(999999), 0, false, int64_t(kClipFrames)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioWorld w;
+    AudioVoice& voice = w.AddVoice();
+    voice.SetClip(testing_support::RampClip(kClipFrames));
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i));
+      const Step& s = c.steps[i];
+      s.action(voice);
+      if (s.render) w.Render(s.render);
+      EXPECT_EQ(voice.isPlaying(), s.playing);
+      EXPECT_EQ(voice.timeSamples(), s.timeSamples);
+    }
+  }
+}
+
+TEST(AudioVoiceTest, PlaysTheClipSampleExactlyAndLoopsSeamlessly) {
+  AudioWorld w;
+  AudioVoice& voice = w.AddVoice();
+  voice.SetClip(testing_support::RampClip(kClipFrames));
+  voice.SetLoop(true);
+  voice.SetTime(4000.0 / 44100.0);
+  EXPECT_DOUBLE_EQ(voice.time(), 4000.0 / 44100.0);
+  voice.Play();
+  const auto out = w.Render(1000);
+  for (size_t i = 0; i < 1000; ++i) {
+    const size_t frame = (4000 + i) % kClipFrames;
+    ASSERT_FLOAT_EQ(out[2 * i], float(frame + 1) / float(kClipFrames)) << "frame " << i;
+    ASSERT_FLOAT_EQ(out[2 * i + 1], out[2 * i]);
+  }
+}
+
+TEST(AudioVoiceTest, OneShotsOverlapAndStopEndsThem) {
+  AudioWorld w;
+  AudioVoice& voice = w.AddVoice();
+  voice.SetClip(testing_support::ConstantClip(0.25f, 44100));
+  const auto shot = testing_support::ConstantClip(0.1f, 2000);
+  voice.Play();
+  voice.PlayOneShot(shot, 1.0f);
+  voice.PlayOneShot(shot, 0.5f);
+  auto out = w.Render(1000);
+  EXPECT_NEAR(out[0], 0.4f, 1e-6);
+  EXPECT_NEAR(out[1999], 0.4f, 1e-6);
+  out = w.Render(1500);  // the one-shots end after 2000 frames; the voice plays on
+  EXPECT_NEAR(out[2 * 900], 0.4f, 1e-6);
+  EXPECT_NEAR(out[2 * 1100], 0.25f, 1e-6);
+  EXPECT_TRUE(voice.isPlaying());
+
+  voice.PlayOneShot(shot, 1.0f);
+  voice.Stop();
+  out = w.Render(256);
+  EXPECT_EQ(testing_support::PeakAbs(out), 0.0) << "stop silences the voice and its one-shots";
+  // A one-shot on a stopped voice plays by itself.
+  voice.PlayOneShot(shot, 1.0f);
+  out = w.Render(256);
+  EXPECT_NEAR(out[100], 0.1f, 1e-6);
+  EXPECT_FALSE(voice.isPlaying());
+}
+
+TEST(AudioVoiceTest, VolumeScalesAndMuteSilencesWhileTimeRunsOn) {
+  AudioWorld w;
+  AudioVoice& voice = w.AddVoice();
+  voice.SetClip(testing_support::ConstantClip(0.8f, 44100));
+  voice.SetVolume(0.5f);
+  voice.Play();
+  auto out = w.Render(512);
+  EXPECT_NEAR(out[0], 0.4f, 1e-6) << "a voice starts at its volume";
+  EXPECT_NEAR(out[1023], 0.4f, 1e-6);
+
+  voice.SetMute(true);
+  w.Render(256);  // the mute glides down within one block
+  out = w.Render(256);
+  EXPECT_EQ(testing_support::PeakAbs(out), 0.0);
+  EXPECT_EQ(voice.timeSamples(), 1024) << "muting does not hold playback";
+  voice.SetMute(false);
+  w.Render(256);
+  out = w.Render(256);
+  EXPECT_NEAR(out[0], 0.4f, 1e-6);
+
+  voice.SetVolume(7.0f);
+  EXPECT_EQ(voice.volume(), 1.0f) << "volume is clamped to 0 … 1";
+}
+
+TEST(AudioVoiceTest, PitchScalesFrequencyWithGroupPitch) {
+  struct PitchCase {
+    float voicePitch;
+    float groupPitch;
+    double expectedHz;
+  };
+  const PitchCase cases[] = {{0.5f, 1.0f, 500.0}, {1.0f, 2.0f, 2000.0}, {0.5f, 1.5f, 750.0}, {2.0f, 2.0f, 4000.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.voicePitch) + " x " + std::to_string(c.groupPitch));
+    AudioWorld w;
+    AudioVoice& voice = w.AddVoice();
+    voice.SetClip(testing_support::SineClip(1000, 4.0));
+    voice.SetOutputGroup("Right");
+    voice.SetPitch(c.voicePitch);
+    ASSERT_TRUE(voice.outputGroup().SetFloat("Pitch", c.groupPitch));
+    voice.Play();
+    w.Render(4096);  // past the pitch glide
+    const auto left = testing_support::Channel(w.Render(22050), 0);
+    EXPECT_NEAR(testing_support::ZeroCrossingHz(left), c.expectedHz, c.expectedHz * 0.002);
+    EXPECT_NEAR(testing_support::ToneAmplitude(left, c.expectedHz), 0.5, 0.02);
+  }
+}
+
+TEST(AudioVoiceTest, GroupPitchZeroStandsStillInSilence) {
+  AudioWorld w;
+  AudioVoice& voice = w.AddVoice();
+  voice.SetClip(testing_support::SineClip(440, 2.0));
+  voice.SetOutputGroup("Left");
+  voice.Play();
+  w.Render(4410);
+  voice.outputGroup().SetFloat("Pitch", 0.0f);
+  w.Render(8820);  // the glide to a standstill
+  const int64_t held = voice.timeSamples();
+  const auto out = w.Render(4410);
+  EXPECT_EQ(voice.timeSamples(), held);
+  EXPECT_LT(testing_support::PeakAbs(out), 1e-4);
+  EXPECT_TRUE(voice.isPlaying());
+}
+
+}  // namespace

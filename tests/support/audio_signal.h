@@ -1,0 +1,32 @@
+#pragma once
+// Signal helpers for audio tests: reference tones, levels and frequency estimates.
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "engine/audio/sound_clip.h"
+
+namespace testing_support {
+
+// A clip of `seconds` holding a sine of `hz` at `amplitude` (same on every channel).
+engine::SoundClipPtr SineClip(double hz, double seconds, float amplitude = 0.5f, int channels = 2,
+                              int frequency = 44100);
+// A clip whose every sample is `value`.
+engine::SoundClipPtr ConstantClip(float value, size_t frames, int channels = 2, int frequency = 44100);
+// A clip whose frame i holds (i + 1) / frames on every channel: the output names the position.
+engine::SoundClipPtr RampClip(size_t frames, int channels = 2, int frequency = 44100);
+
+// One channel of interleaved stereo.
+std::vector<float> Channel(std::span<const float> interleaved, int channel, int channels = 2);
+double Rms(std::span<const float> samples);
+double PeakAbs(std::span<const float> samples);
+double Db(double ratio);
+// Amplitude of the component at `hz` (single-bin DFT with a Hann window): a sine of amplitude A
+// reads A.
+double ToneAmplitude(std::span<const float> samples, double hz, double sampleRate = 44100);
+// Frequency from rising zero crossings (interpolated), for clean tones.
+double ZeroCrossingHz(std::span<const float> samples, double sampleRate = 44100);
+// Largest |x[n] - x[n-1]|.
+double MaxStep(std::span<const float> samples);
+
+}  // namespace testing_support
