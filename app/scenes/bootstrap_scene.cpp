@@ -18,6 +18,4 @@ void BuildBootstrapScene() {
   engine::Node::Create("CustomResourcesManager").AddComponent<OpenFirstAppScene>();
 }
 
-void BuildConsoleScene() { engine::Node::Create("UI Root"); }
-
 }  // namespace app

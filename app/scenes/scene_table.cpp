@@ -1,6 +1,8 @@
 #include "app/scenes/scene_table.h"
 
 #include "app/scenes/bootstrap_scene.h"
+#include "app/scenes/console_scene.h"
+#include "app/scenes/widget_demo_scene.h"
 
 namespace app {
 
@@ -8,6 +10,7 @@ std::vector<engine::SceneManager::Entry> BuildSceneList() {
   return {
       {"SceneCustomCode", BuildBootstrapScene},
       {"Console", BuildConsoleScene},
+      {"widget-demo", BuildWidgetDemoScene},
   };
 }
 

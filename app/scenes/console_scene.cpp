@@ -1,0 +1,414 @@
+#include "app/scenes/console_scene.h"
+
+#include <string>
+
+#include "console/buttons_control.h"
+#include "console/disk_control.h"
+#include "console/main_control.h"
+#include "console/playlist.h"
+#include "console/regul_value.h"
+#include "console/sound_pack.h"
+#include "console/track_control.h"
+#include "console/ui_knob.h"
+#include "console/watch_control.h"
+#include "engine/audio/audio_voice.h"
+#include "engine/audio/clip_folder_load.h"
+#include "engine/audio/mixer_params.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/resources.h"
+#include "engine/ui/box_collider.h"
+#include "engine/ui/button.h"
+#include "engine/ui/circle_collider.h"
+#include "engine/ui/grid.h"
+#include "engine/ui/label.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/tween_position.h"
+#include "engine/ui/ui_root.h"
+
+namespace app {
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+
+// Design area 1280 x 720; every position below is relative to its centre (y upwards).
+constexpr float kDesignWidth = 1280;
+constexpr float kDesignHeight = 720;
+
+// Drawing depths: the playlist panels slide over the decks, their labels above their entries.
+constexpr int kDepthBackground = -1;
+constexpr int kDepthDeck = 0;
+constexpr int kDepthControl = 1;
+constexpr int kDepthCap = 2;
+constexpr int kDepthText = 3;
+constexpr int kDepthArm = 4;
+constexpr int kDepthPlaylist = 5;
+constexpr int kDepthEntry = 6;
+constexpr int kDepthEntryText = 7;
+
+constexpr engine::Color kTextDim{0.58f, 0.63f, 0.70f, 1};
+constexpr engine::Color kTextBright{0.86f, 0.90f, 0.94f, 1};
+constexpr engine::Color kCyan{0, 0.8f, 1, 1};
+constexpr engine::Color kOrange{1, 0.54f, 0.16f, 1};
+
+constexpr float kPlatterY = 70;
+constexpr float kVinylSize = 320;
+constexpr float kPlatterBaseSize = 340;
+constexpr float kTransportY = -150;
+constexpr float kEffectsY = -245;
+
+// The playlist panels' geometry as the playlist component lays it out from the background:
+// a third of the width, three quarters of the height, an eighth of that per entry.
+constexpr int kPanelWidth = static_cast<int>(kDesignWidth) / 3;
+constexpr int kPanelHeight = static_cast<int>(kDesignHeight) * 3 / 4;
+constexpr int kEntryHeight = kPanelHeight / 8;
+
+struct DeckSide {
+  bool left;
+  std::string name;  // "Left" or "Right": the prefix of the deck's node names
+  float platterX;    // on the scratch centre line: 0.185 (left) or 0.816 (right) of the width
+  float outward;     // -1 towards the left screen edge on the left deck, +1 on the right deck
+  std::string vinyl;
+  std::string mixerGroup;
+  engine::Color accent;
+};
+
+DeckSide LeftSide() {
+  return {true, "Left", 0.185f * kDesignWidth - kDesignWidth / 2, -1, "VinylLeft", engine::MixerParams::kLeftGroup,
+          kCyan};
+}
+DeckSide RightSide() {
+  return {false, "Right", 0.816f * kDesignWidth - kDesignWidth / 2, 1, "VinylRight", engine::MixerParams::kRightGroup,
+          kOrange};
+}
+
+Node& Place(Node& node, Vec2 position) {
+  node.localPosition = position;
+  return node;
+}
+
+Node& Group(Node& parent, std::string name, Vec2 position = {}) {
+  return Place(Node::Create(std::move(name), &parent), position);
+}
+
+engine::Sprite& AddSprite(Node& node, const std::string& spriteName, Vec2 size, int depth) {
+  auto& sprite = node.AddComponent<engine::Sprite>();
+  sprite.spriteName = spriteName;
+  sprite.SetSize(size.x, size.y);
+  sprite.depth = depth;
+  return sprite;
+}
+
+Node& SpriteNode(Node& parent, std::string name, const std::string& spriteName, Vec2 position, Vec2 size,
+                 int depth) {
+  Node& node = Group(parent, std::move(name), position);
+  AddSprite(node, spriteName, size, depth);
+  return node;
+}
+
+engine::Label& TextNode(Node& parent, std::string name, std::string text, Vec2 position, int fontSize,
+                        engine::Color color = kTextDim, float width = 160) {
+  Node& node = Group(parent, std::move(name), position);
+  auto& label = node.AddComponent<engine::Label>();
+  label.text = std::move(text);
+  label.fontSize = fontSize;
+  label.color = color;
+  label.depth = kDepthText;
+  label.SetSize(width, static_cast<float>(fontSize) * 1.4f);
+  return label;
+}
+
+// A console button acting by its node name; `off` is the sprite shown at start.
+console::ButtonsControl& ConsoleButton(Node& parent, const std::string& name, Vec2 position, Vec2 size,
+                                       const std::string& off, const std::string& on, Node* root, Node* disk,
+                                       const std::string& pressedSprite = {}) {
+  Node& node = SpriteNode(parent, name, off, position, size, kDepthControl);
+  if (!pressedSprite.empty()) {
+    // Buttons that never change their sprite light up while held.
+    node.AddComponent<engine::Button>().pressedSprite = pressedSprite;
+  }
+  auto& control = node.AddComponent<console::ButtonsControl>();
+  control.off = off;
+  control.on = on;
+  control.root = root;
+  control.disk = disk;
+  return control;
+}
+
+// A pill-shaped mixer button with an icon drawn in its artwork and its name written beside it.
+console::ButtonsControl& PillButton(Node& parent, const std::string& name, const std::string& text, Vec2 position,
+                                    const std::string& off, const std::string& on, Node* root,
+                                    const std::string& pressedSprite = {}) {
+  auto& control = ConsoleButton(parent, name, position, {112, 41}, off, on, root, nullptr, pressedSprite);
+  TextNode(control.node(), name + "Text", text, {19, 0}, 12, kTextBright, 64);
+  return control;
+}
+
+// A knob: the fixed scale, the turning cap with its pointer, and its name underneath.
+console::UIKnob& Knob(Node& parent, const std::string& name, const std::string& text, Vec2 position, float size,
+                      float defaultValue) {
+  Node& node = Group(parent, name, position);
+  AddSprite(node, "KnobBase", {size, size}, kDepthControl);
+  node.AddComponent<engine::CircleCollider>().radius = size / 2;
+  Node& cap = SpriteNode(node, name + "Cap", "KnobCap", {}, {size * 0.72f, size * 0.72f}, kDepthCap);
+  auto& knob = node.AddComponent<console::UIKnob>();
+  knob.foreground = &cap;
+  knob.default_value = defaultValue;
+  TextNode(node, name + "Text", text, {0, -size / 2 - 9}, 11, kTextDim, size + 30);
+  return knob;
+}
+
+void Wire(console::UIKnob& knob, console::DiskControl& disk, void (console::DiskControl::*setter)(float)) {
+  knob.OnValueChange.Subscribe([&knob, &disk, setter] { (disk.*setter)(knob.value()); });
+}
+
+// A slider whose track is an invisible frame exactly as long as the thumb travels, with the
+// groove artwork and the thumb as children.
+engine::Slider& MakeSlider(Node& parent, const std::string& name, Vec2 position, bool vertical, float travel) {
+  Node& node = Group(parent, name, position);
+  auto& track = node.AddComponent<engine::Widget>();
+  auto& slider = node.AddComponent<engine::Slider>();
+  auto& hit = node.AddComponent<engine::BoxCollider>();
+  if (vertical) {
+    track.SetSize(24, travel);
+    hit.size = {64, travel + 36};
+    slider.fillDirection = engine::ProgressBar::FillDirection::BottomToTop;
+    SpriteNode(node, name + "Groove", "FaderTrack", {}, {36, travel + 30}, kDepthControl);
+    Node& fill = SpriteNode(node, name + "Fill", "FaderFill", {0, 0}, {6, travel}, kDepthControl);
+    slider.foreground = fill.GetComponent<engine::Sprite>();
+    slider.thumb = &SpriteNode(node, name + "Thumb", "FaderThumb", {}, {58, 32}, kDepthCap);
+  } else {
+    track.SetSize(travel, 24);
+    hit.size = {travel + 36, 64};
+    slider.fillDirection = engine::ProgressBar::FillDirection::LeftToRight;
+    SpriteNode(node, name + "Groove", "CrossTrack", {}, {travel + 40, 36}, kDepthControl);
+    slider.thumb = &SpriteNode(node, name + "Thumb", "CrossThumb", {}, {32, 58}, kDepthCap);
+  }
+  return slider;
+}
+
+// The playlist entry templates: background, label (the entry's first label node), hit area.
+engine::NodeTemplate EntryTemplate(std::string name, std::string spriteName) {
+  return {std::move(name), [spriteName](Node& entry) {
+            AddSprite(entry, spriteName, {static_cast<float>(kPanelWidth), static_cast<float>(kEntryHeight)},
+                      kDepthEntry);
+            entry.AddComponent<engine::BoxCollider>();
+            engine::Label& label = TextNode(entry, "Name", "", {24, 0}, 17, kTextBright, kPanelWidth - 110);
+            label.alignment = engine::TextAlignment::Left;
+            label.depth = kDepthEntryText;
+            entry.AddComponent<console::TrackControl>();
+          }};
+}
+
+// A playlist panel, closed just outside its screen edge; the scroll view is its first child
+// and the entry grid the scroll view's first child.
+Node& PlaylistPanel(Node& deckPanel, const DeckSide& side, Node& root) {
+  Node& panel = Group(deckPanel, side.name + "Playlist");
+  AddSprite(panel, "PlaylistPanel", {kPanelWidth, kPanelHeight}, kDepthPlaylist);
+  const float closedX = side.outward * (kDesignWidth / 2 + kPanelWidth / 2 + 5);
+  const float openX = side.outward * (kDesignWidth / 2 - kPanelWidth / 2);
+  auto& slide = panel.AddComponent<engine::TweenPosition>();
+  slide.from = {closedX, 0};
+  slide.to = {openX, 0};
+  slide.duration = 0.35f;
+  slide.method = engine::Tweener::Method::EaseInOut;
+  panel.localPosition = slide.from;
+
+  Node& view = Group(panel, side.name + "PlaylistView");
+  auto& frame = view.AddComponent<engine::Widget>();
+  frame.SetSize(kPanelWidth, kPanelHeight - 4);
+  frame.depth = kDepthPlaylist;  // the open panel takes the touches meant for the deck under it
+  view.AddComponent<engine::BoxCollider>();
+  view.AddComponent<engine::ScrollView>();
+  Node& grid = Group(view, side.name + "PlaylistGrid", {0, kPanelHeight * 7.0f / 16});
+  auto& layout = grid.AddComponent<engine::Grid>();
+  layout.arrangement = engine::Grid::Arrangement::Vertical;
+  layout.cellHeight = kEntryHeight;
+  layout.cellWidth = kPanelWidth;
+
+  auto& playlist = panel.AddComponent<console::Playlist>();
+  playlist.builtInTemplate = EntryTemplate("PlaylistEntry", "PlaylistEntry");
+  playlist.addedFileTemplate = EntryTemplate("PlaylistFileEntry", "PlaylistEntryFile");
+  playlist.root = &root;
+  playlist.grid = &grid;
+  playlist.leftOrRight = side.left ? 1 : 0;
+  return panel;
+}
+
+// A button in the top bar that slides a playlist panel in and out.
+void PanelToggle(Node& parent, const std::string& name, Vec2 position, Node& panel) {
+  Node& node = SpriteNode(parent, name, "BtnList", position, {40, 40}, kDepthControl);
+  auto& button = node.AddComponent<engine::Button>();
+  auto* slide = panel.GetComponent<engine::TweenPosition>();
+  auto* sprite = node.GetComponent<engine::Sprite>();
+  button.onClick.Subscribe([slide, sprite, open = false]() mutable {
+    open = !open;
+    slide->Play(open);
+    sprite->spriteName = open ? "BtnListOn" : "BtnList";
+  });
+}
+
+struct Deck {
+  Node* panel = nullptr;
+  Node* disk = nullptr;
+  Node* playlist = nullptr;
+  engine::AudioVoice* voice = nullptr;
+  console::DiskControl* control = nullptr;
+  console::ButtonsControl* play = nullptr;
+  console::ButtonsControl* prev = nullptr;
+  console::ButtonsControl* next = nullptr;
+  console::ButtonsControl* loop = nullptr;
+};
+
+// Deck panel children: 0 platter base, 1 platter, 2 transport, 3 playlist, then the tone arm
+// and the effect knobs. The transport reaches the play button and the playlist by position.
+Deck BuildDeck(Node& root, const DeckSide& side) {
+  Deck deck;
+  const float x = side.platterX;
+  deck.panel = &Group(root, side.name + "Deck");
+  Node& panel = *deck.panel;
+
+  SpriteNode(panel, side.name + "PlatterBase", "PlatterBase", {x, kPlatterY},
+             {kPlatterBaseSize, kPlatterBaseSize}, kDepthDeck);
+
+  Node& disk = SpriteNode(panel, side.name + "Disk", side.vinyl, {x, kPlatterY}, {kVinylSize, kVinylSize},
+                          kDepthControl);
+  deck.disk = &disk;
+  disk.AddComponent<engine::CircleCollider>().radius = kVinylSize / 2;
+  deck.voice = &disk.AddComponent<engine::AudioVoice>();
+  deck.voice->SetOutputGroup(side.mixerGroup);
+  deck.control = &disk.AddComponent<console::DiskControl>();
+  deck.control->root = &root;
+  deck.control->mixer = engine::MixerGroup(side.mixerGroup);
+  deck.control->leftOrRight = side.left ? 1 : -1;
+  deck.control->isLeft = side.left ? 1 : 0;
+
+  Node& transport = Group(panel, side.name + "Transport", {x, kTransportY});
+  const Vec2 button{58, 58};
+  deck.play = &ConsoleButton(transport, "PlayBtn", {-144, 0}, button, "BtnPlay", "BtnPlay", &root, &disk);
+  // While the deck plays the button shows pause; paused or stopped it shows play.
+  deck.play->off = "BtnPause";
+  ConsoleButton(transport, "StopBtn", {-72, 0}, button, "BtnStop", "BtnStop", &root, &disk, "BtnStopOn");
+  deck.prev = &ConsoleButton(transport, "PrevBtn", {0, 0}, button, "BtnPrev", "BtnPrev", &root, &disk, "BtnPrevOn");
+  deck.next = &ConsoleButton(transport, "NextBtn", {72, 0}, button, "BtnNext", "BtnNext", &root, &disk, "BtnNextOn");
+  deck.loop = &ConsoleButton(transport, "LoopBtn", {144, 0}, button, "BtnLoop", "BtnLoopOn", &root, &disk);
+  deck.control->loopBtn = &deck.loop->node();
+
+  deck.playlist = &PlaylistPanel(panel, side, root);
+
+  // The tone arm turns about its pivot outside the platter's top corner. Its artwork points down
+  // and is tilted so that the needle's travel (-5 to +10 degrees on the left deck, mirrored on the
+  // right) sweeps the grooves from the rim (radius 148) to the label (radius 88).
+  Node& needle = Group(panel, side.name + "Needle", {x + side.outward * 197, kPlatterY + 166});
+  needle.localRotation = side.outward * 22;  // resting beside the record until the deck spins
+  Node& arm = SpriteNode(needle, side.name + "ToneArm", "ToneArm", {}, {83, 304}, kDepthArm);
+  arm.GetComponent<engine::Sprite>()->pivot = {0.5f, 360.0f / 440.0f};  // the pivot of the artwork
+  arm.localRotation = -side.outward * 20.3f;
+  deck.control->needle = &needle;
+
+  Node& effects = Group(panel, side.name + "Effects", {x, kEffectsY});
+  Wire(Knob(effects, side.name + "FlangerKnob", "FLANGER", {-100, 0}, 66, 0), *deck.control,
+       &console::DiskControl::FlangerEffect);
+  Wire(Knob(effects, side.name + "EchoKnob", "ECHO", {0, 0}, 66, 0), *deck.control,
+       &console::DiskControl::EchoEffect);
+  Wire(Knob(effects, side.name + "DistorKnob", "DISTORTION", {100, 0}, 66, 0), *deck.control,
+       &console::DiskControl::DistorEffect);
+
+  TextNode(panel, side.name + "DeckName", side.left ? "LEFT DECK" : "RIGHT DECK", {x, 336}, 15, side.accent, 200);
+  return deck;
+}
+
+// The mixer strip between the decks: per deck the pitch and three band knobs, the volume fader
+// with its mute icon; the crossfader; the preset, automix and sync buttons.
+void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade, console::ButtonsControl*& sync) {
+  Node& mixer = Group(root, "Mixer");
+
+  auto& preset = PillButton(mixer, "PresetBtn", "PRESET", {-122, 262}, "BtnPreset", "BtnPreset", &root,
+                            "BtnPresetOn");
+  preset.dopObj1 = right.playlist;
+  preset.dopObj2 = left.playlist;
+  auto& automix = PillButton(mixer, "AutomixBtn", "AUTOMIX", {0, 262}, "BtnAutomix", "BtnAutomixOn", &root);
+  automix.dopObj1 = right.disk;
+  automix.dopObj2 = left.disk;
+  sync = &PillButton(mixer, "SynhBtn", "SYNC", {122, 262}, "BtnSync", "BtnSync", &root, "BtnSyncOn");
+  sync->dopObj1 = right.disk;
+  sync->dopObj2 = left.disk;
+
+  for (Deck* deck : {&left, &right}) {
+    const bool isLeft = deck == &left;
+    const std::string side = isLeft ? "Left" : "Right";
+    const float dir = isLeft ? -1 : 1;
+    console::DiskControl& disk = *deck->control;
+    Wire(Knob(mixer, side + "HighKnob", "HIGH", {dir * 150, 186}, 60, 0.5f), disk, &console::DiskControl::HighEffect);
+    Wire(Knob(mixer, side + "MidKnob", "MID", {dir * 150, 110}, 60, 0.5f), disk, &console::DiskControl::MidEffect);
+    Wire(Knob(mixer, side + "LowKnob", "LOW", {dir * 150, 34}, 60, 0.5f), disk, &console::DiskControl::LowEffect);
+    Wire(Knob(mixer, side + "PitchKnob", "PITCH", {dir * 128, -100}, 84, 0.5f), disk,
+         &console::DiskControl::PitchEffect);
+
+    Node& icon = SpriteNode(mixer, "OnVolum" + side, "OnS", {dir * 60, 212}, {36, 36}, kDepthControl);
+    icon.AddComponent<engine::Button>();
+    engine::Slider& volume = MakeSlider(mixer, side + "Volume", {dir * 60, 68}, true, 190);
+    volume.SetValue(0.8f);
+    auto& regul = volume.node().AddComponent<console::RegulValue>();
+    regul.NameDisk = isLeft ? console::Sel::Left : console::Sel::Right;
+    regul.Vinils = deck->voice;
+  }
+
+  crossFade = &MakeSlider(mixer, "CrossFade", {0, -250}, false, 280);
+  crossFade->SetValue(0.5f);
+  TextNode(mixer, "CrossFadeText", "CROSSFADER", {0, -290}, 11);
+  TextNode(mixer, "CrossFadeLeftText", "L", {-172, -250}, 13, kCyan, 20);
+  TextNode(mixer, "CrossFadeRightText", "R", {172, -250}, 13, kOrange, 20);
+}
+
+void LoadPadSounds(console::SoundPack& pack) {
+  pack.padSounds = engine::LoadAllClips("Snd/Oneshots");
+  if (pack.padSounds.empty()) engine::Log::Warning("Console: no pad samples in \"Snd/Oneshots\"");
+}
+
+}  // namespace
+
+void BuildConsoleScene() {
+  Node& root = Node::Create("UI Root");
+  root.AddComponent<engine::UiRoot>();
+  auto& pack = root.AddComponent<console::SoundPack>();
+  root.AddComponent<console::MainControl>();
+  root.AddComponent<engine::AudioVoice>();
+  LoadPadSounds(pack);
+  if (engine::Resources::List(console::SoundPack::PresetFolder(1)).empty()) {
+    engine::Log::Warning("Console: the preset folder \"" + console::SoundPack::PresetFolder(1) +
+                         "\" is empty or missing; the playlists stay empty");
+  }
+
+  SpriteNode(root, "MainBackground", "Background", {}, {kDesignWidth, kDesignHeight}, kDepthBackground);
+  TextNode(root, "Title", "TWIN DECK", {0, 336}, 20, kTextBright, 240);
+
+  Deck left = BuildDeck(root, LeftSide());
+  Deck right = BuildDeck(root, RightSide());
+  engine::Slider* crossFade = nullptr;
+  console::ButtonsControl* sync = nullptr;
+  BuildMixer(root, left, right, crossFade, sync);
+
+  left.control->anotherDisk = right.disk;
+  right.control->anotherDisk = left.disk;
+  left.control->crossFade = &crossFade->node();
+  right.control->crossFade = &crossFade->node();
+
+  PanelToggle(root, "LeftPlaylistBtn", {-606, 336}, *left.playlist);
+  PanelToggle(root, "RightPlaylistBtn", {606, 336}, *right.playlist);
+
+  auto& watch = Group(root, "RemoteControl").AddComponent<console::WatchControl>();
+  watch.playL = left.play;
+  watch.nextL = left.next;
+  watch.prevL = left.prev;
+  watch.playR = right.play;
+  watch.nextR = right.next;
+  watch.prevR = right.prev;
+  watch.synh = sync;
+  watch.crossFade = crossFade;
+}
+
+}  // namespace app
