@@ -69,7 +69,7 @@ DecodedAudio DecodeMpeg(std::span<const unsigned char> bytes, std::string name) 
   MpgHandle mh;
   mh.h = mpg123_new(nullptr, &err);
   if (!mh.h) return Failure(std::string("MPEG decoder could not start: ") + mpg123_plain_strerror(err));
-  mpg123_param(mh.h, MPG123_FLAGS, MPG123_QUIET | MPG123_NO_FRANKENSTEIN, 0);
+  mpg123_param(mh.h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_FRANKENSTEIN | MPG123_GAPLESS, 0);
   // Only 16-bit output, at whatever rate and channel count the stream has.
   mpg123_format_none(mh.h);
   const long* rates = nullptr;
@@ -200,6 +200,27 @@ bool FitsPcm16(int format) {
   }
 }
 
+uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// libsndfile quietly reads what there is of a cut-off WAV; the RIFF data chunk's declared size
+// tells. Sizes 0 and 0xFFFFFFFF are what streaming writers leave: unknown, not truncated.
+std::string WavTruncation(std::span<const unsigned char> b) {
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0) return {};
+  size_t pos = 12;
+  while (pos + 8 <= b.size()) {  // every step moves at least 8 bytes on
+    const uint32_t size = Le32(b.data() + pos + 4);
+    if (std::memcmp(b.data() + pos, "data", 4) == 0) {
+      const uint64_t present = b.size() - (pos + 8);
+      if (size != 0 && size != 0xFFFFFFFFu && size > present)
+        return "WAV file is truncated: its data chunk holds " + std::to_string(present) + " of " +
+               std::to_string(size) + " bytes";
+      return {};
+    }
+    pos += 8 + size_t(size) + (size & 1);
+  }
+  return {};
+}
+
 DecodedAudio DecodeWithSndfile(std::span<const unsigned char> bytes, AudioType type, std::string name) {
   MemoryReader reader{bytes, 0};
   SF_VIRTUAL_IO io{SfLength, SfSeek, SfRead, SfWrite, SfTell};
@@ -209,6 +230,8 @@ DecodedAudio DecodeWithSndfile(std::span<const unsigned char> bytes, AudioType t
   const std::string kind = KindName(type);
   if (!sf.f) return Failure("not a readable " + kind + " file: " + sf_strerror(nullptr));
   if (!MatchesType(info.format, type)) return Failure("not a " + kind + " file");
+  if (type == AudioType::Wav)
+    if (std::string cut = WavTruncation(bytes); !cut.empty()) return Failure(std::move(cut));
   if (info.channels <= 0 || info.channels > 8 || info.samplerate <= 0 || info.samplerate > 384000)
     return Failure(kind + " file has an unsupported format");
   if (info.frames <= 0) return Failure(kind + " file holds no audio");
