@@ -1,5 +1,6 @@
 #include "app/scenes/console_scene.h"
 
+#include <cmath>
 #include <string>
 
 #include "console/buttons_control.h"
@@ -69,19 +70,23 @@ constexpr int kEntryHeight = kPanelHeight / 8;
 struct DeckSide {
   bool left;
   std::string name;  // "Left" or "Right": the prefix of the deck's node names
-  float platterX;    // on the scratch centre line: 0.185 (left) or 0.816 (right) of the width
-  float outward;     // -1 towards the left screen edge on the left deck, +1 on the right deck
+  // The platter centre: on the deck's scratch centre line, 0.185 (left) or 0.816 (right) of the
+  // width, rounded to a whole pixel so that a press at the centre falls clearly on one side.
+  float platterX;
+  float outward;  // -1 towards the left screen edge on the left deck, +1 on the right deck
   std::string vinyl;
   std::string mixerGroup;
   engine::Color accent;
 };
 
 DeckSide LeftSide() {
-  return {true, "Left", 0.185f * kDesignWidth - kDesignWidth / 2, -1, "VinylLeft", engine::MixerParams::kLeftGroup,
+  return {true, "Left",      std::round(0.185f * kDesignWidth) - kDesignWidth / 2,
+          -1,   "VinylLeft", engine::MixerParams::kLeftGroup,
           kCyan};
 }
 DeckSide RightSide() {
-  return {false, "Right", 0.816f * kDesignWidth - kDesignWidth / 2, 1, "VinylRight", engine::MixerParams::kRightGroup,
+  return {false,  "Right",      std::round(0.816f * kDesignWidth) - kDesignWidth / 2,
+          1,      "VinylRight", engine::MixerParams::kRightGroup,
           kOrange};
 }
 
@@ -102,8 +107,7 @@ engine::Sprite& AddSprite(Node& node, const std::string& spriteName, Vec2 size, 
   return sprite;
 }
 
-Node& SpriteNode(Node& parent, std::string name, const std::string& spriteName, Vec2 position, Vec2 size,
-                 int depth) {
+Node& SpriteNode(Node& parent, std::string name, const std::string& spriteName, Vec2 position, Vec2 size, int depth) {
   Node& node = Group(parent, std::move(name), position);
   AddSprite(node, spriteName, size, depth);
   return node;
@@ -192,15 +196,15 @@ engine::Slider& MakeSlider(Node& parent, const std::string& name, Vec2 position,
 
 // The playlist entry templates: background, label (the entry's first label node), hit area.
 engine::NodeTemplate EntryTemplate(std::string name, std::string spriteName) {
-  return {std::move(name), [spriteName](Node& entry) {
-            AddSprite(entry, spriteName, {static_cast<float>(kPanelWidth), static_cast<float>(kEntryHeight)},
-                      kDepthEntry);
-            entry.AddComponent<engine::BoxCollider>();
-            engine::Label& label = TextNode(entry, "Name", "", {24, 0}, 17, kTextBright, kPanelWidth - 110);
-            label.alignment = engine::TextAlignment::Left;
-            label.depth = kDepthEntryText;
-            entry.AddComponent<console::TrackControl>();
-          }};
+  return {
+      std::move(name), [spriteName](Node& entry) {
+        AddSprite(entry, spriteName, {static_cast<float>(kPanelWidth), static_cast<float>(kEntryHeight)}, kDepthEntry);
+        entry.AddComponent<engine::BoxCollider>();
+        engine::Label& label = TextNode(entry, "Name", "", {24, 0}, 17, kTextBright, kPanelWidth - 110);
+        label.alignment = engine::TextAlignment::Left;
+        label.depth = kDepthEntryText;
+        entry.AddComponent<console::TrackControl>();
+      }};
 }
 
 // A playlist panel, closed just outside its screen edge; the scroll view is its first child
@@ -271,11 +275,11 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   deck.panel = &Group(root, side.name + "Deck");
   Node& panel = *deck.panel;
 
-  SpriteNode(panel, side.name + "PlatterBase", "PlatterBase", {x, kPlatterY},
-             {kPlatterBaseSize, kPlatterBaseSize}, kDepthDeck);
+  SpriteNode(panel, side.name + "PlatterBase", "PlatterBase", {x, kPlatterY}, {kPlatterBaseSize, kPlatterBaseSize},
+             kDepthDeck);
 
-  Node& disk = SpriteNode(panel, side.name + "Disk", side.vinyl, {x, kPlatterY}, {kVinylSize, kVinylSize},
-                          kDepthControl);
+  Node& disk =
+      SpriteNode(panel, side.name + "Disk", side.vinyl, {x, kPlatterY}, {kVinylSize, kVinylSize}, kDepthControl);
   deck.disk = &disk;
   disk.AddComponent<engine::CircleCollider>().radius = kVinylSize / 2;
   deck.voice = &disk.AddComponent<engine::AudioVoice>();
@@ -312,8 +316,7 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   Node& effects = Group(panel, side.name + "Effects", {x, kEffectsY});
   Wire(Knob(effects, side.name + "FlangerKnob", "FLANGER", {-100, 0}, 66, 0), *deck.control,
        &console::DiskControl::FlangerEffect);
-  Wire(Knob(effects, side.name + "EchoKnob", "ECHO", {0, 0}, 66, 0), *deck.control,
-       &console::DiskControl::EchoEffect);
+  Wire(Knob(effects, side.name + "EchoKnob", "ECHO", {0, 0}, 66, 0), *deck.control, &console::DiskControl::EchoEffect);
   Wire(Knob(effects, side.name + "DistorKnob", "DISTORTION", {100, 0}, 66, 0), *deck.control,
        &console::DiskControl::DistorEffect);
 
@@ -326,8 +329,7 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
 void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade, console::ButtonsControl*& sync) {
   Node& mixer = Group(root, "Mixer");
 
-  auto& preset = PillButton(mixer, "PresetBtn", "PRESET", {-122, 262}, "BtnPreset", "BtnPreset", &root,
-                            "BtnPresetOn");
+  auto& preset = PillButton(mixer, "PresetBtn", "PRESET", {-122, 262}, "BtnPreset", "BtnPreset", &root, "BtnPresetOn");
   preset.dopObj1 = right.playlist;
   preset.dopObj2 = left.playlist;
   auto& automix = PillButton(mixer, "AutomixBtn", "AUTOMIX", {0, 262}, "BtnAutomix", "BtnAutomixOn", &root);

@@ -3,7 +3,6 @@
 // and crossfade state the console publishes there.
 // Exit status: 0 done, 2 usage error (an unknown key included), 3 store not usable.
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <array>
 #include <iostream>
@@ -19,11 +18,11 @@ constexpr int kUsage = 2;
 constexpr int kUnusable = 3;
 
 // The console takes each of these once it reads 1, and resets it to 0.
-constexpr std::array<std::string_view, 9> kMailbox{"playL", "nextL", "prevL", "playR", "nextR",
+constexpr std::array<std::string_view, 9> kMailbox{"playL", "nextL", "prevL",     "playR",     "nextR",
                                                    "prevR", "synh",  "crossPlus", "crossMinus"};
 // What the console publishes for the companion.
-constexpr std::array<std::string_view, 9> kPublished{"playStateR",  "playStateL",     "playingStateR",
-                                                     "playingStateL", "Left",         "Right",
+constexpr std::array<std::string_view, 9> kPublished{"playStateR",     "playStateL", "playingStateR",
+                                                     "playingStateL",  "Left",       "Right",
                                                      "crossFadeState", "volumeLeft", "volumeRight"};
 
 std::string MailboxList() {
@@ -35,8 +34,9 @@ std::string MailboxList() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Presses the Twin Deck console's buttons and reads its state through the shared settings store.\n"
-               "Exit status: 0 done, 2 usage error, 3 store not usable."};
+  CLI::App app{
+      "Presses the Twin Deck console's buttons and reads its state through the shared settings store.\n"
+      "Exit status: 0 done, 2 usage error, 3 store not usable."};
   app.fallthrough();
   app.require_subcommand(1);
   std::string file;
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   auto* press = app.add_subcommand("press", "Ask the console for one press of KEY: " + MailboxList());
   press->add_option("KEY", key)->required();
   std::string direction;
-  auto* cross = app.add_subcommand("cross", "Move the crossfader one step: + towards the right deck, - towards the left");
+  auto* cross =
+      app.add_subcommand("cross", "Move the crossfader one step: + towards the right deck, - towards the left");
   cross->add_option("DIRECTION", direction)->required()->check(CLI::IsMember({"+", "-"}));
   app.add_subcommand("state", "Print the published play, volume and crossfade state, one \"key value\" a line");
 
