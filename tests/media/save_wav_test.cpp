@@ -110,13 +110,13 @@ TEST(SaveWavLayoutTest, PlaceholderHeaderClaimsMinusEightAndMinusFortyFour) {
   // Only the two length fields change when the header is rewritten.
   const auto final = SaveWav::Header(48, 44100, 2);
   for (size_t i = 0; i < h.size(); ++i) {
-    if ((i < 4 || i >= 8) && i < 40) EXPECT_EQ(h[i], final[i]) << "byte " << i;
+    if ((i < 4 || i >= 8) && i < 40) {
+      EXPECT_EQ(h[i], final[i]) << "byte " << i;
+    }
   }
   // Lengths beyond 4 GiB keep their low 32 bits.
-  EXPECT_EQ(U32(std::vector<uint8_t>(SaveWav::Header((int64_t(1) << 32) + 100, 44100, 2).begin(),
-                                     SaveWav::Header((int64_t(1) << 32) + 100, 44100, 2).end()),
-                40),
-            56u);
+  const auto big = SaveWav::Header((int64_t(1) << 32) + 100, 44100, 2);
+  EXPECT_EQ(U32(std::vector<uint8_t>(big.begin(), big.end()), 40), 56u);
 }
 
 TEST(SaveWavConvertTest, ScalesTruncatesAndClamps) {
