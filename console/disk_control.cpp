@@ -14,6 +14,7 @@
 #include "engine/core/scene_runtime.h"
 #include "engine/input/input.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/circle_collider.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/sprite.h"
 
@@ -38,6 +39,12 @@ void DiskControl::Awake() {
     subscribedSlider_ = crossFade;
   } else {
     engine::Log::Warning("DiskControl '" + node().name + "': no crossfader slider to follow");
+  }
+
+  // The platter is pressed through its hit area: a circle over its artwork when the scene gave none.
+  if (!GetComponent<engine::Collider>()) {
+    auto& circle = node().AddComponent<engine::CircleCollider>();
+    if (const auto* art = GetComponent<engine::Sprite>()) circle.radius = art->width / 2;
   }
 
   auto* voice = GetComponent<engine::AudioVoice>();

@@ -15,7 +15,7 @@ namespace console {
 
 class Rotate : public engine::Component, public engine::PointerHandler {
  public:
-  engine::Node* _audio = nullptr;  // the node whose voice this platter controls
+  engine::Node* _audio = nullptr;           // the node whose voice this platter controls
   engine::Node* SubstrateCenter = nullptr;  // gives the final x
   engine::Node* Substrate = nullptr;        // gives the final y
   float todegree = 57.295776f;

@@ -57,7 +57,7 @@ struct EffectCase {
 TEST(MixerEffects, SettersWriteTheDecksParametersClamped) {
   using D = console::DiskControl;
   const EffectCase cases[] = {
-      {&D::PitchEffect, "Pitch", 0.25f, 0.5f},  {&D::PitchEffect, "Pitch", 0.5f, 1},
+      {&D::PitchEffect, "Pitch", 0.25f, 0.5f},   {&D::PitchEffect, "Pitch", 0.5f, 1},
       {&D::FlangerEffect, "Flange", 0.3f, 0.3f}, {&D::EchoEffect, "Echo", 0.7f, 0.7f},
       {&D::DistorEffect, "Distor", 1.4f, 1},     {&D::LowEffect, "Low", 0.75f, 1.5f},
       {&D::MidEffect, "Mid", -0.5f, 0},          {&D::HighEffect, "High", 2, 2},

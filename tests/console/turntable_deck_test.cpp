@@ -17,8 +17,8 @@ struct ShapeCase {
 };
 
 TEST(TurntableShape, NeedleOffsetFollowsBackgroundShape) {
-  for (const ShapeCase c : {ShapeCase{1920, 1080, 5}, {1024, 768, -5}, {1600, 1000, 0}, {1700, 1000, -5},
-                            {1400, 1000, -5}}) {
+  for (const ShapeCase c :
+       {ShapeCase{1920, 1080, 5}, {1024, 768, -5}, {1600, 1000, 0}, {1700, 1000, -5}, {1400, 1000, -5}}) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     DeckWorldOptions options;
     options.backgroundWidth = c.width;
@@ -65,8 +65,8 @@ struct ScratchCase {
 
 TEST_F(TurntableTest, ScratchDirectionDependsOnSideOfLineAndSignOfMovement) {
   const ScratchCase cases[] = {
-      {true, 40, -10, true},   {true, 40, 10, false},  {true, -40, 10, true},  {true, -40, -10, false},
-      {false, 40, -10, true},  {false, 40, 10, false}, {false, -40, 10, true}, {false, -40, -3, false},
+      {true, 40, -10, true},  {true, 40, 10, false},  {true, -40, 10, true},  {true, -40, -10, false},
+      {false, 40, -10, true}, {false, 40, 10, false}, {false, -40, 10, true}, {false, -40, -3, false},
   };
   for (const ScratchCase& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.leftDeck ? "left" : "right") << " dx " << c.pressDx << " dy " << c.moveDy);
@@ -204,12 +204,10 @@ struct NeedleCase {
 TEST_F(TurntableTest, NeedleFollowsTheDecksProgramme) {
   // Four 10 s songs: each deck's own programme is 20 s, plus every added file.
   const NeedleCase cases[] = {
-      {false, 0, 0, {}, 0, 0},
-      {false, 2, 9.9, {}, 0, 14.925f},
-      {true, 1, 5, {}, 0, 3.75f},
-      {true, 3, 2, {}, 0, 9},
-      {false, 2, 5, {20}, 1, 5.625f},   // 15 s of 40
-      {false, 30, 10, {20}, 1, 11.25f}, // all songs + 10 s of the added file
+      {false, 0, 0, {}, 0, 0},           {false, 2, 9.9, {}, 0, 14.925f},
+      {true, 1, 5, {}, 0, 3.75f},        {true, 3, 2, {}, 0, 9},
+      {false, 2, 5, {20}, 1, 5.625f},     // 15 s of 40
+      {false, 30, 10, {20}, 1, 11.25f},   // all songs + 10 s of the added file
       {true, 31, 4, {20, 10}, 2, 13.2f},  // 20 + 20 behind, + 4 s, of 50
   };
   const float offset = world.right.control->iPadOrIPhone;
