@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "app/scenes/scene_table.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
@@ -61,6 +62,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
 
 void InstallSystems(engine::Engine& engine) {
   engine.AddSystem(std::make_unique<engine::WebSystem>());
+  engine.AddSystem(std::make_unique<engine::AudioSystem>());
 }
 
 int RunApp(const AppOptions& options) {
