@@ -33,6 +33,9 @@ engine::Slider* SliderOf(engine::Node* node) { return node ? node->GetComponent<
 }  // namespace
 
 void DiskControl::Awake() {
+  // Before anything is played a deck's current song is its own first one: position 1 on the left
+  // deck, so that next, previous and the automix keep to the deck's own songs from the start.
+  if (curSong == 0) curSong = isLeft;
   if (!crossFade) crossFade = engine::Node::Find("CrossFade");
   if (auto* slider = SliderOf(crossFade)) {
     crossFadeSubscription_ = slider->onChange.Subscribe([this](float) { SetCrossFadeVol(CrossFadeVol()); });

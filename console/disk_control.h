@@ -25,7 +25,9 @@ class DiskControl : public engine::Component, public engine::PointerHandler {
   engine::Node* crossFade = nullptr;    // the "CrossFade" slider: 0 all left, 1 all right
   engine::Node* needle = nullptr;       // the tone arm
 
-  int curSong = 0;  // song position (below 29) or loaded-track number (30 and up)
+  // Song position (below 29) or loaded-track number (30 and up); at creation a 0 becomes the
+  // deck's own first song (isLeft).
+  int curSong = 0;
   bool isPlaying = false;
   bool isPressed = false;
   engine::Vec2 mousePos;  // press point, screen pixels, updated while scratching

@@ -251,7 +251,7 @@ TEST_F(TurntableTest, AutoAdvanceAtTheEndUnlessLooping) {
 
 TEST_F(TurntableTest, AutomixHandsOverAtSeventyPercentAndPausesAtTheEnd) {
   world.right.control->enableAutomix = world.left.control->enableAutomix = true;
-  world.left.control->curSong = 1;
+  EXPECT_EQ(world.left.control->curSong, 1);  // the left deck's own first song
   world.PlaySong(world.right, 0, 6.5);
   world.Step();
   EXPECT_TRUE(world.right.control->stateKostil);
