@@ -1,0 +1,60 @@
+#pragma once
+// The whole-track amplitude envelope of the clip on the voice of `_audio`, drawn into a 2000 x 200
+// texture on this node's TextureWidget (added when missing), with the part already played in
+// other colours. The clip is reduced once, before the first frame, to `bufL` values; drawing
+// afterwards uses only those. ReDraw(p) paints the whole picture with the play position at
+// column p; DrawAtPoint(p) repaints only the columns of the last tenth of a second before p.
+// Texture rows are counted from the top here; the picture is drawn with envelope offsets growing
+// upward from the middle row. Main thread.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/ui/texture_widget.h"
+
+namespace engine {
+class Node;
+}
+
+namespace media {
+
+class WaveRenderer : public engine::Component {
+ public:
+  static constexpr engine::Rgba8 kFuture{0, 136, 238, 255};         // not yet played, inside
+  static constexpr engine::Rgba8 kPlayedInside{0, 64, 64, 255};     // played, inside (0, 0.25, 0.25)
+  static constexpr engine::Rgba8 kPlayedOutside{0, 255, 255, 255};  // played, outside
+
+  engine::Node* _audio = nullptr;  // node of the voice whose clip is drawn
+  int bufL = 0;                    // envelope values; below 3000 it becomes 2000
+  std::vector<float> a;            // the envelope, in pixels (0 … h / 2)
+  int w = 2000;
+  int h = 200;
+
+  void Start() override;
+
+  // Reads the clip, computes the envelope and draws it at position 0.
+  void InitMain();
+  // Full redraw at the voice's play position (after a seek or scratch).
+  void SlidedDraw();
+  // Repaints the columns just passed (while playing).
+  void UpdateDraw();
+  void ReDraw(int p);
+  void DrawAtPoint(int p);
+
+  // Envelope value of texture column i.
+  int ValueIndex(int column) const;
+  // Texture row of the envelope offset j (-h/2 … h/2 - 1; 0 is the middle row).
+  int RowOf(int j) const { return h - 1 - (j + h / 2); }
+  // The play position column of the voice: time / length × w.
+  int PlayColumn() const;
+
+  engine::TextureWidget* texture() const { return texture_; }
+
+ private:
+  void SetWaveArray();
+  void PaintColumn(int column, bool played);
+
+  engine::TextureWidget* texture_ = nullptr;
+  double clipLength_ = 0;
+};
+
+}  // namespace media
