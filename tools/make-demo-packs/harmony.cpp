@@ -37,12 +37,6 @@ int Harmony::ChordDegreeAt(int bar) const {
 
 int Harmony::PitchClassOfDegree(int degree) const { return Mod(root_ + intervals_[Mod(degree, 7)], 12); }
 
-int Harmony::DegreePitch(int degree, int baseMidi) const {
-  int rootMidi = baseMidi + Mod(root_ - baseMidi, 12);
-  int octave = degree >= 0 ? degree / 7 : -((6 - degree) / 7);
-  return rootMidi + 12 * octave + intervals_[Mod(degree, 7)];
-}
-
 int Harmony::ChordTone(int bar, int index, int low) const {
   int pc = PitchClassOfDegree(ChordDegreeAt(bar) + 2 * index);
   return low + Mod(pc - low, 12);

@@ -11,14 +11,11 @@ class Harmony {
  public:
   Harmony(int rootPitchClass, Scale scale, std::vector<int> progression, int barsPerChord);
 
-  int RootPitchClass() const { return root_; }
   int BarsPerChord() const { return barsPerChord_; }
   // Bars until the progression repeats.
   int CycleBars() const { return static_cast<int>(progression_.size()) * barsPerChord_; }
   // Scale degree of the chord that sounds in `bar`.
   int ChordDegreeAt(int bar) const;
-  // Pitch of `degree` in the octave that starts at the root nearest above `baseMidi` - 12.
-  int DegreePitch(int degree, int baseMidi) const;
   // Chord tone `index` (0 root, 1 third, 2 fifth, 3 seventh) of the bar's chord, placed in [low, low + 12).
   int ChordTone(int bar, int index, int low) const;
   // Close voicing of the bar's chord (3 or 4 notes) around `center`.

@@ -161,7 +161,7 @@ float ChirpStroke(float t) {
 
 float BabyStroke(float t) { return 0.05f + 0.12f * (1.0f - std::cos(kTwoPi * 2.0f * t)); }
 
-StereoBuffer Siren(float seconds, bool dub, uint64_t seed) {
+StereoBuffer Siren(float seconds, bool dub) {
   StereoBuffer b;
   b.Resize(static_cast<size_t>(seconds * kSr));
   float phase = 0.0f;
@@ -190,7 +190,6 @@ StereoBuffer Siren(float seconds, bool dub, uint64_t seed) {
     std::vector<float> send(b.left);
     StereoDelay(static_cast<size_t>(0.1875f * kSr), 0.45f, 2500.0f).Process(send, b, 0.6f);
   }
-  (void)seed;
   return b;
 }
 
@@ -333,9 +332,9 @@ StereoBuffer Make(int index, uint64_t seed) {
     case 23:
       return FxMaker::Sweep(1.5f, 9000.0f, 200.0f, 0.7f, seed);
     case 24:
-      return Siren(2.0f, false, seed);
+      return Siren(2.0f, false);
     case 25:
-      return Siren(2.0f, true, seed);
+      return Siren(2.0f, true);
     case 26:
       return Scratch(Syllable({0, 3}, 0.8f, 52.0f, true, seed), 1.0f, ChirpStroke, true);
     case 27:

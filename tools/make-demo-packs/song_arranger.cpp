@@ -65,8 +65,8 @@ void SongArranger::PlanSections() {
     totalFrames_ = static_cast<size_t>(spec_.tinySeconds * kSampleRate);
     return;
   }
-  // Whole four-bar phrases: one each for intro, build, break and outro, two for each drop, and any
-  // extra phrases go to the drops first.
+  // Whole four-bar phrases, at least one per section; the extra ones go to the drops first, then to
+  // the break, the build, the intro and the outro.
   const double phrase = 4.0 * barSeconds;
   int phrases = static_cast<int>(std::lround(spec_.targetSeconds / phrase));
   phrases = std::max({phrases, static_cast<int>(std::ceil(60.0 / phrase)), 6});

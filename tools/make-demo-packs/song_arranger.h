@@ -27,7 +27,6 @@ class SongArranger {
   explicit SongArranger(const TrackSpec& spec);
   // Mastered stereo at kSampleRate, peaks at or below -2 dBFS.
   StereoBuffer Render();
-  double Seconds() const { return static_cast<double>(totalFrames_) / kSampleRate; }
 
  private:
   enum class Part { Intro, Build, Drop, Break, Drop2, Outro };

@@ -45,7 +45,7 @@ struct StereoBuffer {
   }
 };
 
-// Constant-power pan gains for pan in [-1, 1] (left to right).
+// Balance gains for pan in [-1, 1] (left to right): the centre keeps both channels at full level.
 inline void PanGains(float pan, float& gainLeft, float& gainRight) {
   float p = std::clamp(pan, -1.0f, 1.0f);
   gainLeft = std::min(1.0f, 1.0f - p);

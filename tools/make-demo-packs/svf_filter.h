@@ -23,7 +23,6 @@ class SvfFilter {
     a2_ = g * a1_;
     a3_ = g * a2_;
   }
-  void SetMode(Mode mode) { mode_ = mode; }
   void Reset() { ic1_ = ic2_ = 0.0f; }
 
   float Process(float v0) {
