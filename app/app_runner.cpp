@@ -11,6 +11,7 @@
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/ui_system.h"
 #include "engine/web/web_system.h"
 
 #ifndef TWINDECK_VERSION
@@ -61,6 +62,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
 }
 
 void InstallSystems(engine::Engine& engine) {
+  engine.AddSystem(std::make_unique<engine::UiSystem>());
   engine.AddSystem(std::make_unique<engine::WebSystem>());
   engine.AddSystem(std::make_unique<engine::AudioSystem>());
 }

@@ -1,5 +1,7 @@
 #include "engine/ui/anchor.h"
 
+#include <cmath>
+
 #include "engine/core/node.h"
 #include "engine/core/scene_runtime.h"
 #include "engine/ui/ui_canvas.h"
@@ -49,30 +51,37 @@ void Anchor::Apply() {
   const bool vertical = bottom.enabled || top.enabled;
   if (!horizontal && !vertical) return;
 
-  float l = current.x, r = current.xMax(), b = current.y, t = current.yMax();
-  if (left.enabled) l = EdgeX(left);
-  if (right.enabled) r = EdgeX(right);
-  if (left.enabled && !right.enabled) r = l + current.width;
-  if (right.enabled && !left.enabled) l = r - current.width;
-  if (bottom.enabled) b = EdgeY(bottom);
-  if (top.enabled) t = EdgeY(top);
-  if (bottom.enabled && !top.enabled) t = b + current.height;
-  if (top.enabled && !bottom.enabled) b = t - current.height;
-
   const Node* parent = n.parent();
-  const Vec2 lo = parent ? parent->WorldToLocal({l, b}) : Vec2{l, b};
-  const Vec2 hi = parent ? parent->WorldToLocal({r, t}) : Vec2{r, t};
+  auto toLocal = [parent](Vec2 p) { return parent ? parent->WorldToLocal(p) : p; };
   const Vec2 s = n.localScale;
   const Vec2 pivot = w ? w->pivot : Vec2{0.5f, 0.5f};
+
   if (horizontal) {
-    const float width = hi.x - lo.x;
-    if (w && s.x != 0) w->width = width / s.x;
-    n.localPosition.x = lo.x + pivot.x * width;
+    float l = current.x, r = current.xMax();
+    if (left.enabled) l = EdgeX(left);
+    if (right.enabled) r = EdgeX(right);
+    if (left.enabled && !right.enabled) r = l + current.width;
+    if (right.enabled && !left.enabled) l = r - current.width;
+    const float lo = toLocal({l, current.y}).x, hi = toLocal({r, current.y}).x;
+    if (w && s.x != 0) w->width = (hi - lo) / s.x;
+    n.localPosition.x = lo + pivot.x * (hi - lo);
+  }
+  float height = current.height;
+  if (w && w->aspectMode == AspectMode::BasedOnWidth && horizontal) {
+    // The height follows the new width; a single vertical edge then places it.
+    w->ApplyAspect();
+    height = w->height * std::fabs(n.WorldScale().y);
   }
   if (vertical) {
-    const float height = hi.y - lo.y;
-    if (w && s.y != 0) w->height = height / s.y;
-    n.localPosition.y = lo.y + pivot.y * height;
+    float b = current.y, t = current.yMax();
+    if (bottom.enabled) b = EdgeY(bottom);
+    if (top.enabled) t = EdgeY(top);
+    if (bottom.enabled && !top.enabled) t = b + height;
+    if (top.enabled && !bottom.enabled) b = t - height;
+    const float lo = toLocal({current.x, b}).y, hi = toLocal({current.x, t}).y;
+    if (w && s.y != 0) w->height = (hi - lo) / s.y;
+    n.localPosition.y = lo + pivot.y * (hi - lo);
+    if (w && w->aspectMode == AspectMode::BasedOnHeight && !horizontal) w->ApplyAspect();
   }
 }
 

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +30,7 @@ struct State {
   std::string dataPath;
   std::unordered_map<std::string, std::string> paths;  // "atlas/name" -> full path or ""
   std::unordered_map<std::string, Vec2> nativeSizes;
+  std::unordered_map<std::string, std::string> svgText;
   std::unordered_map<std::string, Entry> textures;     // "path|w|h"
   SDL_Renderer* renderer = nullptr;
   long rasterisations = 0;
@@ -58,12 +62,69 @@ const std::vector<int>& Ladder() {
   return ladder;
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The value of attribute `name` inside `tag`, or "".
+std::string Attribute(const std::string& tag, const std::string& name) {
+  for (std::size_t at = tag.find(name + "="); at != std::string::npos; at = tag.find(name + "=", at + 1)) {
+    if (at > 0 && !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+    const std::size_t q = at + name.size() + 1;
+    if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) continue;
+    const std::size_t end = tag.find(tag[q], q + 1);
+    if (end == std::string::npos) return "";
+    return tag.substr(q + 1, end - q - 1);
+  }
+  return "";
+}
+
+void RemoveAttribute(std::string& tag, const std::string& name) {
+  for (std::size_t at = tag.find(name + "="); at != std::string::npos; at = tag.find(name + "=", at)) {
+    if (at > 0 && !std::isspace(static_cast<unsigned char>(tag[at - 1]))) {
+      ++at;
+      continue;
+    }
+    const std::size_t q = at + name.size() + 1;
+    const std::size_t end = q < tag.size() ? tag.find(tag[q], q + 1) : std::string::npos;
+    if (end == std::string::npos) return;
+    tag.erase(at, end + 1 - at);
+  }
+}
+
+// The SVG text drawn at exactly w x h: the root element gets that size, keeps its view box
+// (taken from its own size when it has none) and stretches to fill it.
+std::string Resized(const std::string& svg, int w, int h) {
+  const std::size_t open = svg.find("<svg");
+  const std::size_t close = open == std::string::npos ? open : svg.find('>', open);
+  if (close == std::string::npos) return svg;
+  std::string tag = svg.substr(open, close - open);
+  const bool selfClosing = !tag.empty() && tag.back() == '/';
+  if (selfClosing) tag.pop_back();
+  if (Attribute(tag, "viewBox").empty()) {
+    const std::string ow = Attribute(tag, "width"), oh = Attribute(tag, "height");
+    if (!ow.empty() && !oh.empty()) tag += " viewBox=\"0 0 " + std::to_string(std::atof(ow.c_str())) + " " +
+                                           std::to_string(std::atof(oh.c_str())) + "\"";
+  }
+  RemoveAttribute(tag, "width");
+  RemoveAttribute(tag, "height");
+  RemoveAttribute(tag, "preserveAspectRatio");
+  tag += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" preserveAspectRatio=\"none\"";
+  if (selfClosing) tag += '/';
+  return svg.substr(0, open) + tag + svg.substr(close);
+}
+
 SDL_Surface* LoadSurface(const std::string& path, int w, int h) {
   if (!IsSvg(path)) return IMG_Load(path.c_str());
-  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  std::string& source = S().svgText[path];
+  if (source.empty()) source = ReadFile(path);
+  if (source.empty()) return nullptr;
+  const std::string text = w > 0 && h > 0 ? Resized(source, w, h) : source;
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
   if (!rw) return nullptr;
   ++S().rasterisations;
-  SDL_Surface* s = w > 0 && h > 0 ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_LoadSVG_RW(rw);
+  SDL_Surface* s = IMG_LoadSVG_RW(rw);
   SDL_RWclose(rw);
   return s;
 }
@@ -81,6 +142,7 @@ void CheckDataPath() {
   s.dataPath = data;
   s.paths.clear();
   s.nativeSizes.clear();
+  s.svgText.clear();
 }
 
 }  // namespace
@@ -125,7 +187,7 @@ int SpriteCache::QuantizedSize(int pixels) {
   return it == ladder.end() ? pixels : *it;
 }
 
-SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& path, int w, int h) {
+SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& path, int w, int h, bool rounded) {
   State& s = S();
   if (!renderer || path.empty()) return nullptr;
   if (renderer != s.renderer) {
@@ -133,7 +195,8 @@ SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& pat
     s.renderer = renderer;
   }
   const bool svg = IsSvg(path);
-  const int qw = svg ? QuantizedSize(w) : 0, qh = svg ? QuantizedSize(h) : 0;
+  const int qw = !svg ? 0 : rounded ? QuantizedSize(w) : std::max(w, 1);
+  const int qh = !svg ? 0 : rounded ? QuantizedSize(h) : std::max(h, 1);
   std::string key = path;
   key += '|';
   key += std::to_string(qw);
@@ -147,7 +210,10 @@ SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& pat
       SDL_FreeSurface(surface);
     }
     if (!e.texture) Log::Warning("Artwork could not be loaded: " + path + " (" + IMG_GetError() + ")");
-    if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    if (e.texture) {
+      SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    }
     it = s.textures.emplace(std::move(key), e).first;
   }
   it->second.lastUsed = Time::frameCount;
@@ -173,6 +239,7 @@ void SpriteCache::Clear() {
   DropTextures();
   s.paths.clear();
   s.nativeSizes.clear();
+  s.svgText.clear();
   s.renderer = nullptr;
 }
 

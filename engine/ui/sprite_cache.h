@@ -1,8 +1,9 @@
 #pragma once
 // Artwork for sprites: finds a sprite's file in its atlas folder and keeps its textures. SVG
-// files are rasterised at the size they are drawn, rounded up to one of a fixed ladder of sizes
-// (steps of about 6 %), so a sprite is rasterised once per size and a widget whose size changes
-// every frame reuses a few textures; other images are loaded once at their own size.
+// files are rasterised stretched to the size they are drawn, once per size. A widget whose size
+// is changing asks for `rounded` sizes instead: rounded up to one of a fixed ladder (steps of
+// about 6 %), so an animation reuses a few textures. Other images are loaded once at their own
+// size.
 // Engine-internal; main thread.
 #include <string>
 
@@ -23,7 +24,8 @@ class SpriteCache {
 
   // The texture for drawing `path` about pixelWidth x pixelHeight window pixels; nullptr when
   // it cannot be loaded (logged once).
-  static SDL_Texture* Texture(SDL_Renderer* renderer, const std::string& path, int pixelWidth, int pixelHeight);
+  static SDL_Texture* Texture(SDL_Renderer* renderer, const std::string& path, int pixelWidth, int pixelHeight,
+                              bool rounded = false);
   static int QuantizedSize(int pixels);
 
   // SVG rasterisations since start-up (benchmarks check that steady frames add none).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/node.h"
 #include "engine/core/time.h"
@@ -15,6 +16,9 @@
 
 namespace engine {
 namespace {
+
+// Frames a size must hold before artwork is rasterised at exactly that size again.
+constexpr long kSettleFrames = 30;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
 
@@ -53,6 +57,9 @@ void UiRenderer::ReleaseUnused(long idleFrames) {
     } else {
       ++it;
     }
+  }
+  for (auto it = sizes_.begin(); it != sizes_.end();) {
+    it = it->second.lastUsed < limit ? sizes_.erase(it) : std::next(it);
   }
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.lastUsed < limit) {
@@ -135,13 +142,24 @@ void UiRenderer::Quad(SDL_Texture* texture, const Node& node, Rect rect, Color c
   }
 }
 
+bool UiRenderer::SizeChanging(std::uint64_t id, int width, int height) {
+  auto [it, added] = sizes_.try_emplace(id);
+  SizeEntry& e = it->second;
+  e.lastUsed = Time::frameCount;
+  if (!added && (e.width != width || e.height != height)) e.changed = Time::frameCount;
+  e.width = width;
+  e.height = height;
+  return Time::frameCount - e.changed < kSettleFrames;
+}
+
 void UiRenderer::DrawSprite(const Sprite& s, float alpha) {
   SDL_Texture* tex = nullptr;
   if (!s.spriteName.empty()) {
     const std::string path = SpriteCache::Resolve(s.atlas, s.spriteName);
     if (path.empty()) return;
     const Vec2 px = PixelSize(s);
-    tex = SpriteCache::Texture(renderer_, path, static_cast<int>(std::ceil(px.x)), static_cast<int>(std::ceil(px.y)));
+    const int w = static_cast<int>(std::ceil(px.x - 0.01f)), h = static_cast<int>(std::ceil(px.y - 0.01f));
+    tex = SpriteCache::Texture(renderer_, path, w, h, SizeChanging(s.id(), w, h));
     if (!tex) return;
   }
   Quad(tex, s.node(), s.LocalRect(), s.color, alpha);
@@ -198,7 +216,10 @@ void UiRenderer::DrawTexture(const TextureWidget& t, float alpha) {
       if (e.texture) SDL_DestroyTexture(e.texture);
       e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, t.textureWidth(),
                                     t.textureHeight());
-      if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+      if (e.texture) {
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+      }
       e.width = t.textureWidth();
       e.height = t.textureHeight();
       e.version = ~0ull;

@@ -47,7 +47,15 @@ class UiRenderer {
     long lastUsed = 0;
   };
 
+  struct SizeEntry {
+    int width = 0, height = 0;
+    long changed = -1000000;
+    long lastUsed = 0;
+  };
+
   void DrawSprite(const Sprite& s, float alpha);
+  // Whether the widget's drawn size changed lately (then its artwork is taken at rounded sizes).
+  bool SizeChanging(std::uint64_t id, int width, int height);
   void DrawLabel(Label& l, float alpha);
   void DrawTexture(const TextureWidget& t, float alpha);
   // Draws `texture` (nullptr: a plain rectangle) over `rect` of `node`'s space.
@@ -58,6 +66,7 @@ class UiRenderer {
   SDL_Texture* white_ = nullptr;
   std::unordered_map<std::uint64_t, LabelEntry> labels_;
   std::unordered_map<std::uint64_t, TextureEntry> textures_;
+  std::unordered_map<std::uint64_t, SizeEntry> sizes_;
   long labelRenders_ = 0;
   bool clipOn_ = false;
   Rect clip_;

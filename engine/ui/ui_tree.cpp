@@ -31,6 +31,7 @@ void LayoutNode(Node& n) {
   for (const auto& c : n.components()) {
     if (!c->enabled() || c->isDestroyed()) continue;
     if (auto* root = dynamic_cast<UiRoot*>(c.get())) root->LayoutPass();
+    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->aspectMode != AspectMode::Free) w->ApplyAspect();
     if (auto* anchor = dynamic_cast<Anchor*>(c.get())) anchor->LayoutPass();
     if (auto* label = dynamic_cast<Label*>(c.get()); label && label->autoSize) {
       const Vec2 size = label->PrintedSize();

@@ -33,6 +33,12 @@ Rect Widget::WorldRect() const {
   return Rect::FromEdges(l, b, r, t);
 }
 
+void Widget::ApplyAspect() {
+  if (aspectRatio <= 0) return;
+  if (aspectMode == AspectMode::BasedOnWidth) height = width / aspectRatio;
+  if (aspectMode == AspectMode::BasedOnHeight) width = height * aspectRatio;
+}
+
 Vec2 Widget::WorldCenter() const { return node().LocalToWorld(LocalCenter()); }
 
 float Widget::FinalAlpha() const {

@@ -15,6 +15,10 @@ namespace engine {
 
 enum class WidgetKind { Frame, Sprite, Label, Texture };
 
+// A widget may keep its shape: its height follows its width (or the other way round) by
+// `aspectRatio` = width / height. Applied by the layout pass, anchors included.
+enum class AspectMode { Free, BasedOnWidth, BasedOnHeight };
+
 class Widget : public Component {
  public:
   Widget();
@@ -26,6 +30,8 @@ class Widget : public Component {
   Color color = Color::White();
   // Multiplies the colour's alpha; panels above multiply it again.
   float alpha = 1;
+  AspectMode aspectMode = AspectMode::Free;
+  float aspectRatio = 1;
 
   virtual WidgetKind Kind() const { return WidgetKind::Frame; }
 
@@ -43,6 +49,8 @@ class Widget : public Component {
   Vec2 WorldCenter() const;
   // alpha x colour alpha x the alpha of every panel on this node and above it.
   float FinalAlpha() const;
+  // Height from width (or width from height) when the aspect is kept.
+  void ApplyAspect();
 
   // Unique for the life of the process; renderer caches key on it.
   std::uint64_t id() const { return id_; }

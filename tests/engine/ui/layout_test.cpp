@@ -114,6 +114,28 @@ TEST(Anchor, EdgesFollowTheUiRootAndOtherWidgetsAfterAResize) {
   EXPECT_EQ(background->WorldRect(), (engine::Rect{0, 0, 1280, 720}));
 }
 
+TEST(Anchor, AKeptAspectGivesTheHeightFromTheAnchoredWidth) {
+  testing_support::World world;
+  engine::UiCanvas::Reset();
+  engine::Sprite* column = nullptr;
+  world.Load([&] {
+    Node& toggle = Node::Create("Toggle");
+    toggle.localPosition = {600, 400};
+    toggle.AddComponent<engine::Sprite>().SetSize(100, 40);
+    Node& c = Node::Create("Column", &toggle);
+    column = &c.AddComponent<engine::Sprite>();
+    column->pivot = {0.5f, 1};
+    column->aspectMode = engine::AspectMode::BasedOnWidth;
+    column->aspectRatio = 0.2f;
+    auto& a = c.AddComponent<engine::Anchor>();
+    a.left = {true, &toggle, 0.25f, 0};
+    a.right = {true, &toggle, 0.75f, 0};
+    a.top = {true, &toggle, 0, 0};  // hangs below the toggle
+  });
+  engine::UiTree::ApplyLayout();
+  EXPECT_EQ(column->WorldRect(), (engine::Rect{575, 130, 50, 250}));
+}
+
 TEST(Anchor, OnResizeModeLeavesLaterMovesAloneUntilTheNextResize) {
   testing_support::World world;
   engine::UiCanvas::Reset();

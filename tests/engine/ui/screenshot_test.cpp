@@ -116,9 +116,21 @@ TEST_F(ScreenshotTest, SvgArtworkIsRasterisedOncePerSize) {
   const long before = engine::SpriteCache::RasterisationCount();
   world->Step(10);
   EXPECT_EQ(engine::SpriteCache::RasterisationCount(), before);
+  // A new size settles: first a rounded size while it might still be moving, then the exact one.
   Node::Find("Red")->localScale = {2, 2};
   world->Step(3);
   EXPECT_EQ(engine::SpriteCache::RasterisationCount(), before + 1);
+  world->Step(40);
+  EXPECT_EQ(engine::SpriteCache::RasterisationCount(), before + 2);
+
+  // A size that changes every frame reuses a few rounded sizes.
+  const long settled = engine::SpriteCache::RasterisationCount();
+  auto* green = Node::Find("Green")->GetComponent<engine::Sprite>();
+  for (int i = 0; i < 60; ++i) {
+    green->width = 100 + i;
+    world->Step();
+  }
+  EXPECT_LE(engine::SpriteCache::RasterisationCount() - settled, 10);
 }
 
 TEST_F(ScreenshotTest, ScreenshotFilesArePngsOfTheFrame) {
