@@ -226,9 +226,15 @@ DecodedAudio DecodeWithSndfile(std::span<const unsigned char> bytes, AudioType t
   SF_VIRTUAL_IO io{SfLength, SfSeek, SfRead, SfWrite, SfTell};
   SF_INFO info{};
   SndHandle sf;
-  sf.f = sf_open_virtual(&io, SFM_READ, &info, &reader);
   const std::string kind = KindName(type);
-  if (!sf.f) return Failure("not a readable " + kind + " file: " + sf_strerror(nullptr));
+  {
+    // A failed open leaves its message in libsndfile's one global buffer: decoders on other
+    // threads must not open at the same moment.
+    static std::mutex openMutex;
+    std::lock_guard<std::mutex> lock(openMutex);
+    sf.f = sf_open_virtual(&io, SFM_READ, &info, &reader);
+    if (!sf.f) return Failure("not a readable " + kind + " file: " + sf_strerror(nullptr));
+  }
   if (!MatchesType(info.format, type)) return Failure("not a " + kind + " file");
   if (type == AudioType::Wav)
     if (std::string cut = WavTruncation(bytes); !cut.empty()) return Failure(std::move(cut));
