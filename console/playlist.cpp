@@ -50,8 +50,8 @@ void Playlist::Start() {
     view->viewSize = {static_cast<float>(width_), static_cast<float>(height_)};
 
   const bool right = nodeName() == "RightPlaylist";
-  const engine::Vec2 outside = right ? engine::Vec2{float(bW / 2 + width_ / 2 + 5), 0}
-                                     : engine::Vec2{float(-bW / 2 - width_ / 2 - 5), 0};
+  const engine::Vec2 outside =
+      right ? engine::Vec2{float(bW / 2 + width_ / 2 + 5), 0} : engine::Vec2{float(-bW / 2 - width_ / 2 - 5), 0};
   const engine::Vec2 inside =
       right ? engine::Vec2{float(bW / 2 - width_ / 2), 0} : engine::Vec2{float(width_ / 2 - bW / 2), 0};
   node().localPosition = outside;

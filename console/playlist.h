@@ -15,12 +15,12 @@ class SoundPack;
 
 class Playlist : public engine::Component, public AddTrackTarget {
  public:
-  engine::Node* bg = nullptr;    // "MainBackground", found at Start
-  engine::Node* grid = nullptr;  // found at Start when not set
-  engine::NodeTemplate builtInTemplate;   // a song entry (with a TrackControl and a label)
-  engine::NodeTemplate addedFileTemplate; // an added file's entry
-  engine::Node* root = nullptr;  // "UI Root", found at Start when not set
-  int32_t leftOrRight = 0;       // 0 right deck, 1 left deck
+  engine::Node* bg = nullptr;              // "MainBackground", found at Start
+  engine::Node* grid = nullptr;            // found at Start when not set
+  engine::NodeTemplate builtInTemplate;    // a song entry (with a TrackControl and a label)
+  engine::NodeTemplate addedFileTemplate;  // an added file's entry
+  engine::Node* root = nullptr;            // "UI Root", found at Start when not set
+  int32_t leftOrRight = 0;                 // 0 right deck, 1 left deck
 
   // Lays the panel out and creates the song entries (SoundPack fills its songs at Awake).
   void Start() override;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "console/track.h"
 #include "engine/audio/sound_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/node.h"
 #include "engine/core/routine.h"
-#include "console/track.h"
 
 namespace engine {
 class ClipFolderLoad;

@@ -16,7 +16,8 @@ class LibraryDeviceFileTest : public ::testing::Test {
   void SetUp() override { world.Build(); }
 
   int WarningsMentioning(const std::string& text) const {
-    return static_cast<int>(std::count_if(world.warnings.begin(), world.warnings.end(),
+    const auto warnings = world.Warnings();
+    return static_cast<int>(std::count_if(warnings.begin(), warnings.end(),
                                           [&](const std::string& w) { return w.find(text) != std::string::npos; }));
   }
   bool MeasureFinished(size_t count) {
@@ -56,7 +57,7 @@ TEST_F(LibraryDeviceFileTest, AnUnreadableFileIsRequestedFourTimesEachFailureLog
   world.pack->AddLoadedFile(path);
   ASSERT_TRUE(MeasureFinished(1));
   // "file://" twice, "file:///", then the bare path: each error text is logged as the fetch gave it.
-  EXPECT_EQ(WarningsMentioning("Couldn't open file " + path), 3) << ::testing::PrintToString(world.warnings);
+  EXPECT_EQ(WarningsMentioning("Couldn't open file " + path), 3) << ::testing::PrintToString(world.Warnings());
   EXPECT_EQ(WarningsMentioning("Couldn't open file /" + path), 1);
   EXPECT_EQ(WarningsMentioning("gave up loading " + path), 1);
 }

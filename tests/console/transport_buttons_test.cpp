@@ -223,13 +223,14 @@ TEST_F(TransportButtonsTest, RecordSaveAndInfoDriveTheirLinkedComponents) {
 TEST_F(TransportButtonsTest, ButtonsWhoseComponentIsMissingSayWhy) {
   for (const char* name : {"RecBtn", "SaveBtn", "InfoBtn"}) {
     SCOPED_TRACE(name);
-    world.warnings.clear();
+    world.ClearWarnings();
     engine::Node& node = engine::Node::Create(name, &world.pack->node());
     auto& button = node.AddComponent<console::ButtonsControl>();
     button.Click();
     EXPECT_FALSE(button.isPlaying);
-    ASSERT_EQ(world.warnings.size(), 1u);
-    EXPECT_NE(world.warnings[0].find(name), std::string::npos);
+    const auto warnings = world.Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(name), std::string::npos);
   }
 }
 

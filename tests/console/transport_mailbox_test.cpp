@@ -46,18 +46,17 @@ TEST_P(TransportMailboxTest, APressIsTakenOnceInTheNextFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     , TransportMailboxTest,
-    ::testing::Values(
-        PressCase{"nextR", [](ConsoleWorld& w) { EXPECT_EQ(w.right.control->curSong, 2); }},
-        PressCase{"prevR", [](ConsoleWorld& w) { EXPECT_EQ(w.right.control->curSong, 4); }},
-        PressCase{"playR", [](ConsoleWorld& w) { EXPECT_FALSE(w.right.voice->isPlaying()); }},
-        PressCase{"nextL", [](ConsoleWorld& w) { EXPECT_EQ(w.left.control->curSong, 3); }},
-        PressCase{"prevL", [](ConsoleWorld& w) { EXPECT_EQ(w.left.control->curSong, 5); }},
-        PressCase{"playL", [](ConsoleWorld& w) { EXPECT_TRUE(w.left.voice->isPlaying()); }},
-        PressCase{"synh",
-                  [](ConsoleWorld& w) {
-                    EXPECT_DOUBLE_EQ(w.right.voice->time(), 0);
-                    EXPECT_NEAR(w.left.voice->time(), 0.1, 1e-3);
-                  }}),
+    ::testing::Values(PressCase{"nextR", [](ConsoleWorld& w) { EXPECT_EQ(w.right.control->curSong, 2); }},
+                      PressCase{"prevR", [](ConsoleWorld& w) { EXPECT_EQ(w.right.control->curSong, 4); }},
+                      PressCase{"playR", [](ConsoleWorld& w) { EXPECT_FALSE(w.right.voice->isPlaying()); }},
+                      PressCase{"nextL", [](ConsoleWorld& w) { EXPECT_EQ(w.left.control->curSong, 3); }},
+                      PressCase{"prevL", [](ConsoleWorld& w) { EXPECT_EQ(w.left.control->curSong, 5); }},
+                      PressCase{"playL", [](ConsoleWorld& w) { EXPECT_TRUE(w.left.voice->isPlaying()); }},
+                      PressCase{"synh",
+                                [](ConsoleWorld& w) {
+                                  EXPECT_DOUBLE_EQ(w.right.voice->time(), 0);
+                                  EXPECT_NEAR(w.left.voice->time(), 0.1, 1e-3);
+                                }}),
     [](const auto& info) { return std::string(info.param.key); });
 
 struct CrossCase {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/node.h"
@@ -26,6 +27,29 @@ namespace {
 
 void PutLe(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// The log notification is raised on whichever thread logs, so it is subscribed once for the
+// process and never changed again; the world being run takes its lines under a lock.
+std::mutex g_logMutex;
+std::vector<std::string>* g_logSink = nullptr;
+
+void CaptureWarnings(std::vector<std::string>* sink) {
+  static const bool subscribed = [] {
+    engine::Log::messageReceived.Subscribe([](const std::string& text, const std::string&, engine::LogLevel level) {
+      std::lock_guard<std::mutex> lock(g_logMutex);
+      if (g_logSink && level != engine::LogLevel::Info) g_logSink->push_back(text);
+    });
+    return true;
+  }();
+  (void)subscribed;
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  g_logSink = sink;
+}
+
+std::vector<std::string>& WarningStore() {
+  static std::vector<std::string> lines;
+  return lines;
 }
 
 engine::NodeTemplate EntryTemplate(const std::string& name) {
@@ -92,14 +116,12 @@ ConsoleWorld::ConsoleWorld(ConsoleOptions o) : options(o) {
   for (int i = 0; i < options.padSamples; ++i)
     std::ofstream(oneshots / ("shot" + std::to_string(i) + ".wav"), std::ios::binary) << WavBytes(0.05);
   engine::SettingsStore::Open(folder_ + "/settings.db");
-  logSubscription_ = engine::Log::messageReceived.Subscribe(
-      [this](const std::string& text, const std::string&, engine::LogLevel level) {
-        if (level != engine::LogLevel::Info) warnings.push_back(text);
-      });
+  ClearWarnings();
+  CaptureWarnings(&WarningStore());
 }
 
 ConsoleWorld::~ConsoleWorld() {
-  engine::Log::messageReceived.Unsubscribe(logSubscription_);
+  CaptureWarnings(nullptr);
   engine::SceneManager::UnloadAll();
   engine::SettingsStore::Close();
   engine::Paths::SetDataPath(previousDataPath_);
@@ -193,6 +215,16 @@ void ConsoleWorld::BuildDeck(engine::Node& uiRoot, ConsoleDeck& deck, bool isLef
   deck.playlist->addedFileTemplate = EntryTemplate("LoadedTrack");
 }
 
+std::vector<std::string> ConsoleWorld::Warnings() const {
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  return WarningStore();
+}
+
+void ConsoleWorld::ClearWarnings() {
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  WarningStore().clear();
+}
+
 bool ConsoleWorld::StepUntil(const std::function<bool()>& done, int maxFrames) {
   for (int frame = 0; frame < maxFrames; ++frame) {
     if (done()) return true;
@@ -209,6 +241,8 @@ std::string ConsoleWorld::WriteFile(const std::string& name, const std::string& 
   return path.string();
 }
 
-std::string ConsoleWorld::WriteWav(const std::string& name, double seconds) { return WriteFile(name, WavBytes(seconds)); }
+std::string ConsoleWorld::WriteWav(const std::string& name, double seconds) {
+  return WriteFile(name, WavBytes(seconds));
+}
 
 }  // namespace testing_support

@@ -83,8 +83,10 @@ class ConsoleWorld : public World {
   std::string WriteWav(const std::string& name, double seconds);
   static std::string WavBytes(double seconds, int rate = 8000);
 
-  // Log lines of warning level or above since construction.
-  std::vector<std::string> warnings;
+  // Log lines of warning level or above since construction (or the last clear). Lines may come
+  // from worker threads (fetches, decoders), so they are kept under a lock.
+  std::vector<std::string> Warnings() const;
+  void ClearWarnings();
 
   console::SoundPack* pack = nullptr;
   console::MainControl* main = nullptr;
@@ -102,7 +104,6 @@ class ConsoleWorld : public World {
   void BuildDeck(engine::Node& uiRoot, ConsoleDeck& deck, bool isLeft);
   std::string folder_;
   std::string previousDataPath_;
-  engine::EventHandle logSubscription_ = 0;
 };
 
 }  // namespace testing_support
