@@ -34,6 +34,9 @@ using engine::Color;
 using engine::Node;
 using engine::Vec2;
 
+// The demo's artwork lives in its own atlas folder, resources/Demo.
+constexpr const char* kAtlas = "Demo";
+
 constexpr Color kPanelColor{0.16f, 0.19f, 0.23f, 1};
 constexpr Color kCyan{0, 0.8f, 1, 1};
 constexpr Color kOrange{1, 0.54f, 0.16f, 1};
@@ -41,6 +44,7 @@ constexpr Color kText{0.86f, 0.90f, 0.94f, 1};
 
 engine::Sprite& AddSprite(Node& n, const std::string& name, Vec2 size, Color color = Color::White(), int depth = 0) {
   auto& s = n.AddComponent<engine::Sprite>();
+  s.atlas = kAtlas;
   s.spriteName = name;
   s.SetSize(size.x, size.y);
   s.color = color;
