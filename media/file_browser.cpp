@@ -1,0 +1,167 @@
+#include "media/file_browser.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/ui/anchor.h"
+#include "engine/ui/button.h"
+#include "engine/ui/drag_scroll_view.h"
+#include "engine/ui/grid.h"
+#include "engine/ui/label.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/tween_scale.h"
+#include "engine/ui/widget.h"
+#include "media/folder_listing.h"
+#include "shell/back_button.h"
+
+namespace media {
+
+void FileBrowser::Awake() {
+  if (ui_grid && ui_grid->parent()) scrollView = ui_grid->parent()->GetComponent<engine::ScrollView>();
+  if (scroll_bar)
+    if (auto* bar = scroll_bar->GetComponent<engine::Widget>()) bar->depth = 10;
+  if (mBackgroud) {
+    auto* anchor = mBackgroud->GetComponent<engine::Anchor>();
+    if (!anchor) anchor = &mBackgroud->node().AddComponent<engine::Anchor>();
+    anchor->Stretch();
+    mBackgroud->onClick.Subscribe([this] { OnCancel(); });
+  }
+  if (mCancel) mCancel->onClick.Subscribe([this] { OnCancel(); });
+
+  shell::BackButton::AddAction([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired()) {
+      // Only reachable if this browser went without closing; drop its stale action.
+      engine::Log::Warning("File browser: its back action outlived it");
+      shell::BackButton::RemoveLastAction();
+      return;
+    }
+    OnCancel();
+  });
+  registered_ = true;
+
+  // The scale tween that closing plays in reverse also opens the browser.
+  if (auto* tween = GetComponent<engine::TweenScale>()) tween->PlayForward();
+  DirLoad(FirstFolder());
+}
+
+void FileBrowser::Update() {
+  if (doAlpha == 1) {
+    doAlpha = 2;
+  } else if (doAlpha == 2) {
+    Relayout();
+    doAlpha = 0;
+  }
+}
+
+void FileBrowser::OnDestroy() {
+  alive_.reset();
+  // Destroyed without closing (its scene went away): keep the stack balanced all the same.
+  if (registered_) shell::BackButton::RemoveLastAction();
+  registered_ = false;
+}
+
+void FileBrowser::Relayout() {
+  if (ui_grid)
+    if (auto* grid = ui_grid->GetComponent<engine::Grid>()) grid->Reposition();
+  if (scrollView) {
+    scrollView->ResetPosition();
+    scrollView->UpdateScrollbars();
+  }
+}
+
+void FileBrowser::ClearScrollView() {
+  if (!ui_grid) return;
+  for (const auto& child : ui_grid->children()) engine::Node::Destroy(child.get());
+}
+
+void FileBrowser::DirLoad(const std::string& path) {
+  std::string folder = path;
+  FolderListing listing;
+  const auto accept = [this](const std::string& file, std::uintmax_t size) { return Accepts(file, size); };
+  for (;;) {
+    listing = FolderListing::Read(folder, accept);
+    if (listing.error != FolderListing::Error::AccessDenied) break;
+    engine::Log::Warning("File browser: " + listing.errorText);
+    const std::string retry = RetryFolder(folder);
+    if (retry == folder) {
+      // The folder to fall back on refuses access too: an empty list, not an endless retry.
+      listing = {};
+      break;
+    }
+    folder = retry;
+  }
+
+  ClearScrollView();
+  currentFolder_ = folder;
+  if (folderLabel) folderLabel->text = folder;
+  if (listing.error == FolderListing::Error::Other) engine::Log::Warning("File browser: " + listing.errorText);
+
+  const UpEntry up = UpEntryFor(folder);
+  if (!up.target.empty()) AddEntry(up.target, "...", up.icon, false);
+  for (const ListedEntry& entry : listing.folders) AddEntry(entry.path, entry.name, std::string(), false);
+  const std::string fileIcon = FileIcon();
+  for (const ListedEntry& entry : listing.files) AddEntry(entry.path, entry.name, fileIcon, true);
+
+  // Laid out at once so the first frame shows the list, and again once the old entries are gone.
+  Relayout();
+  doAlpha = 1;
+}
+
+engine::Node* FileBrowser::AddEntry(const std::string& target, const std::string& label, const std::string& icon,
+                                    bool isFile) {
+  if (!ui_grid || !itemTemplate) return nullptr;
+  engine::Node& entry = engine::Node::Instantiate(itemTemplate, ui_grid);
+  entry.name = target;
+  if (engine::Node* text = entry.Child(0)) {
+    // The label's node is named after what it shows, so a script can find an entry by its text.
+    text->name = label;
+    if (auto* widget = text->GetComponent<engine::Label>()) widget->text = label;
+  }
+  if (engine::Node* picture = entry.Child(1); picture && !icon.empty())
+    if (auto* sprite = picture->GetComponent<engine::Sprite>()) sprite->spriteName = icon;
+  if (auto* drag = entry.GetComponent<engine::DragScrollView>()) drag->scrollView = scrollView;
+  if (auto* button = entry.GetComponent<engine::Button>()) {
+    engine::Node* node = &entry;
+    button->onClick.Subscribe([this, node, isFile] {
+      if (closing_) return;
+      const std::string chosen = node->name;
+      if (isFile) {
+        PickFile(chosen);
+      } else {
+        DirLoad(chosen);
+      }
+    });
+  }
+  return &entry;
+}
+
+void FileBrowser::PickFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    engine::Log::Warning("File browser: " + path + " is no longer there");
+    DirLoad(currentFolder_);
+    return;
+  }
+  filePath = path;
+  ChooseFile(path);
+}
+
+void FileBrowser::OnCancel() {
+  if (closing_) return;
+  closing_ = true;
+  auto* tween = GetComponent<engine::TweenScale>();
+  engine::Node* self = &node();
+  if (tween) tween->onFinished.Subscribe([self] { engine::Node::Destroy(self); });
+  if (registered_) shell::BackButton::RemoveLastAction();
+  registered_ = false;
+  OnClosing();
+  if (tween) {
+    tween->PlayReverse();
+  } else {
+    engine::Node::Destroy(self);
+  }
+}
+
+}  // namespace media

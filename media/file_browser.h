@@ -1,0 +1,88 @@
+#pragma once
+// The modal file browser's shared part: a list of the entries of one folder (an optional up
+// entry, the folders, then the files a variant accepts, in the order the file system lists
+// them), a backdrop and a cancel button that close it, and a back-key action while it is open.
+// Every entry's node name is its target: the full path of the folder or file it stands for.
+// Created from a template by its opener; lists its first folder as soon as it is created and
+// closes through the scale tween on its node (destroyed when the tween has shrunk it). Main
+// thread; listings are synchronous.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/node.h"
+#include "media/path_operations.h"
+
+namespace engine {
+class Button;
+class Label;
+class ScrollView;
+}  // namespace engine
+
+namespace media {
+
+class FileBrowser : public engine::Component, public PathOperations {
+ public:
+  // Larger files are not listed.
+  static constexpr std::uintmax_t kMaxFileBytes = 38'000'000;
+
+  // Set with the scene. The entry template's root is a button with a drag-to-scroll component;
+  // its child 0 holds the label and child 1 the icon sprite.
+  engine::Node* ui_grid = nullptr;
+  engine::NodeTemplate itemTemplate;
+  engine::Node* scroll_bar = nullptr;
+  engine::Button* mCancel = nullptr;  // may be absent
+  engine::Button* mBackgroud = nullptr;
+  engine::Label* folderLabel = nullptr;  // may be absent: shows the folder being listed
+
+  std::string filePath;
+  engine::ScrollView* scrollView = nullptr;  // taken from the parent of ui_grid at set-up
+  // Relayout countdown: a listing sets 1; the next frame makes it 2, the one after lays out.
+  int doAlpha = 0;
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Replaces every entry with the listing of `path`.
+  void DirLoad(const std::string& path);
+  // Removes every entry.
+  void ClearScrollView();
+  // Pops this browser's back action and shrinks it away; later calls do nothing.
+  void OnCancel();
+  void Close() { OnCancel(); }
+
+  const std::string& currentFolder() const { return currentFolder_; }
+  bool isClosing() const { return closing_; }
+
+ protected:
+  struct UpEntry {
+    std::string target;  // empty: no up entry
+    std::string icon;
+  };
+
+  virtual std::string FirstFolder() = 0;
+  virtual UpEntry UpEntryFor(const std::string& path) = 0;
+  // The folder listed instead of one that refused access.
+  virtual std::string RetryFolder(const std::string& path) = 0;
+  virtual bool Accepts(const std::string& path, std::uintmax_t size) const = 0;
+  virtual std::string FileIcon() const = 0;
+  // A file entry was clicked and the file is still there.
+  virtual void ChooseFile(const std::string& path) = 0;
+  // Variant steps of closing, after the back action is popped.
+  virtual void OnClosing() {}
+
+ private:
+  engine::Node* AddEntry(const std::string& target, const std::string& label, const std::string& icon, bool isFile);
+  void PickFile(const std::string& path);
+  void Relayout();
+
+  std::string currentFolder_;
+  bool registered_ = false;  // the back action is on the stack
+  bool closing_ = false;
+  // Lets the back action notice a browser that is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace media

@@ -1,0 +1,56 @@
+#pragma once
+// The back key's one meaning everywhere: run the most recently registered back action. Every
+// pop-up pushes the action that closes it when it opens and pops it exactly once when it closes;
+// the bottom action, pushed when the scene at `menuScene` loads, quits. The stack and the lock
+// flag are shared by every scene and outlive scene changes. Main thread only.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+
+namespace engine {
+class Button;
+}
+
+namespace shell {
+
+using Action = std::function<void()>;
+
+class BackButton : public engine::Component {
+ public:
+  static constexpr int menuScene = 1;
+  static constexpr bool logEvents = true;
+  // How long a back action blocks the back key, in unscaled seconds (a paused game keeps it live).
+  static constexpr double kLockSeconds = 0.5;
+
+  // Set with the scene; each may be absent.
+  engine::Button* buttonBack = nullptr;
+  std::vector<engine::Button*> buttonsStartScene;
+  std::vector<std::string> sceneNames;
+
+  void Awake() override;
+  void Update() override;
+
+  // Runs the top action without popping it, then blocks the back key for kLockSeconds.
+  void ExecuteBackAction();
+  void SetWasCalledFalse();
+
+  static void AddAction(Action action);
+  // Pops the top action without running it.
+  static void RemoveLastAction();
+  // Loads `sceneName` and pushes an action that pops itself and reloads the current scene.
+  static void StartScene(const std::string& sceneName);
+
+  static bool StackExists();
+  static std::size_t ActionCount();
+  static bool wasCalled();
+  // Forgets the stack and the lock, as before the menu scene first loaded (tests, shutdown).
+  static void Forget();
+
+ private:
+  static void PushQuitAction();
+};
+
+}  // namespace shell
