@@ -55,11 +55,11 @@ constexpr engine::Color kTextBright{0.86f, 0.90f, 0.94f, 1};
 constexpr engine::Color kCyan{0, 0.8f, 1, 1};
 constexpr engine::Color kOrange{1, 0.54f, 0.16f, 1};
 
-constexpr float kPlatterY = 70;
+constexpr float kPlatterY = 80;
 constexpr float kVinylSize = 320;
 constexpr float kPlatterBaseSize = 340;
-constexpr float kTransportY = -150;
-constexpr float kEffectsY = -245;
+constexpr float kTransportY = -138;
+constexpr float kEffectsY = -215;  // wholly under an open playlist panel
 
 // The playlist panels' geometry as the playlist component lays it out from the background:
 // a third of the width, three quarters of the height, an eighth of that per entry.
