@@ -1,0 +1,145 @@
+#include "media/microphone_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/audio/microphone.h"
+#include "engine/core/log.h"
+#include "engine/core/resources.h"
+#include "engine/core/time.h"
+#include "media/save_wav.h"
+
+namespace media {
+namespace {
+
+// value limited to [low, high], the lower limit winning when they cross.
+float ClampLowFirst(float value, float low, float high) {
+  if (value < low) return low;
+  if (value > high) return high;
+  return value;
+}
+
+}  // namespace
+
+bool MicrophoneRecord::Init() {
+  micIn = false;
+  Recording = false;
+  const auto devices = engine::Microphone::devices();
+  if (devices.empty()) {
+    engine::Log::Warning("Microphone not Connected");
+    return false;
+  }
+  micIn = true;
+  deviceName = devices.front();
+  engine::Log::Info(deviceName);
+  return true;
+}
+
+void MicrophoneRecord::Release(engine::SoundClipPtr& c) {
+  c.reset();
+  engine::Resources::UnloadUnusedAssets();
+}
+
+void MicrophoneRecord::StartRecording() {
+  if (!Init()) return;
+  Release(clip);
+  Release(clip2);
+  clip = engine::Microphone::Start(deviceName, false, MaxRecordingTime, kCaptureRate);
+  if (!clip) {
+    engine::Log::Error("The microphone \"" + deviceName + "\" could not be recorded");
+    return;
+  }
+  recordingTime = 0;
+  pauserTime = 0;
+  Recording = true;
+}
+
+void MicrophoneRecord::Pause() {
+  if (!Recording) return;
+  pauserTime = ClampLowFirst(pauserTime - float(engine::Time::deltaTime), 0.05f, pauserTime);
+  engine::Microphone::End(deviceName);
+  Paused = true;
+  TrimClip();
+  pauserTime = 0;
+}
+
+void MicrophoneRecord::Unpause() {
+  if (!Recording) return;
+  clip = engine::Microphone::Start(deviceName, false, MaxRecordingTime, kCaptureRate);
+  Paused = false;
+}
+
+void MicrophoneRecord::StopRecording() {
+  Recording = false;
+  engine::Microphone::End(deviceName);
+  TrimClip();
+  // The finished recording is written before it is let go (the save holds its own reference).
+  if (clip2 && saveWav) saveWav->SaveNamed(clip2, "mic_");
+  Release(clip);
+  Release(clip2);
+}
+
+void MicrophoneRecord::SaveClip() {
+  Release(clip);
+  Release(clip2);
+}
+
+void MicrophoneRecord::nulling() { Release(clip); }
+
+std::string MicrophoneRecord::TimeFormat(float t) {
+  const int minutes = int(std::floor(std::fabs(t) / 60));
+  const float rest = std::fmod(t, 60.0f);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d : %s%05.2f", minutes, rest < 0 ? "-" : "", std::fabs(rest));
+  return text;
+}
+
+void MicrophoneRecord::Update() {
+  if (!Recording || Paused) return;
+  if (recordingTime + 0.1f >= float(MaxRecordingTime)) {
+    StopRecording();
+    return;
+  }
+  recordingTime += float(engine::Time::deltaTime);
+  pauserTime += float(engine::Time::deltaTime);
+}
+
+void MicrophoneRecord::OnDestroy() {
+  if (Recording) engine::Microphone::End(deviceName);
+}
+
+void MicrophoneRecord::TrimClip() {
+  if (!clip) return;
+  const float dt = float(engine::Time::deltaTime);
+  if (!clip2) {
+    recordingTime = ClampLowFirst(recordingTime - dt, 0.05f, recordingTime);
+    const size_t n = std::min(size_t(recordingTime * kCaptureRate), clip->samples());
+    std::vector<float> samples(n);
+    clip->GetData(samples.data(), n, 0);
+    engine::Log::Info("nexttrim" + std::to_string(n));
+    clip2 = engine::SoundClip::Create("RecordedSound", n / 2, 2, kJoinedRate, false);
+    clip2->SetData(samples.data(), n / 2, 0);
+    Release(clip);
+    return;
+  }
+  // Later segments: the joined recording so far plus half a second of room, then the new samples
+  // from one frame before its end; the silent tail is overwritten by the next segment.
+  const size_t joined = clip2->samples();
+  std::vector<float> buffer(2 * joined + kCaptureRate, 0.0f);
+  clip2->GetData(buffer.data(), joined, 0);
+  Release(clip2);
+  const size_t n = std::min(size_t(std::max(pauserTime, 0.0f) * kCaptureRate), clip->samples());
+  std::vector<float> samples(n);
+  clip->GetData(samples.data(), n, 0);
+  Release(clip);
+  engine::Log::Info("nexttrim" + std::to_string(n));
+  const size_t frames = (n + 2 * joined + kCaptureRate - kJoinedRate) / 2;
+  clip2 = engine::SoundClip::Create("RecordedSound", frames, 2, kJoinedRate, false);
+  clip2->SetData(buffer.data(), std::min(buffer.size() / 2, frames), 0);
+  const size_t start = joined > 0 ? joined - 1 : 0;  // frames - (n + 22050) / 2 - 1
+  clip2->SetData(samples.data(), n / 2, start);
+}
+
+}  // namespace media
