@@ -80,14 +80,22 @@ struct DeckSide {
 };
 
 DeckSide LeftSide() {
-  return {true, "Left",      std::round(0.185f * kDesignWidth) - kDesignWidth / 2,
-          -1,   "VinylLeft", engine::MixerParams::kLeftGroup,
-          kCyan};
+  return {.left = true,
+          .name = "Left",
+          .platterX = std::round(0.185f * kDesignWidth) - kDesignWidth / 2,
+          .outward = -1,
+          .vinyl = "VinylLeft",
+          .mixerGroup = engine::MixerParams::kLeftGroup,
+          .accent = kCyan};
 }
 DeckSide RightSide() {
-  return {false,  "Right",      std::round(0.816f * kDesignWidth) - kDesignWidth / 2,
-          1,      "VinylRight", engine::MixerParams::kRightGroup,
-          kOrange};
+  return {.left = false,
+          .name = "Right",
+          .platterX = std::round(0.816f * kDesignWidth) - kDesignWidth / 2,
+          .outward = 1,
+          .vinyl = "VinylRight",
+          .mixerGroup = engine::MixerParams::kRightGroup,
+          .accent = kOrange};
 }
 
 Node& Place(Node& node, Vec2 position) {
@@ -125,18 +133,25 @@ engine::Label& TextNode(Node& parent, std::string name, std::string text, Vec2 p
   return label;
 }
 
-// A console button acting by its node name; `off` is the sprite shown at start.
+// The sprites of a console button: shown at start, the two its control switches between
+// (`off` and `on`), and one shown while it is held (buttons whose control never switches).
+struct ButtonLook {
+  std::string shown;
+  std::string off;
+  std::string on;
+  std::string held;
+};
+
+ButtonLook Plain(const std::string& sprite, const std::string& held = {}) { return {sprite, sprite, sprite, held}; }
+
+// A console button that acts by its node name.
 console::ButtonsControl& ConsoleButton(Node& parent, const std::string& name, Vec2 position, Vec2 size,
-                                       const std::string& off, const std::string& on, Node* root, Node* disk,
-                                       const std::string& pressedSprite = {}) {
-  Node& node = SpriteNode(parent, name, off, position, size, kDepthControl);
-  if (!pressedSprite.empty()) {
-    // Buttons that never change their sprite light up while held.
-    node.AddComponent<engine::Button>().pressedSprite = pressedSprite;
-  }
+                                       const ButtonLook& look, Node* root, Node* disk) {
+  Node& node = SpriteNode(parent, name, look.shown, position, size, kDepthControl);
+  if (!look.held.empty()) node.AddComponent<engine::Button>().pressedSprite = look.held;
   auto& control = node.AddComponent<console::ButtonsControl>();
-  control.off = off;
-  control.on = on;
+  control.off = look.off;
+  control.on = look.on;
   control.root = root;
   control.disk = disk;
   return control;
@@ -144,9 +159,8 @@ console::ButtonsControl& ConsoleButton(Node& parent, const std::string& name, Ve
 
 // A pill-shaped mixer button with an icon drawn in its artwork and its name written beside it.
 console::ButtonsControl& PillButton(Node& parent, const std::string& name, const std::string& text, Vec2 position,
-                                    const std::string& off, const std::string& on, Node* root,
-                                    const std::string& pressedSprite = {}) {
-  auto& control = ConsoleButton(parent, name, position, {112, 41}, off, on, root, nullptr, pressedSprite);
+                                    const ButtonLook& look, Node* root) {
+  auto& control = ConsoleButton(parent, name, position, {112, 41}, look, root, nullptr);
   TextNode(control.node(), name + "Text", text, {19, 0}, 12, kTextBright, 64);
   return control;
 }
@@ -292,13 +306,14 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
 
   Node& transport = Group(panel, side.name + "Transport", {x, kTransportY});
   const Vec2 button{58, 58};
-  deck.play = &ConsoleButton(transport, "PlayBtn", {-144, 0}, button, "BtnPlay", "BtnPlay", &root, &disk);
-  // While the deck plays the button shows pause; paused or stopped it shows play.
-  deck.play->off = "BtnPause";
-  ConsoleButton(transport, "StopBtn", {-72, 0}, button, "BtnStop", "BtnStop", &root, &disk, "BtnStopOn");
-  deck.prev = &ConsoleButton(transport, "PrevBtn", {0, 0}, button, "BtnPrev", "BtnPrev", &root, &disk, "BtnPrevOn");
-  deck.next = &ConsoleButton(transport, "NextBtn", {72, 0}, button, "BtnNext", "BtnNext", &root, &disk, "BtnNextOn");
-  deck.loop = &ConsoleButton(transport, "LoopBtn", {144, 0}, button, "BtnLoop", "BtnLoopOn", &root, &disk);
+  // While the deck plays its play button shows pause (the control's `off`), otherwise play.
+  deck.play =
+      &ConsoleButton(transport, "PlayBtn", {-144, 0}, button, {"BtnPlay", "BtnPause", "BtnPlay", {}}, &root, &disk);
+  ConsoleButton(transport, "StopBtn", {-72, 0}, button, Plain("BtnStop", "BtnStopOn"), &root, &disk);
+  deck.prev = &ConsoleButton(transport, "PrevBtn", {0, 0}, button, Plain("BtnPrev", "BtnPrevOn"), &root, &disk);
+  deck.next = &ConsoleButton(transport, "NextBtn", {72, 0}, button, Plain("BtnNext", "BtnNextOn"), &root, &disk);
+  deck.loop =
+      &ConsoleButton(transport, "LoopBtn", {144, 0}, button, {"BtnLoop", "BtnLoop", "BtnLoopOn", {}}, &root, &disk);
   deck.control->loopBtn = &deck.loop->node();
 
   deck.playlist = &PlaylistPanel(panel, side, root);
@@ -329,13 +344,14 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
 void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade, console::ButtonsControl*& sync) {
   Node& mixer = Group(root, "Mixer");
 
-  auto& preset = PillButton(mixer, "PresetBtn", "PRESET", {-122, 262}, "BtnPreset", "BtnPreset", &root, "BtnPresetOn");
+  auto& preset = PillButton(mixer, "PresetBtn", "PRESET", {-122, 262}, Plain("BtnPreset", "BtnPresetOn"), &root);
   preset.dopObj1 = right.playlist;
   preset.dopObj2 = left.playlist;
-  auto& automix = PillButton(mixer, "AutomixBtn", "AUTOMIX", {0, 262}, "BtnAutomix", "BtnAutomixOn", &root);
+  auto& automix =
+      PillButton(mixer, "AutomixBtn", "AUTOMIX", {0, 262}, {"BtnAutomix", "BtnAutomix", "BtnAutomixOn", {}}, &root);
   automix.dopObj1 = right.disk;
   automix.dopObj2 = left.disk;
-  sync = &PillButton(mixer, "SynhBtn", "SYNC", {122, 262}, "BtnSync", "BtnSync", &root, "BtnSyncOn");
+  sync = &PillButton(mixer, "SynhBtn", "SYNC", {122, 262}, Plain("BtnSync", "BtnSyncOn"), &root);
   sync->dopObj1 = right.disk;
   sync->dopObj2 = left.disk;
 
