@@ -69,10 +69,12 @@ class FontScope {
 
 bool InsideWindow() { return !Stack().empty(); }
 
-// A positioned control outside any window lives in a small window of its own, exactly its rectangle.
+// A positioned control outside any window lives in a small window of its own, exactly its
+// rectangle. Boxes and labels let the pointer through, to the controls drawn over them and to
+// the widgets below.
 class ControlScope {
  public:
-  explicit ControlScope(Rect r) {
+  explicit ControlScope(Rect r, bool interactive = true) {
     if (InsideWindow()) {
       ImGui::SetCursorPos(ImVec2(r.x, r.y));
       return;
@@ -87,9 +89,10 @@ class ControlScope {
     ImGui::Begin(name.c_str(), nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
+                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove |
+                     (interactive ? 0 : ImGuiWindowFlags_NoMouseInputs));
     ImGui::PopStyleVar(3);
-    Backend()->NoteWindow(r);
+    if (interactive) Backend()->NoteWindow(r);
     Stack().push_back(Open::ControlWindow);
   }
   ~ControlScope() {
@@ -191,7 +194,7 @@ bool Gui::Available() { return Backend() != nullptr; }
 
 void Gui::Box(Rect r, const std::string& text, const GuiStyle& style) {
   if (!Backend()) return;
-  ControlScope scope(r);
+  ControlScope scope(r, false);
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + r.width, min.y + r.height);
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -203,7 +206,7 @@ void Gui::Box(Rect r, const std::string& text, const GuiStyle& style) {
 
 void Gui::Label(Rect r, const std::string& text, const GuiStyle& style) {
   if (!Backend()) return;
-  ControlScope scope(r);
+  ControlScope scope(r, false);
   const ImVec2 min = ImGui::GetCursorScreenPos();
   AlignedText(min, ImVec2(min.x + r.width, min.y + r.height), text, style, 0);
   ImGui::Dummy(ImVec2(r.width, r.height));
@@ -265,9 +268,6 @@ Rect Gui::Window(int id, Rect rect, const std::string& title, const std::functio
   const ImGuiIO& io = ImGui::GetIO();
   const Rect strip{rect.x + dragStrip.x, rect.y + dragStrip.y, dragStrip.width, dragStrip.height};
   bool& dragging = Dragging()[id];
-  if (ImGui::IsMouseClicked(0) && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
-      strip.Intersect(rect).Contains({io.MousePos.x, io.MousePos.y}))
-    dragging = true;
   Rect moved = rect;
   if (dragging) {
     if (ImGui::IsMouseDown(0)) {
@@ -277,6 +277,9 @@ Rect Gui::Window(int id, Rect rect, const std::string& title, const std::functio
       dragging = false;
     }
   }
+  if (ImGui::IsMouseClicked(0) && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+      strip.Intersect(rect).Contains({io.MousePos.x, io.MousePos.y}))
+    dragging = true;
 
   ImGui::SetCursorPos(ImVec2(ImGui::GetStyle().WindowPadding.x, titleHeight + ImGui::GetStyle().WindowPadding.y));
   const std::size_t depth = Stack().size();

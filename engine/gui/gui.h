@@ -61,7 +61,8 @@ class Gui {
   static GuiImage LoadImage(const std::string& resourcePath);
   static GuiImage LoadImageFromBytes(const std::vector<unsigned char>& bytes);
 
-  // Whether a point (window pixels, y downwards) is on a GUI window drawn in the last frame.
+  // Whether a point (window pixels, y downwards) is on a GUI control or window drawn in the last
+  // frame; presses there do not reach the widgets. Boxes and labels do not count.
   static bool IsOver(Vec2 windowPoint);
 };
 

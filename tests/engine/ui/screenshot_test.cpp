@@ -146,4 +146,17 @@ TEST_F(ScreenshotTest, ScreenshotFilesArePngsOfTheFrame) {
   EXPECT_EQ(be32(20), 720);
 }
 
+TEST_F(ScreenshotTest, TheScreenshotOptionSavesTheLastFrameAtShutdown) {
+  world.reset();
+  auto options = testing_support::World::HeadlessOptions();
+  options.screenshotPath = art.path() + "/last.png";
+  {
+    testing_support::UiWorld last(options);
+    last.Load([] {});
+    last.Step(2);
+    EXPECT_FALSE(std::filesystem::exists(options.screenshotPath));
+  }
+  EXPECT_GT(std::filesystem::file_size(options.screenshotPath), 100u);
+}
+
 }  // namespace
