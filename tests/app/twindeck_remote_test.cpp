@@ -55,6 +55,13 @@ TEST_F(RemoteTest, RefusesKeysOutsideTheMailbox) {
   EXPECT_TRUE(db.Entries().empty());
 }
 
+TEST_F(RemoteTest, WaitReportsAPressNobodyTookAndLeavesItPending) {
+  EXPECT_EQ(Remote({"--wait", "0.05", "press", "nextR"}), 4);
+  engine::SettingsDatabase db;
+  ASSERT_TRUE(db.Open(store));
+  EXPECT_EQ(db.GetInt("nextR"), 1);
+}
+
 TEST_F(RemoteTest, StatePrintsThePublishedKeysWithUnwrittenOnesAsZero) {
   {
     engine::SettingsDatabase db;
