@@ -137,7 +137,8 @@ void DrawToggle(bool value, const std::string& text, GuiImage image, const GuiSt
   const ImVec2 boxMin(min.x, min.y + (h - side) / 2), boxMax(min.x + side, min.y + (h + side) / 2);
   if (ImGui::IsItemHovered()) dl->AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_FrameBgHovered));
   if (image) {
-    if (SDL_Texture* tex = Backend()->ImageTexture(image.id)) dl->AddImage(static_cast<ImTextureID>(tex), boxMin, boxMax);
+    if (SDL_Texture* tex = Backend()->ImageTexture(image.id))
+      dl->AddImage(static_cast<ImTextureID>(tex), boxMin, boxMax);
   } else {
     dl->AddRectFilled(boxMin, boxMax, ImGui::GetColorU32(ImGuiCol_FrameBg));
     if (value) {
@@ -218,9 +219,12 @@ bool Gui::Button(Rect r, const std::string& text, const GuiStyle& style, const s
   ImGui::PushID(static_cast<int>(ControlId("button", text, r)));
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const bool pressed = ImGui::InvisibleButton("##b", ImVec2(std::max(r.width, 1.f), std::max(r.height, 1.f)));
-  const ImGuiCol col = ImGui::IsItemActive() ? ImGuiCol_ButtonActive : ImGui::IsItemHovered() ? ImGuiCol_ButtonHovered : ImGuiCol_Button;
+  const ImGuiCol col = ImGui::IsItemActive()    ? ImGuiCol_ButtonActive
+                       : ImGui::IsItemHovered() ? ImGuiCol_ButtonHovered
+                                                : ImGuiCol_Button;
   const ImVec2 max(min.x + r.width, min.y + r.height);
-  ImGui::GetWindowDrawList()->AddRectFilled(min, max, style.background && col == ImGuiCol_Button ? ToU32(*style.background) : ImGui::GetColorU32(col), 3);
+  ImGui::GetWindowDrawList()->AddRectFilled(
+      min, max, style.background && col == ImGuiCol_Button ? ToU32(*style.background) : ImGui::GetColorU32(col), 3);
   GuiStyle s = style;
   if (s.alignment == GuiAlign::UpperLeft) s.alignment = GuiAlign::MiddleCenter;
   AlignedText(min, max, text, s, 4);
@@ -260,7 +264,8 @@ Rect Gui::Window(int id, Rect rect, const std::string& title, const std::functio
 
   const ImVec2 origin = ImGui::GetWindowPos();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(origin, ImVec2(origin.x + rect.width, origin.y + titleHeight), ImGui::GetColorU32(ImGuiCol_TitleBgActive));
+  dl->AddRectFilled(origin, ImVec2(origin.x + rect.width, origin.y + titleHeight),
+                    ImGui::GetColorU32(ImGuiCol_TitleBgActive));
   GuiStyle titleStyle = style;
   titleStyle.alignment = GuiAlign::MiddleCenter;
   AlignedText(origin, ImVec2(origin.x + rect.width, origin.y + titleHeight), title, titleStyle, 2);

@@ -124,7 +124,8 @@ void GuiBackend::Render() {
       const float x0 = cmd.ClipRect.x - offset.x, y0 = cmd.ClipRect.y - offset.y;
       const float x1 = cmd.ClipRect.z - offset.x, y1 = cmd.ClipRect.w - offset.y;
       if (x1 <= x0 || y1 <= y0) continue;
-      const SDL_Rect clip{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+      const SDL_Rect clip{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                          static_cast<int>(y1 - y0)};
       SDL_RenderSetClipRect(renderer_, &clip);
       const ImDrawVert* v = vertices + cmd.VtxOffset;
       // ImDrawVert's colour is four bytes R, G, B, A: the layout of SDL_Color.

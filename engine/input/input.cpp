@@ -129,8 +129,6 @@ void Input::NewFrame() {
 
 const std::vector<PointerEvent>& Input::FramePointerEvents() { return S().framePointer; }
 
-void Input::Reset() {
-  S() = State{};
-}
+void Input::Reset() { S() = State{}; }
 
 }  // namespace engine

@@ -20,8 +20,8 @@ struct Acceleration {
 struct PointerEvent {
   enum class Type { Down, Move, Up };
   Type type = Type::Move;
-  Vec2 position;  // UI pixels
-  int button = 0; // 0: left mouse button or a touch
+  Vec2 position;   // UI pixels
+  int button = 0;  // 0: left mouse button or a touch
 };
 
 class Input {

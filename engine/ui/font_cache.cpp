@@ -70,7 +70,7 @@ SDL_Surface* FontCache::RenderText(const std::string& text, int pixels, TextAlig
   if (text.empty()) return nullptr;
   TTF_Font* f = Font(pixels);
   if (!f) return nullptr;
-  TTF_SetFontWrappedAlign(f, alignment == TextAlignment::Left     ? TTF_WRAPPED_ALIGN_LEFT
+  TTF_SetFontWrappedAlign(f, alignment == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
                              : alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                  : TTF_WRAPPED_ALIGN_CENTER);
   return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);

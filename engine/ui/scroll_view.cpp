@@ -61,8 +61,8 @@ Rect ScrollView::WorldViewRect() const {
   const Node& n = node();
   const Vec2 a = n.LocalToWorld({v.x, v.y}), b = n.LocalToWorld({v.xMax(), v.y});
   const Vec2 c = n.LocalToWorld({v.xMax(), v.yMax()}), d = n.LocalToWorld({v.x, v.yMax()});
-  return Rect::FromEdges(std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}),
-                         std::max({a.x, b.x, c.x, d.x}), std::max({a.y, b.y, c.y, d.y}));
+  return Rect::FromEdges(std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}), std::max({a.x, b.x, c.x, d.x}),
+                         std::max({a.y, b.y, c.y, d.y}));
 }
 
 std::optional<Rect> ScrollView::ContentBounds() const {

@@ -31,7 +31,7 @@ struct State {
   std::unordered_map<std::string, std::string> paths;  // "atlas/name" -> full path or ""
   std::unordered_map<std::string, Vec2> nativeSizes;
   std::unordered_map<std::string, std::string> svgText;
-  std::unordered_map<std::string, Entry> textures;     // "path|w|h"
+  std::unordered_map<std::string, Entry> textures;  // "path|w|h"
   SDL_Renderer* renderer = nullptr;
   long rasterisations = 0;
 };
@@ -104,8 +104,9 @@ std::string Resized(const std::string& svg, int w, int h) {
   if (selfClosing) tag.pop_back();
   if (Attribute(tag, "viewBox").empty()) {
     const std::string ow = Attribute(tag, "width"), oh = Attribute(tag, "height");
-    if (!ow.empty() && !oh.empty()) tag += " viewBox=\"0 0 " + std::to_string(std::atof(ow.c_str())) + " " +
-                                           std::to_string(std::atof(oh.c_str())) + "\"";
+    if (!ow.empty() && !oh.empty())
+      tag += " viewBox=\"0 0 " + std::to_string(std::atof(ow.c_str())) + " " + std::to_string(std::atof(oh.c_str())) +
+             "\"";
   }
   RemoveAttribute(tag, "width");
   RemoveAttribute(tag, "height");

@@ -47,8 +47,6 @@ Vec2 UiCanvas::UiToWindow(Vec2 p) {
   return {p.x * s, g_height - p.y * s};
 }
 
-void UiCanvas::Reset() {
-  SetWindowSize(1280, 720);
-}
+void UiCanvas::Reset() { SetWindowSize(1280, 720); }
 
 }  // namespace engine

@@ -106,7 +106,8 @@ void UiRenderer::SetClip(const UiDrawItem& item) {
   const Vec2 tl = UiCanvas::UiToWindow({item.clip.x, item.clip.yMax()});
   const Vec2 br = UiCanvas::UiToWindow({item.clip.xMax(), item.clip.y});
   SDL_Rect r{static_cast<int>(std::floor(tl.x)), static_cast<int>(std::floor(tl.y)),
-             std::max(0, static_cast<int>(std::ceil(br.x - tl.x))), std::max(0, static_cast<int>(std::ceil(br.y - tl.y)))};
+             std::max(0, static_cast<int>(std::ceil(br.x - tl.x))),
+             std::max(0, static_cast<int>(std::ceil(br.y - tl.y)))};
   if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};  // nothing visible
   SDL_RenderSetClipRect(renderer_, &r);
 }

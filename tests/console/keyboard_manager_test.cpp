@@ -1,10 +1,11 @@
+#include "console/keyboard_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "console/keyboard_manager.h"
 #include "engine/core/node.h"
 #include "engine/input/input.h"
 #include "support/ui_world.h"

@@ -28,8 +28,8 @@ class UiWorld : public World {
   // Down in one frame, up in the next.
   void TapAt(engine::Vec2 p);
   void Tap(const engine::Node& node) { TapAt(CenterOf(node)); }
-  void PressAt(engine::Vec2 p);   // one frame
-  void ReleaseAt(engine::Vec2 p); // one frame
+  void PressAt(engine::Vec2 p);    // one frame
+  void ReleaseAt(engine::Vec2 p);  // one frame
   // Press at `from`, move by `delta` in `steps` frames, release in the frame after.
   void DragFrom(engine::Vec2 from, engine::Vec2 delta, int steps = 4);
   // Down in one frame, up in the next.

@@ -1,9 +1,10 @@
+#include "engine/gui/gui.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "engine/core/node.h"
-#include "engine/gui/gui.h"
 #include "engine/ui/button.h"
 #include "engine/ui/sprite.h"
 #include "support/ui_world.h"

@@ -1,3 +1,5 @@
+#include "engine/input/script_player.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
 #include "engine/input/input.h"
-#include "engine/input/script_player.h"
 #include "engine/ui/button.h"
 #include "engine/ui/sprite.h"
 #include "support/ui_world.h"
@@ -89,12 +90,8 @@ TEST(ScriptParse, BadLinesAreRejectedWithTheirNumber) {
     const char* message;
   };
   const Case cases[] = {
-      {"at x tap A", "line 1"},
-      {"tap", "wants a node"},
-      {"\n\njump A", "line 3: unknown action"},
-      {"drag A 10", "DX and DY"},
-      {"key hyperspace", "unknown key"},
-      {"screenshot", "file name"},
+      {"at x tap A", "line 1"},    {"tap", "wants a node"},           {"\n\njump A", "line 3: unknown action"},
+      {"drag A 10", "DX and DY"},  {"key hyperspace", "unknown key"}, {"screenshot", "file name"},
       {"quit now", "exit status"},
   };
   for (const Case& c : cases) {

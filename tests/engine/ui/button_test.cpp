@@ -1,3 +1,5 @@
+#include "engine/ui/button.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "engine/core/time.h"
 #include "engine/input/pointer_handler.h"
 #include "engine/ui/box_collider.h"
-#include "engine/ui/button.h"
 #include "engine/ui/sprite.h"
 #include "support/ui_world.h"
 

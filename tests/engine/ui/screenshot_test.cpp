@@ -29,9 +29,9 @@ bool Near(Rgba8 a, Rgba8 b, int tolerance = 6) {
 ::testing::AssertionResult ColorAt(testing_support::UiWorld& w, Vec2 p, Rgba8 expected) {
   const Rgba8 c = w.PixelAt(p);
   if (Near(c, expected)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "at (" << p.x << ", " << p.y << ") got " << int(c.r) << "," << int(c.g)
-                                       << "," << int(c.b) << " expected " << int(expected.r) << ","
-                                       << int(expected.g) << "," << int(expected.b);
+  return ::testing::AssertionFailure() << "at (" << p.x << ", " << p.y << ") got " << int(c.r) << "," << int(c.g) << ","
+                                       << int(c.b) << " expected " << int(expected.r) << "," << int(expected.g) << ","
+                                       << int(expected.b);
 }
 
 struct Menu : engine::Component {
@@ -101,7 +101,7 @@ TEST_F(ScreenshotTest, PixelsShowTheWidgetsInDepthOrderWithPanelAlpha) {
   EXPECT_TRUE(ColorAt(*world, {640, 560}, {0, 0, 128, 255}));        // blue at half alpha on black
   EXPECT_TRUE(ColorAt(*world, {640 + 300 - 25, 560}, {255, 255, 0, 255}));
   EXPECT_TRUE(ColorAt(*world, {640 + 300 + 25, 560}, {0, 255, 255, 255}));
-  EXPECT_TRUE(ColorAt(*world, {640, 700}, {0, 0, 0, 255}));          // background
+  EXPECT_TRUE(ColorAt(*world, {640, 700}, {0, 0, 0, 255}));  // background
 
   // The label drew white text somewhere in its row; the GUI box covers its corner of the screen.
   int white = 0;

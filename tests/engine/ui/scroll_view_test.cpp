@@ -1,3 +1,5 @@
+#include "engine/ui/scroll_view.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/node.h"
@@ -6,7 +8,6 @@
 #include "engine/ui/drag_scroll_view.h"
 #include "engine/ui/grid.h"
 #include "engine/ui/scroll_bar.h"
-#include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
 #include "support/ui_world.h"
 

@@ -1,3 +1,5 @@
+#include "engine/ui/slider.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -5,7 +7,6 @@
 #include "engine/core/node.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/progress_bar.h"
-#include "engine/ui/slider.h"
 #include "engine/ui/sprite.h"
 #include "support/ui_world.h"
 
@@ -14,7 +15,8 @@ namespace {
 using engine::Node;
 
 // A 400 x 40 slider centred at (640, 200); its foreground is a child of the same size.
-engine::Slider& MakeSlider(engine::ProgressBar::FillDirection direction = engine::ProgressBar::FillDirection::LeftToRight) {
+engine::Slider& MakeSlider(
+    engine::ProgressBar::FillDirection direction = engine::ProgressBar::FillDirection::LeftToRight) {
   Node& n = Node::Create("CrossFade");
   n.localPosition = {640, 200};
   n.AddComponent<engine::Sprite>().SetSize(400, 40);
