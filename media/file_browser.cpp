@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/ui/anchor.h"
 #include "engine/ui/button.h"
 #include "engine/ui/drag_scroll_view.h"
@@ -13,10 +14,14 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_scale.h"
 #include "engine/ui/widget.h"
-#include "media/folder_listing.h"
 #include "shell/back_button.h"
 
 namespace media {
+namespace {
+
+constexpr float kWheelStepPixels = 96;
+
+}  // namespace
 
 void FileBrowser::Awake() {
   if (ui_grid && ui_grid->parent()) scrollView = ui_grid->parent()->GetComponent<engine::ScrollView>();
@@ -47,6 +52,10 @@ void FileBrowser::Awake() {
 }
 
 void FileBrowser::Update() {
+  // The mouse wheel scrolls the list while the pointer is over it.
+  if (const float steps = engine::Input::ScrollDelta(); steps != 0 && scrollView && !closing_)
+    if (scrollView->WorldViewRect().Contains(engine::Input::PointerPosition()))
+      scrollView->MoveContent({0, -steps * kWheelStepPixels});
   if (doAlpha == 1) {
     doAlpha = 2;
   } else if (doAlpha == 2) {
@@ -81,7 +90,7 @@ void FileBrowser::DirLoad(const std::string& path) {
   FolderListing listing;
   const auto accept = [this](const std::string& file, std::uintmax_t size) { return Accepts(file, size); };
   for (;;) {
-    listing = FolderListing::Read(folder, accept);
+    listing = ReadFolder(folder, accept);
     if (listing.error != FolderListing::Error::AccessDenied) break;
     engine::Log::Warning("File browser: " + listing.errorText);
     const std::string retry = RetryFolder(folder);

@@ -12,6 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"
+#include "media/folder_listing.h"
 #include "media/path_operations.h"
 
 namespace engine {
@@ -72,6 +73,10 @@ class FileBrowser : public engine::Component, public PathOperations {
   virtual void ChooseFile(const std::string& path) = 0;
   // Variant steps of closing, after the back action is popped.
   virtual void OnClosing() {}
+  // Where listings come from (the file system).
+  virtual FolderListing ReadFolder(const std::string& path, const FolderListing::Filter& accept) {
+    return FolderListing::Read(path, accept);
+  }
 
  private:
   engine::Node* AddEntry(const std::string& target, const std::string& label, const std::string& icon, bool isFile);

@@ -1,0 +1,214 @@
+#include "app/scenes/file_browser_template.h"
+
+#include <string>
+
+#include "console/file_dialog.h"
+#include "engine/core/component.h"
+#include "engine/ui/anchor.h"
+#include "engine/ui/box_collider.h"
+#include "engine/ui/button.h"
+#include "engine/ui/drag_scroll_view.h"
+#include "engine/ui/grid.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/scroll_bar.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/texture_widget.h"
+#include "engine/ui/tween_scale.h"
+#include "media/file_browser.h"
+#include "media/ui_open_file_dialog.h"
+#include "media/ui_open_file_dialog_classic.h"
+
+namespace app {
+namespace {
+
+using engine::Color;
+using engine::Node;
+using engine::Vec2;
+
+// Above every console widget; the browser sets its scroll bar to depth 10 itself.
+constexpr int kDepthBackdrop = 8;
+constexpr int kDepthWindow = 9;
+constexpr int kDepthOverlay = 11;
+
+constexpr float kWindowWidth = 760;
+constexpr float kWindowMargin = 24;  // from the screen's top and bottom edges
+constexpr float kListWidth = 680;
+constexpr float kListTop = 104;     // from the window's top edge: title and folder above
+constexpr float kListBottom = 96;   // from the window's bottom edge: the cancel button below
+constexpr float kRowHeight = 64;
+constexpr float kRowGap = 4;
+
+constexpr Color kBackdrop{0, 0, 0, 0.62f};
+constexpr Color kWindow{0.09f, 0.10f, 0.13f, 0.98f};
+constexpr Color kRow{1, 1, 1, 0.06f};
+constexpr Color kRowPressed{0, 0.8f, 1, 0.30f};
+constexpr Color kTextBright{0.90f, 0.93f, 0.96f, 1};
+constexpr Color kTextDim{0.58f, 0.63f, 0.70f, 1};
+constexpr Color kAccent{0, 0.8f, 1, 1};
+
+// The track library reaches the classic browser through its file-dialog link.
+class ConsoleFileDialog : public engine::Component, public console::FileDialog {
+ public:
+  media::UIOpenFileDialogClassic* dialog = nullptr;
+  engine::Event<>& FileSelected() override { return dialog->onFileSelected; }
+  std::string SelectedPath() const override { return dialog->filePath; }
+};
+
+engine::Sprite& Rectangle(Node& node, Vec2 size, Color color, int depth, const std::string& spriteName = {}) {
+  auto& sprite = node.AddComponent<engine::Sprite>();
+  sprite.spriteName = spriteName;
+  sprite.SetSize(size.x, size.y);
+  sprite.color = color;
+  sprite.depth = depth;
+  return sprite;
+}
+
+engine::Label& Text(Node& parent, std::string name, std::string text, Vec2 position, Vec2 size, int fontSize,
+                    Color color, engine::TextAlignment alignment, int depth) {
+  Node& node = Node::Create(std::move(name), &parent);
+  node.localPosition = position;
+  auto& label = node.AddComponent<engine::Label>();
+  label.text = std::move(text);
+  label.SetSize(size.x, size.y);
+  label.fontSize = fontSize;
+  label.color = color;
+  label.alignment = alignment;
+  label.depth = depth;
+  return label;
+}
+
+// Holds the widget's top and bottom edges to `target`'s, `top` and `bottom` pixels inside them.
+void AnchorVertically(Node& node, Node* target, float top, float bottom) {
+  auto& anchor = node.AddComponent<engine::Anchor>();
+  anchor.top = {true, target, 1, -top};
+  anchor.bottom = {true, target, 0, bottom};
+}
+
+// Holds the widget's top edge `top` pixels below `target`'s top edge, keeping its height.
+void AnchorTop(Node& node, Node* target, float top) {
+  node.AddComponent<engine::Anchor>().top = {true, target, 1, -top};
+}
+
+// One entry: a row that is a button, with the label as child 0 and the icon as child 1 (the folder
+// icon unless the listing names another); dragging it scrolls the list.
+engine::NodeTemplate EntryTemplate() {
+  return {"BrowserEntry", [](Node& entry) {
+            auto& row = Rectangle(entry, {kListWidth, kRowHeight - kRowGap}, kRow, kDepthWindow);
+            auto& button = entry.AddComponent<engine::Button>();
+            button.target = &row;
+            button.normalColor = kRow;
+            button.pressedColor = kRowPressed;
+            button.duration = 0.08f;
+            entry.AddComponent<engine::DragScrollView>();
+            Text(entry, "Label", "", {40, 0}, {kListWidth - 110, kRowHeight - kRowGap}, 22, kTextBright,
+                 engine::TextAlignment::Left, kDepthWindow);
+            Node& icon = Node::Create("Icon", &entry);
+            icon.localPosition = {-kListWidth / 2 + 36, 0};
+            Rectangle(icon, {44, 44}, Color::White(), kDepthWindow, "icon-folder");
+          }};
+}
+
+template <typename Dialog>
+Dialog& BuildBrowser(Node& root) {
+  auto& open = root.AddComponent<engine::TweenScale>();
+  open.from = {0.85f, 0.85f};
+  open.to = {1, 1};
+  open.duration = 0.16f;
+  open.method = engine::Tweener::Method::EaseOut;
+  root.localScale = open.from;
+
+  // 0: the backdrop, stretched over the screen by the browser.
+  Node& backdrop = Node::Create("Backdrop", &root);
+  auto& shade = backdrop.AddComponent<engine::TextureWidget>();
+  shade.color = kBackdrop;
+  shade.depth = kDepthBackdrop;
+  auto& backdropButton = backdrop.AddComponent<engine::Button>();
+  backdropButton.normalColor = kBackdrop;
+  backdropButton.pressedColor = kBackdrop;
+
+  // 1: the window, as tall as the screen allows; it takes the presses that miss its controls so
+  // that they do not reach the backdrop.
+  Node& window = Node::Create("Window", &root);
+  Rectangle(window, {kWindowWidth, 600}, kWindow, kDepthWindow);
+  window.AddComponent<engine::BoxCollider>();
+  AnchorVertically(window, nullptr, kWindowMargin, kWindowMargin);
+  engine::Label& title = Text(window, "Title", "Add a track", {0, 0}, {kWindowWidth - 48, 40}, 26, kTextBright,
+                              engine::TextAlignment::Left, kDepthWindow);
+  AnchorTop(title.node(), &window, 16);
+  engine::Label& folder = Text(window, "Folder", "", {0, 0}, {kWindowWidth - 48, 28}, 17, kTextDim,
+                               engine::TextAlignment::Left, kDepthWindow);
+  AnchorTop(folder.node(), &window, 62);
+
+  // 2: the list; its first child is the grid of entries.
+  Node& list = Node::Create("List", &root);
+  list.localPosition = {-20, 0};
+  list.AddComponent<engine::Widget>().SetSize(kListWidth, 400);
+  list.GetComponent<engine::Widget>()->depth = kDepthWindow;
+  list.AddComponent<engine::BoxCollider>();
+  auto& view = list.AddComponent<engine::ScrollView>();
+  view.movement = engine::ScrollView::Movement::Vertical;
+  AnchorVertically(list, &window, kListTop, kListBottom);
+  Node& grid = Node::Create("Grid", &list);
+  auto& layout = grid.AddComponent<engine::Grid>();
+  layout.arrangement = engine::Grid::Arrangement::Vertical;
+  layout.cellWidth = kListWidth;
+  layout.cellHeight = kRowHeight;
+
+  // 3: the scroll bar beside the list.
+  Node& bar = Node::Create("ScrollBar", &root);
+  bar.localPosition = {kListWidth / 2 + 4, 0};
+  Rectangle(bar, {12, 400}, {1, 1, 1, 0.08f}, kDepthWindow);
+  AnchorVertically(bar, &window, kListTop, kListBottom);
+  auto& scrollBar = bar.AddComponent<engine::ScrollBar>();
+  Node& handle = Node::Create("Handle", &bar);
+  scrollBar.foreground = &Rectangle(handle, {12, 400}, {kAccent.r, kAccent.g, kAccent.b, 0.75f}, 10);
+  AnchorVertically(handle, &bar, 0, 0);
+  bar.AddComponent<engine::BoxCollider>().size = {36, 0};
+  view.verticalScrollBar = &scrollBar;
+
+  // 4: the cancel button under the list.
+  Node& cancel = Node::Create("CancelBtn", &root);
+  Rectangle(cancel, {240, 58}, {0.20f, 0.23f, 0.28f, 1}, kDepthWindow);
+  auto& cancelButton = cancel.AddComponent<engine::Button>();
+  cancelButton.normalColor = {0.20f, 0.23f, 0.28f, 1};
+  cancelButton.pressedColor = {0.12f, 0.45f, 0.55f, 1};
+  cancelButton.duration = 0.08f;
+  auto& cancelAnchor = cancel.AddComponent<engine::Anchor>();
+  cancelAnchor.bottom = {true, &window, 0, 20};
+  Text(cancel, "CancelText", "Cancel", {}, {220, 40}, 22, kTextBright, engine::TextAlignment::Center,
+       kDepthWindow);
+
+  // 5: the loading overlay, shown while a pick loads.
+  Node& loading = Node::Create("Loading", &root);
+  loading.AddComponent<engine::Panel>().alpha = 0;
+  Rectangle(loading, {kWindowWidth, 600}, {0.05f, 0.06f, 0.08f, 0.85f}, kDepthOverlay);
+  AnchorVertically(loading, &window, 0, 0);
+  Text(loading, "LoadingText", "Loading...", {}, {400, 40}, 26, kAccent, engine::TextAlignment::Center,
+       kDepthOverlay);
+
+  auto& dialog = root.AddComponent<Dialog>();
+  dialog.ui_grid = &grid;
+  dialog.itemTemplate = EntryTemplate();
+  dialog.scroll_bar = &bar;
+  dialog.mCancel = &cancelButton;
+  dialog.mBackgroud = &backdropButton;
+  dialog.folderLabel = &folder;
+  return dialog;
+}
+
+}  // namespace
+
+engine::NodeTemplate FileBrowserTemplate() {
+  return {"PopupOpenFile", [](Node& root) {
+            auto& dialog = BuildBrowser<media::UIOpenFileDialogClassic>(root);
+            root.AddComponent<ConsoleFileDialog>().dialog = &dialog;
+          }};
+}
+
+engine::NodeTemplate SelfLoadingFileBrowserTemplate() {
+  return {"PopupOpenFile", [](Node& root) { BuildBrowser<media::UIOpenFileDialog>(root); }};
+}
+
+}  // namespace app

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser_fixture.h"
+#include "engine/audio/audio_voice.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/anchor.h"
+#include "engine/web/web_system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using browser_test::BrowserWorld;
+using browser_test::Entry;
+using media::UIOpenFileDialog;
+using media::UIOpenFileDialogClassic;
+using shell::BackButton;
+
+class BrowserDialogTest : public ::testing::Test {
+ protected:
+  BrowserWorld b;
+};
+
+TEST_F(BrowserDialogTest, TheClassicUpEntryLeadsStraightBackToTheRoot) {
+  auto& dialog = b.Open<UIOpenFileDialogClassic>();
+  EXPECT_EQ(dialog.currentFolder(), "/");
+  EXPECT_EQ(dialog.GetPath(), "/");
+  const auto atRoot = BrowserWorld::Labels(dialog);
+  EXPECT_EQ(std::count(atRoot.begin(), atRoot.end(), "..."), 0);
+
+  const std::string deep = b.Folder("Set 1/deeper");
+  dialog.DirLoad(deep);
+  ASSERT_FALSE(BrowserWorld::Entries(dialog).empty());
+  EXPECT_EQ(BrowserWorld::Entries(dialog).front(), (Entry{"/", "...", "icon-up"}));
+  ASSERT_TRUE(BrowserWorld::Click(dialog, "..."));
+  EXPECT_EQ(dialog.currentFolder(), "/");
+}
+
+TEST_F(BrowserDialogTest, TheSelfLoadingUpEntryLeadsToTheParentFolder) {
+  auto& dialog = b.Open<UIOpenFileDialog>();
+  EXPECT_EQ(dialog.currentFolder(), "/");
+  const auto atRoot = BrowserWorld::Labels(dialog);
+  EXPECT_EQ(std::count(atRoot.begin(), atRoot.end(), "..."), 0);
+
+  b.Folder("Set 1/deeper");
+  dialog.DirLoad(b.dir / "Set 1/deeper");
+  const std::string parent = b.dir / "Set 1/";
+  EXPECT_EQ(BrowserWorld::Entries(dialog).front(), (Entry{parent, "...", "Back@4x 1"}));
+  EXPECT_EQ(b.LinesWith(parent), 1) << "the parent is logged";
+  ASSERT_TRUE(BrowserWorld::Click(dialog, "..."));
+  EXPECT_EQ(dialog.currentFolder(), parent);
+  EXPECT_EQ(BrowserWorld::Entries(dialog).front().name, b.dir.path() + "/");
+}
+
+TEST_F(BrowserDialogTest, EachCloseShrinksTheBrowserAwayAndPopsItsOneAction) {
+  EXPECT_EQ(BackButton::ActionCount(), 1u);
+  auto* dialog = &b.Open<UIOpenFileDialogClassic>();
+  EXPECT_EQ(BackButton::ActionCount(), 2u);
+  EXPECT_NE(dialog->scroll_bar->GetComponent<engine::Widget>()->depth, 0);
+  EXPECT_EQ(dialog->scroll_bar->GetComponent<engine::Widget>()->depth, 10);
+  EXPECT_NE(dialog->mBackgroud->GetComponent<engine::Anchor>(), nullptr) << "the backdrop covers the screen";
+
+  dialog->mCancel->Click();
+  dialog->mBackgroud->Click();
+  dialog->OnCancel();
+  EXPECT_EQ(BackButton::ActionCount(), 1u) << "three ways of closing in one frame still pop once";
+  EXPECT_TRUE(BrowserWorld::IsOpen()) << "shrinking first";
+  b.world.StepSeconds(0.3);
+  EXPECT_FALSE(BrowserWorld::IsOpen());
+
+  dialog = &b.Open<UIOpenFileDialogClassic>();
+  b.world.Step();
+  dialog->mBackgroud->Click();
+  b.world.StepSeconds(0.3);
+  EXPECT_FALSE(BrowserWorld::IsOpen());
+  EXPECT_EQ(BackButton::ActionCount(), 1u);
+  EXPECT_FALSE(b.world.engine().QuitRequested());
+}
+
+TEST_F(BrowserDialogTest, OpenTheBrowserAndPressBackTwice) {
+  b.Open<UIOpenFileDialogClassic>();
+  b.world.Step();
+  b.world.PressKey(engine::kBackKey);
+  EXPECT_EQ(BackButton::ActionCount(), 1u);
+  EXPECT_FALSE(b.world.engine().QuitRequested());
+  b.world.StepSeconds(0.3);
+  EXPECT_FALSE(BrowserWorld::IsOpen());
+
+  b.world.StepSeconds(0.3);
+  b.world.PressKey(engine::kBackKey);
+  EXPECT_TRUE(b.world.engine().QuitRequested());
+}
+
+TEST_F(BrowserDialogTest, AListingIsLaidOutAtOnceAndAgainOnTheSecondFrame) {
+  for (int i = 0; i < 12; ++i) b.File("track" + std::to_string(i) + ".wav");
+  auto& dialog = b.Open<UIOpenFileDialogClassic>();
+  b.world.StepSeconds(0.2);  // opened in full
+  dialog.DirLoad(b.dir.path());
+  EXPECT_EQ(dialog.doAlpha, 1);
+  auto positions = [&] {
+    std::vector<float> ys;
+    for (const auto& child : dialog.ui_grid->children())
+      if (!child->isDestroyed()) ys.push_back(child->WorldPosition().y);
+    return ys;
+  };
+  const std::vector<float> first = positions();
+  ASSERT_EQ(first.size(), 13u);
+  for (size_t i = 1; i < first.size(); ++i) EXPECT_NEAR(first[i - 1] - first[i], 64, 1e-3) << i;
+
+  b.world.Step();
+  EXPECT_EQ(dialog.doAlpha, 2);
+  dialog.ui_grid->localPosition.y += 500;  // as if scrolled far down
+  b.world.Step();
+  EXPECT_EQ(dialog.doAlpha, 0);
+  EXPECT_EQ(positions(), first) << "the second frame's layout puts the list back at its top";
+}
+
+TEST_F(BrowserDialogTest, TheMouseWheelScrollsTheList) {
+  for (int i = 0; i < 20; ++i) b.File("track" + std::to_string(i) + ".wav");
+  auto& dialog = b.Open<UIOpenFileDialogClassic>();
+  dialog.DirLoad(b.dir.path());
+  b.world.Step(3);
+  const float top = dialog.ui_grid->WorldPosition().y;
+  engine::Input::InjectPointerMove(dialog.scrollView->WorldViewRect().Center());
+  engine::Input::InjectScroll(-2);  // towards the user: further down the list
+  b.world.Step();
+  EXPECT_GT(dialog.ui_grid->WorldPosition().y, top + 100);
+}
+
+TEST_F(BrowserDialogTest, APickRunsTheHandlersInOrderWhileTheBrowserExistsThenCloses) {
+  const std::string path = b.File("Set 1/it's «good» ünï.mp3");
+  auto& dialog = b.Open<UIOpenFileDialogClassic>();
+  std::vector<std::string> calls;
+  dialog.onFileSelected.Subscribe([&] { calls.push_back("first " + dialog.filePath); });
+  dialog.onFileSelected.Subscribe([&] {
+    calls.push_back(BrowserWorld::IsOpen() && !dialog.isClosing() ? "second, still open" : "second, closed");
+  });
+  dialog.DirLoad(b.dir / "Set 1");
+  ASSERT_TRUE(BrowserWorld::Click(dialog, "it's «good» ünï.mp3"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"first " + path, "second, still open"}));
+  EXPECT_TRUE(dialog.isClosing());
+  EXPECT_EQ(BackButton::ActionCount(), 1u);
+}
+
+TEST_F(BrowserDialogTest, AFileThatVanishedBeforeThePickIsNotReported) {
+  const std::string path = b.File("gone.wav");
+  b.File("kept.wav");
+  auto& dialog = b.Open<UIOpenFileDialogClassic>();
+  int picks = 0;
+  dialog.onFileSelected.Subscribe([&] { ++picks; });
+  dialog.DirLoad(b.dir.path());
+  fs::remove(path);
+  ASSERT_TRUE(BrowserWorld::Click(dialog, "gone.wav"));
+  EXPECT_EQ(picks, 0);
+  EXPECT_EQ(b.LinesWith(path + " is no longer there"), 1);
+  EXPECT_FALSE(dialog.isClosing());
+  EXPECT_EQ(BackButton::ActionCount(), 2u);
+  const auto labels = BrowserWorld::Labels(dialog);
+  EXPECT_EQ(labels, (std::vector<std::string>{"...", "kept.wav"})) << "the folder is listed again";
+}
+
+class SelfLoadingTest : public BrowserDialogTest {
+ protected:
+  void SetUp() override {
+    b.world.engine().AddSystem(std::make_unique<engine::WebSystem>());
+    sound = &engine::Node::Create("Sound", b.root).AddComponent<engine::AudioVoice>();
+    engine::SettingsStore::SetInt("open", 1);
+  }
+  bool StepUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 600 && !done(); ++i) {
+      b.world.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  float Overlay(const media::FileBrowser& dialog) { return dialog.node().Child(5)->GetComponent<engine::Panel>()->alpha; }
+
+  engine::AudioVoice* sound = nullptr;
+};
+
+TEST_F(SelfLoadingTest, APickedWavPlaysOnTheSoundNodeAndCloses) {
+  b.Write("tone.wav", browser_test::SineWav(0.25, 440));
+  auto* dialog = &b.Open<UIOpenFileDialog>();
+  dialog->DirLoad(b.dir.path());
+  ASSERT_TRUE(BrowserWorld::Click(*dialog, "tone.wav"));
+  EXPECT_EQ(Overlay(*dialog), 1) << "the loading overlay shows";
+  ASSERT_TRUE(StepUntil([&] { return sound->clip() != nullptr; }));
+  EXPECT_EQ(sound->clip()->name(), "tone");
+  EXPECT_NEAR(sound->clip()->length(), 0.25, 1e-3);
+  EXPECT_EQ(std::count(b.lines.begin(), b.lines.end(), "tone"), 1) << "the clip's name is logged";
+  EXPECT_TRUE(dialog->isClosing());
+  EXPECT_EQ(Overlay(*dialog), 0);
+  EXPECT_EQ(engine::SettingsStore::GetInt("open"), 0);
+  EXPECT_EQ(BackButton::ActionCount(), 1u);
+}
+
+TEST_F(SelfLoadingTest, AFileThatIsNotAudioLeavesTheVoiceAndKeepsTheBrowserOpen) {
+  const auto before = browser_test::SineWav(0.1, 220);
+  b.Write("before.wav", before);
+  b.Write("text.wav", "this is not a WAV file at all");
+  std::string cut = browser_test::SineWav(0.5, 330);
+  cut.resize(cut.size() / 3);
+  b.Write("cut.wav", cut);
+
+  auto& dialog = b.Open<UIOpenFileDialog>();
+  dialog.DirLoad(b.dir.path());
+  ASSERT_TRUE(BrowserWorld::Click(dialog, "before.wav"));
+  ASSERT_TRUE(StepUntil([&] { return sound->clip() != nullptr; }));
+  const engine::SoundClipPtr clip = sound->clip();
+
+  auto& again = b.Open<UIOpenFileDialog>();
+  again.DirLoad(b.dir.path());
+  ASSERT_TRUE(BrowserWorld::Click(again, "text.wav"));
+  ASSERT_TRUE(StepUntil([&] { return Overlay(again) == 0; }));
+  EXPECT_EQ(sound->clip(), clip);
+  EXPECT_FALSE(again.isClosing()) << "open for another pick";
+  EXPECT_EQ(b.LinesWith("text.wav does not decode"), 1);
+
+  // A cut-off WAV either plays what it has or is refused the same way; it never sticks.
+  ASSERT_TRUE(BrowserWorld::Click(again, "cut.wav"));
+  ASSERT_TRUE(StepUntil([&] { return Overlay(again) == 0; }));
+  if (sound->clip() != clip) {
+    EXPECT_LT(sound->clip()->length(), 0.5);
+    EXPECT_TRUE(again.isClosing());
+  }
+}
+
+}  // namespace
