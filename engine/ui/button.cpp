@@ -17,6 +17,12 @@ Color LerpColor(Color a, Color b, float t) {
 void Button::Awake() {
   if (!target) target = node().GetComponent<Widget>();
   if (!node().GetComponent<Collider>()) node().AddComponent<BoxCollider>();
+  // Disabled by the scene builder before there was a collider or a target to show it.
+  if (state_ == State::Disabled) {
+    if (Collider* c = collider()) c->SetEnabled(false);
+    state_ = State::Normal;
+    SetState(State::Disabled, true);
+  }
 }
 
 Collider* Button::collider() const { return node().GetComponent<Collider>(); }

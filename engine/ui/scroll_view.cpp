@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/node.h"
+#include "engine/core/scene_runtime.h"
 #include "engine/core/time.h"
 #include "engine/ui/scroll_bar.h"
 #include "engine/ui/widget.h"
@@ -35,7 +36,7 @@ void ScrollView::Start() {
 
 void ScrollView::HookScrollBar(ScrollBar* bar, bool vertical) {
   if (!bar) return;
-  bar->onChange.Subscribe([this, bar, vertical](float value) {
+  const EventHandle handle = bar->onChange.Subscribe([this, bar, vertical](float value) {
     if (updatingBars_ || bar != (vertical ? verticalScrollBar : horizontalScrollBar)) return;
     if (vertical) {
       SetDragAmount(-1, value);
@@ -43,9 +44,15 @@ void ScrollView::HookScrollBar(ScrollBar* bar, bool vertical) {
       SetDragAmount(value, -1);
     }
   });
+  hooks_[vertical ? 1 : 0] = {bar, &bar->node(), handle};
 }
 
+// The bars may outlive the list: take the list's handlers off the bars that still exist.
 void ScrollView::OnDestroy() {
+  for (BarHook& h : hooks_) {
+    if (h.bar && SceneRuntime::IsAlive(h.node) && !h.bar->isDestroyed()) h.bar->onChange.Unsubscribe(h.handle);
+    h = {};
+  }
   horizontalScrollBar = nullptr;
   verticalScrollBar = nullptr;
 }

@@ -7,11 +7,13 @@
 #include <optional>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/input/pointer_handler.h"
 #include "engine/ui/rect.h"
 
 namespace engine {
 
+class Node;
 class ScrollBar;
 
 class ScrollView : public Component, public PointerHandler {
@@ -57,6 +59,12 @@ class ScrollView : public Component, public PointerHandler {
   void Shift(Vec2 localDelta);
   void HookScrollBar(ScrollBar* bar, bool vertical);
 
+  struct BarHook {
+    ScrollBar* bar = nullptr;
+    const Node* node = nullptr;
+    EventHandle handle = 0;
+  };
+  BarHook hooks_[2];
   bool pressed_ = false;
   bool updatingBars_ = false;
   Vec2 velocity_;

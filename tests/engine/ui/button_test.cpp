@@ -76,6 +76,21 @@ TEST(Button, DisabledButtonLetsTheClickThroughToWhatIsBelow) {
   EXPECT_EQ(aboveClicks, 2);
 }
 
+TEST(Button, ButtonsDisabledByTheSceneBuilderStayDisabled) {
+  testing_support::UiWorld world;
+  engine::Button* b = nullptr;
+  world.Load([&] {
+    b = &MakeButton("Save", {200, 200});
+    b->SetIsEnabled(false);
+  });
+  int clicks = 0;
+  b->onClick.Subscribe([&] { ++clicks; });
+  world.Tap(b->node());
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(b->isEnabled());
+  EXPECT_EQ(b->target->color, b->disabledColor);
+}
+
 TEST(Button, PressDragAndClickReachTheNodeThatWasPressed) {
   testing_support::UiWorld world;
   std::vector<std::string> log;

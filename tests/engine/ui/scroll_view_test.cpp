@@ -101,4 +101,12 @@ TEST_F(ScrollTest, ScrollBarScrollsTheListAndMomentumGlidesOn) {
   EXPECT_LE(Top(), 400);
 }
 
+TEST_F(ScrollTest, ABarThatOutlivesItsListNoLongerScrollsIt) {
+  Build(10);
+  Node::Destroy(&list->node());
+  world.Step();
+  bar->SetValue(0.7f);  // the list's handler is gone with the list
+  EXPECT_FLOAT_EQ(bar->value(), 0.7f);
+}
+
 }  // namespace
