@@ -30,6 +30,7 @@ AudioGraph::AudioGraph(int sampleRate) : id_(g_nextId++), sampleRate_(sampleRate
   controls_ = std::make_unique<VoiceControl[]>(kMaxVoices);
   slots_ = std::make_unique<VoiceSlot[]>(kMaxVoices);
   oneShots_ = std::make_unique<OneShotSlot[]>(kMaxOneShots);
+  std::fill_n(shotOwner_, kMaxOneShots, int16_t(-1));
   scratch_ = std::make_unique<Scratch>();
   freeSlots_.reserve(kMaxVoices);
   for (int i = kMaxVoices - 1; i >= 0; --i) freeSlots_.push_back(i);
@@ -72,6 +73,7 @@ int AudioGraph::AcquireVoice() {
   c.loop.store(false);
   c.mute.store(false);
   c.group.store(-1);
+  c.spectrumWanted.store(false);
   return slot;
 }
 
@@ -117,13 +119,24 @@ bool AudioGraph::Retire(SoundClipPtr& clip) noexcept {
   return retired_.Push(std::move(clip));
 }
 
+void AudioGraph::EndOneShot(int shot) noexcept {
+  slots_[shotOwner_[shot]].shots--;
+  shotOwner_[shot] = -1;
+}
+
 void AudioGraph::StopOneShots(int voice) noexcept {
+  if (slots_[voice].shots == 0) return;
   for (int i = 0; i < kMaxOneShots; ++i) {
-    OneShotSlot& s = oneShots_[i];
-    if (!s.active || s.voice != voice) continue;
-    Retire(s.clip);
-    s.active = false;
+    if (shotOwner_[i] != voice) continue;
+    Retire(oneShots_[i].clip);
+    EndOneShot(i);
   }
+}
+
+void AudioGraph::SetOneShotsPaused(int voice, bool paused) noexcept {
+  if (slots_[voice].shots == 0) return;
+  for (int i = 0; i < kMaxOneShots; ++i)
+    if (shotOwner_[i] == voice) oneShots_[i].paused = paused;
 }
 
 void AudioGraph::Apply(AudioCommand& command) noexcept {
@@ -134,7 +147,7 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
   };
   if (auto* c = std::get_if<SetClip>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
-      s->inUse = true;
+      inUse_[c->voice] = true;
       Retire(s->clip);
       s->clip = std::move(c->clip);
       s->state = PlayState::Stopped;
@@ -142,23 +155,20 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
     }
   } else if (auto* c = std::get_if<Play>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice); s && s->clip) {
-      s->inUse = true;
+      inUse_[c->voice] = true;
       if (s->state == PlayState::Stopped && s->reader.ended()) restart(*s, 0);
       s->state = PlayState::Playing;
-      for (int i = 0; i < kMaxOneShots; ++i)
-        if (oneShots_[i].active && oneShots_[i].voice == c->voice) oneShots_[i].paused = false;
+      SetOneShotsPaused(c->voice, false);
     }
   } else if (auto* c = std::get_if<Pause>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
       if (s->state == PlayState::Playing) s->state = PlayState::Paused;
-      for (int i = 0; i < kMaxOneShots; ++i)
-        if (oneShots_[i].active && oneShots_[i].voice == c->voice) oneShots_[i].paused = true;
+      SetOneShotsPaused(c->voice, true);
     }
   } else if (auto* c = std::get_if<UnPause>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
       if (s->state == PlayState::Paused) s->state = PlayState::Playing;
-      for (int i = 0; i < kMaxOneShots; ++i)
-        if (oneShots_[i].active && oneShots_[i].voice == c->voice) oneShots_[i].paused = false;
+      SetOneShotsPaused(c->voice, false);
     }
   } else if (auto* c = std::get_if<Stop>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
@@ -172,14 +182,15 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
     }
   } else if (auto* c = std::get_if<OneShot>(&command)) {
     if (slotOf(c->voice) && c->clip && c->clip->samples() > 0) {
-      slots_[c->voice].inUse = true;
-      OneShotSlot* free = nullptr;
-      for (int i = 0; i < kMaxOneShots && !free; ++i)
-        if (!oneShots_[i].active) free = &oneShots_[i];
-      if (free) {
-        free->active = true;
+      inUse_[c->voice] = true;
+      int freeShot = -1;
+      for (int i = 0; i < kMaxOneShots && freeShot < 0; ++i)
+        if (shotOwner_[i] < 0) freeShot = i;
+      if (freeShot >= 0) {
+        OneShotSlot* free = &oneShots_[freeShot];
+        shotOwner_[freeShot] = int16_t(c->voice);
+        slots_[c->voice].shots++;
         free->paused = false;
-        free->voice = c->voice;
         free->volumeScale = c->volumeScale;
         free->clip = std::move(c->clip);
         free->reader.Start(*free->clip, 0, false);
@@ -194,7 +205,7 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
       Retire(s->clip);
       StopOneShots(c->voice);
       s->state = PlayState::Stopped;
-      s->inUse = false;
+      inUse_[c->voice] = false;
       s->gain = 0;
       s->sounding = false;
       s->silentFrames = 0;
@@ -229,31 +240,36 @@ void AudioGraph::RenderVoice(int index, float* busL, float* busR, int frames,
   if (s.state == PlayState::Playing && s.clip) {
     const float ratio = float(s.clip->frequency()) / float(sampleRate_);
     s.reader.Render(*s.clip, vl, vr, frames, factorFrom * ratio, factorTo * ratio,
-                    c.loop.load(std::memory_order_relaxed));
+                    c.loop.load(std::memory_order_relaxed), scratch_->reader);
     if (s.reader.ended()) {
       s.state = PlayState::Stopped;
       s.reader.Start(*s.clip, 0, false);
     }
     sounding = true;
-  } else {
-    std::fill_n(vl, frames, 0.0f);
-    std::fill_n(vr, frames, 0.0f);
   }
-  for (int i = 0; i < kMaxOneShots; ++i) {
+  for (int i = 0; i < kMaxOneShots && s.shots > 0; ++i) {
+    if (shotOwner_[i] != index) continue;
     OneShotSlot& o = oneShots_[i];
-    if (!o.active || o.voice != index || o.paused) continue;
+    if (o.paused) continue;
     if (!o.reader.ended()) {
+      // The first source of the block renders straight into the voice's buffer.
       const float ratio = float(o.clip->frequency()) / float(sampleRate_);
-      float* sl = scratch_->shotL;
-      float* sr = scratch_->shotR;
-      const int n = o.reader.Render(*o.clip, sl, sr, frames, factorFrom * ratio, factorTo * ratio, false);
-      for (int k = 0; k < n; ++k) {
-        vl[k] += o.volumeScale * sl[k];
-        vr[k] += o.volumeScale * sr[k];
+      float* sl = sounding ? scratch_->shotL : vl;
+      float* sr = sounding ? scratch_->shotR : vr;
+      o.reader.Render(*o.clip, sl, sr, frames, factorFrom * ratio, factorTo * ratio, false, scratch_->reader);
+      const float scale = o.volumeScale;
+      if (!sounding) {
+        if (scale != 1.0f)
+          for (int k = 0; k < frames; ++k) vl[k] *= scale, vr[k] *= scale;
+      } else {
+        for (int k = 0; k < frames; ++k) {
+          vl[k] += scale * sl[k];
+          vr[k] += scale * sr[k];
+        }
       }
       sounding = true;
     }
-    if (o.reader.ended() && Retire(o.clip)) o.active = false;
+    if (o.reader.ended() && Retire(o.clip)) EndOneShot(i);
   }
 
   const float volume = std::clamp(c.volume.load(std::memory_order_relaxed), 0.0f, 1.0f);
@@ -264,15 +280,16 @@ void AudioGraph::RenderVoice(int index, float* busL, float* busR, int frames,
   const float gainFrom = s.sounding ? s.gain : gainTo;
   s.gain = gainTo;
   s.sounding = sounding;
+  const bool analysed = c.spectrumWanted.load(std::memory_order_relaxed);
   if (!sounding) {
-    if (s.silentFrames < SpectrumRing::kFrames) {
+    if (analysed && s.silentFrames < SpectrumRing::kFrames) {
       c.spectrum.WriteSilence(frames);
       s.silentFrames += frames;
     }
     return;
   }
   s.silentFrames = 0;
-  c.spectrum.Write(vl, vr, frames);
+  if (analysed) c.spectrum.Write(vl, vr, frames);  // vl, vr hold this block only when sounding
   if (gainFrom == gainTo) {
     if (gainTo == 0.0f) return;
     for (int k = 0; k < frames; ++k) {
@@ -292,8 +309,8 @@ void AudioGraph::RenderVoice(int index, float* busL, float* busR, int frames,
 
 void AudioGraph::Publish() noexcept {
   for (int i = 0; i < kMaxVoices; ++i) {
+    if (!inUse_[i]) continue;
     const VoiceSlot& s = slots_[i];
-    if (!s.inUse) continue;
     VoiceControl& c = controls_[i];
     c.position.store(s.clip ? s.reader.position() : 0.0, std::memory_order_relaxed);
     c.playing.store(s.state == PlayState::Playing, std::memory_order_relaxed);
@@ -317,7 +334,7 @@ void AudioGraph::RenderBlock(float* out, int frames) noexcept {
     std::fill_n(x.masterL, frames, 0.0f);
     std::fill_n(x.masterR, frames, 0.0f);
     for (int i = 0; i < kMaxVoices; ++i) {
-      if (!slots_[i].inUse) continue;
+      if (!inUse_[i]) continue;
       const int g = controls_[i].group.load(std::memory_order_relaxed);
       if (g >= 0 && g < groups)
         RenderVoice(i, x.groupL[g], x.groupR[g], frames, x.groupPitch[g]);

@@ -96,8 +96,8 @@ class AudioGraph {
  private:
   enum class PlayState { Stopped, Playing, Paused };
   struct VoiceSlot {  // render thread only
-    bool inUse = false;
     SoundClipPtr clip;
+    int shots = 0;  // one-shots sounding for this voice
     PlayState state = PlayState::Stopped;
     VoiceResampler reader;
     SmoothedValue pitch;
@@ -105,10 +105,8 @@ class AudioGraph {
     bool sounding = false;  // rendered something in the last block
     int silentFrames = SpectrumRing::kFrames;
   };
-  struct OneShotSlot {  // render thread only
-    bool active = false;
+  struct OneShotSlot {  // render thread only; its owner is in shotOwner_
     bool paused = false;
-    int voice = -1;
     float volumeScale = 1;
     SoundClipPtr clip;
     VoiceResampler reader;
@@ -119,6 +117,8 @@ class AudioGraph {
   void Apply(AudioCommand& command) noexcept;
   void RenderVoice(int slot, float* busL, float* busR, int frames, SmoothedValue::Ramp groupPitch) noexcept;
   void StopOneShots(int voice) noexcept;
+  void SetOneShotsPaused(int voice, bool paused) noexcept;
+  void EndOneShot(int shot) noexcept;
   bool Retire(SoundClipPtr& clip) noexcept;
   void Publish() noexcept;
   void PrepareGroups();
@@ -129,6 +129,9 @@ class AudioGraph {
   std::unique_ptr<VoiceControl[]> controls_;
   std::unique_ptr<VoiceSlot[]> slots_;
   std::unique_ptr<OneShotSlot[]> oneShots_;
+  // Compact render-thread bookkeeping, scanned every block.
+  bool inUse_[kMaxVoices] = {};
+  int16_t shotOwner_[kMaxOneShots];  // voice slot of each one-shot, -1 when free
   std::vector<int> freeSlots_;  // main thread
 
   SpscQueue<AudioCommand, 4096> commands_;
@@ -155,6 +158,7 @@ class AudioGraph {
     float groupL[kMaxGroups][kBlockFrames], groupR[kMaxGroups][kBlockFrames];
     float masterL[kBlockFrames], masterR[kBlockFrames];
     SmoothedValue::Ramp groupPitch[kMaxGroups];
+    VoiceResampler::Workspace reader;
   };
   std::unique_ptr<Scratch> scratch_;
 };

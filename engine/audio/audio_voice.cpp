@@ -201,7 +201,9 @@ void AudioVoice::GetSpectrumData(std::span<float> out, int channel) const {
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
-  SpectrumAnalyzer::Compute(current->voice(slot_).spectrum, channel, out);
+  VoiceControl& c = current->voice(slot_);
+  c.spectrumWanted.store(true, std::memory_order_relaxed);
+  SpectrumAnalyzer::Compute(c.spectrum, channel, out);
 }
 
 void AudioVoice::Start() {

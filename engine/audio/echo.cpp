@@ -46,20 +46,27 @@ void Echo::Process(float* left, float* right, int frames, SmoothedValue::Ramp am
     dampL_ = dampR_ = 0;
     return;
   }
+  // Feedback follows the square root of the amount, so short tails come early on the knob.
+  const float inv = 1.0f / float(frames);
+  const float fb0 = kMaxFeedback * std::sqrt(amount.from), fb1 = kMaxFeedback * std::sqrt(amount.to);
+  const float dfb = (fb1 - fb0) * inv, dwet = kWetLevel * (amount.to - amount.from) * inv;
+  float fb = fb0, wet = kWetLevel * amount.from;
+  float* lineL = lineL_.get();
+  float* lineR = lineR_.get();
+  float dampL = dampL_, dampR = dampR_;
   for (int i = 0; i < frames; ++i) {
-    const float a = amount.At(i, frames);
-    const float fb = kMaxFeedback * std::sqrt(a);
-    const float wet = kWetLevel * a;
-    const float dl = lineL_[(write_ - delayL_) & mask];
-    const float dr = lineR_[(write_ - delayR_) & mask];
-    dampL_ += dampK_ * (dl - dampL_);
-    dampR_ += dampK_ * (dr - dampR_);
-    lineL_[write_] = left[i] + fb * dampL_;
-    lineR_[write_] = right[i] + fb * dampR_;
+    fb += dfb, wet += dwet;
+    const float dl = lineL[(write_ - delayL_) & mask];
+    const float dr = lineR[(write_ - delayR_) & mask];
+    dampL += dampK_ * (dl - dampL);
+    dampR += dampK_ * (dr - dampR);
+    lineL[write_] = left[i] + fb * dampL;
+    lineR[write_] = right[i] + fb * dampR;
     write_ = (write_ + 1) & mask;
     left[i] += wet * dl;
     right[i] += wet * dr;
   }
+  dampL_ = dampL, dampR_ = dampR;
 }
 
 }  // namespace engine

@@ -48,22 +48,27 @@ void Flanger::Process(float* left, float* right, int frames, SmoothedValue::Ramp
   };
   const float dl0 = delayAt(phase_), dl1 = delayAt(endPhase);
   const float dr0 = delayAt(phase_ - 0.25), dr1 = delayAt(endPhase - 0.25);
+  // Read positions stay positive (a whole line ahead), so truncation is floor.
   auto read = [&](const float* line, float delay) {
-    const float pos = float(write_) - delay;
-    const float whole = std::floor(pos);
-    const float t = pos - whole;
-    const int i0 = int(whole) & (kSize - 1);
+    const float pos = float(write_ + kSize) - delay;
+    const int whole = int(pos);
+    const float t = pos - float(whole);
+    const int i0 = whole & (kSize - 1);
     const int i1 = (i0 + 1) & (kSize - 1);
     return line[i0] + (line[i1] - line[i0]) * t;
   };
+  const float inv = 1.0f / float(frames);
+  const float ddl = (dl1 - dl0) * inv, ddr = (dr1 - dr0) * inv, dm = (mix.to - mix.from) * inv;
+  float delayL = dl0, delayR = dr0, m = mix.from;
+  float* lineL = lineL_.get();
+  float* lineR = lineR_.get();
   for (int i = 0; i < frames; ++i) {
-    const float f = float(i) / float(frames);
-    const float m = mix.At(i, frames);
-    const float wl = read(lineL_.get(), dl0 + (dl1 - dl0) * f);
-    const float wr = read(lineR_.get(), dr0 + (dr1 - dr0) * f);
+    delayL += ddl, delayR += ddr, m += dm;
+    const float wl = read(lineL, delayL);
+    const float wr = read(lineR, delayR);
     const float fb = kFeedback * m;
-    lineL_[write_] = left[i] + fb * wl;
-    lineR_[write_] = right[i] + fb * wr;
+    lineL[write_] = left[i] + fb * wl;
+    lineR[write_] = right[i] + fb * wr;
     write_ = (write_ + 1) & (kSize - 1);
     const float dry = 1.0f - 0.5f * m, wet = 0.5f * m;
     left[i] = dry * left[i] + wet * wl;

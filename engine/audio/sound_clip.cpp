@@ -111,6 +111,13 @@ void SoundClip::ReadStereo(size_t offsetFrames, size_t frameCount, float* left, 
     }
   } else {
     const int16_t* s = pcm16_.data();
+    if (channels_ == 2) {
+      for (size_t f = 0; f < frameCount; ++f, i += 2) {
+        left[f] = Load(s[i]) * kFromPcm16;
+        right[f] = Load(s[i + 1]) * kFromPcm16;
+      }
+      return;
+    }
     for (size_t f = 0; f < frameCount; ++f, i += step) {
       left[f] = Load(s[i]) * kFromPcm16;
       right[f] = Load(s[i + rightOffset]) * kFromPcm16;

@@ -9,18 +9,6 @@ constexpr float kEngageSeconds = 0.05f;
 
 }  // namespace
 
-void ThreeBandEq::Channel::Reset() {
-  for (Biquad* b : {&lowA, &lowB, &lowAll, &midA, &midB, &restAll, &lowAlign}) b->Reset();
-}
-
-void ThreeBandEq::Channel::Configure(const BiquadCoefficients& lp1, const BiquadCoefficients& ap1,
-                                     const BiquadCoefficients& lp2, const BiquadCoefficients& ap2) {
-  lowA.c = lowB.c = lp1;
-  lowAll.c = ap1;
-  midA.c = midB.c = lp2;
-  restAll.c = lowAlign.c = ap2;
-}
-
 void ThreeBandEq::Prepare(float sampleRate) {
   sampleRate_ = sampleRate;
   const double high = std::min(kHighCrossoverHz, 0.4 * sampleRate);
@@ -28,15 +16,18 @@ void ThreeBandEq::Prepare(float sampleRate) {
   const auto ap1 = BiquadCoefficients::AllPass(kLowCrossoverHz, sampleRate);
   const auto lp2 = BiquadCoefficients::LowPass(high, sampleRate);
   const auto ap2 = BiquadCoefficients::AllPass(high, sampleRate);
-  left_.Configure(lp1, ap1, lp2, ap2);
-  right_.Configure(lp1, ap1, lp2, ap2);
+  for (int lane : {0, 1}) {
+    split_.Set(lane, lp1), split_.Set(lane + 2, ap1);
+    lowSecond_.Set(lane, lp1), lowSecond_.Set(lane + 2, BiquadCoefficients{});
+    restSplit_.Set(lane, lp2), restSplit_.Set(lane + 2, ap2);
+    finish_.Set(lane, lp2), finish_.Set(lane + 2, ap2);
+  }
   engageStep_ = 1.0f / (kEngageSeconds * sampleRate);
   Reset();
 }
 
 void ThreeBandEq::Reset() noexcept {
-  left_.Reset();
-  right_.Reset();
+  for (Biquad4* b : {&split_, &lowSecond_, &restSplit_, &finish_}) b->s1 = b->s2 = Lanes{};
   engaged_ = 0;
 }
 
@@ -51,21 +42,40 @@ void ThreeBandEq::Process(float* left, float* right, int frames, SmoothedValue::
   const float dl = (low.to - low.from) * inv, dm = (mid.to - mid.from) * inv, dh = (high.to - high.from) * inv;
   float gl = low.from, gm = mid.from, gh = high.from;
   float engaged = engaged_;
-  auto band = [](Channel& c, float x, float gLow, float gMid, float gHigh) {
-    const float lowBand = c.lowB.Process(c.lowA.Process(x));
-    const float rest = c.lowAll.Process(x) - lowBand;
-    const float midBand = c.midB.Process(c.midA.Process(rest));
-    const float highBand = c.restAll.Process(rest) - midBand;
-    return gLow * c.lowAlign.Process(lowBand) + gMid * midBand + gHigh * highBand;
+  Biquad4 split = split_, lowSecond = lowSecond_, restSplit = restSplit_, finish = finish_;
+  // Lanes (left, right, left, right) throughout; the three bands of both channels.
+  auto bands = [&](float l, float r, Lanes& lowBand, Lanes& midBand, Lanes& highBand) {
+    const Lanes a = split.Process(Lanes{l, r, l, r});  // low-pass once | allpass
+    const Lanes low = lowSecond.Process(a);             // low band | -
+    const Lanes lowPair = __builtin_shufflevector(low, low, 0, 1, 0, 1);
+    const Lanes rest = __builtin_shufflevector(a, a, 2, 3, 2, 3) - lowPair;
+    const Lanes b = restSplit.Process(rest);            // mid low-passed once | rest allpassed
+    const Lanes f = finish.Process(__builtin_shufflevector(b, lowPair, 0, 1, 4, 5));  // mid | low aligned
+    lowBand = __builtin_shufflevector(f, f, 2, 3, 2, 3);
+    midBand = f;
+    highBand = __builtin_shufflevector(b, b, 2, 3, 2, 3) - f;
   };
-  for (int i = 0; i < frames; ++i) {
-    gl += dl, gm += dm, gh += dh;
-    engaged = target > engaged ? std::min(target, engaged + engageStep_) : std::max(target, engaged - engageStep_);
-    const float yl = band(left_, left[i], gl, gm, gh);
-    const float yr = band(right_, right[i], gl, gm, gh);
-    left[i] += engaged * (yl - left[i]);
-    right[i] += engaged * (yr - right[i]);
+  if (engaged == 1.0f && target == 1.0f) {
+    for (int i = 0; i < frames; ++i) {
+      gl += dl, gm += dm, gh += dh;
+      Lanes lo, mi, hi;
+      bands(left[i], right[i], lo, mi, hi);
+      const Lanes y = gl * lo + gm * mi + gh * hi;
+      left[i] = y[0];
+      right[i] = y[1];
+    }
+  } else {
+    for (int i = 0; i < frames; ++i) {
+      gl += dl, gm += dm, gh += dh;
+      engaged = target > engaged ? std::min(target, engaged + engageStep_) : std::max(target, engaged - engageStep_);
+      Lanes lo, mi, hi;
+      bands(left[i], right[i], lo, mi, hi);
+      const Lanes y = gl * lo + gm * mi + gh * hi;
+      left[i] += engaged * (y[0] - left[i]);
+      right[i] += engaged * (y[1] - right[i]);
+    }
   }
+  split_ = split, lowSecond_ = lowSecond, restSplit_ = restSplit, finish_ = finish;
   engaged_ = engaged;
 }
 

@@ -22,19 +22,28 @@ class ThreeBandEq {
   void Reset() noexcept;
 
  private:
-  struct Channel {
-    Biquad lowA, lowB;    // low-pass at the low crossover (two Butterworth sections: LR4)
-    Biquad lowAll;        // allpass at the low crossover: low + rest = this allpass
-    Biquad midA, midB;    // low-pass at the high crossover, on the rest
-    Biquad restAll;       // allpass at the high crossover, on the rest
-    Biquad lowAlign;      // the same allpass on the low band, so the bands stay in phase
-    void Reset();
-    void Configure(const BiquadCoefficients& lp1, const BiquadCoefficients& ap1, const BiquadCoefficients& lp2,
-                   const BiquadCoefficients& ap2);
+  // Four lanes processed at once; each lane has its own coefficients and state.
+  typedef float Lanes __attribute__((vector_size(16)));
+  struct Biquad4 {
+    Lanes b0, b1, b2, a1, a2;
+    Lanes s1{}, s2{};
+    Lanes Process(Lanes x) noexcept {
+      const Lanes y = b0 * x + s1;
+      s1 = b1 * x - a1 * y + s2;
+      s2 = b2 * x - a2 * y;
+      return y;
+    }
+    void Set(int lane, const BiquadCoefficients& c) {
+      b0[lane] = c.b0, b1[lane] = c.b1, b2[lane] = c.b2, a1[lane] = c.a1, a2[lane] = c.a2;
+    }
   };
 
   float sampleRate_ = 44100;
-  Channel left_, right_;
+  // Lanes (left, right, left, right):
+  Biquad4 split_;     // low-pass and allpass at the low crossover on the input
+  Biquad4 lowSecond_; // second low-pass section of the low band (lanes 2, 3 unused)
+  Biquad4 restSplit_; // low-pass and allpass at the high crossover on the rest
+  Biquad4 finish_;    // second low-pass section of the mid band, and the low band's allpass
   float engaged_ = 0;      // 0 bypassed … 1 fully processed
   float engageStep_ = 0;   // change per sample while crossfading
 };

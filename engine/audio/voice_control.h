@@ -19,7 +19,9 @@ struct VoiceControl {
   std::atomic<double> position{0.0};  // source frames
   std::atomic<bool> playing{false};
 
-  // the voice's own output (its playback and one-shots, before volume)
+  // the voice's own output (its playback and one-shots, before volume); filled once the main
+  // thread has asked for the voice's spectrum
+  std::atomic<bool> spectrumWanted{false};
   SpectrumRing spectrum;
 };
 

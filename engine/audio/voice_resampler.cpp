@@ -1,16 +1,20 @@
 #include "engine/audio/voice_resampler.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 namespace {
 
-inline float Hermite(const float* w, float t) noexcept {
-  const float c0 = w[1];
-  const float c1 = 0.5f * (w[2] - w[0]);
-  const float c2 = w[0] - 2.5f * w[1] + 2.0f * w[2] - 0.5f * w[3];
-  const float c3 = 0.5f * (w[3] - w[0]) + 1.5f * (w[1] - w[2]);
+using Pair = VoiceResampler::Pair;
+
+inline Pair Hermite(const Pair* w, float t) noexcept {
+  const Pair c0 = w[1];
+  const Pair c1 = 0.5f * (w[2] - w[0]);
+  const Pair c2 = w[0] - 2.5f * w[1] + 2.0f * w[2] - 0.5f * w[3];
+  const Pair c3 = 0.5f * (w[3] - w[0]) + 1.5f * (w[1] - w[2]);
   return ((c3 * t + c2) * t + c1) * t + c0;
 }
 
@@ -55,39 +59,47 @@ void VoiceResampler::Start(const SoundClip& clip, double position, bool loop) no
   ended_ = false;
   filterOn_ = false;
   filterRate_ = 1;
-  for (int k = 0; k < 4; ++k) Fetch(clip, index_ - 1 + k, loop, wl_[k], wr_[k]);
+  FillWindow(clip, loop);
 }
 
-void VoiceResampler::ConfigureFilter(float rate, float newestLeft, float newestRight) noexcept {
+void VoiceResampler::FillWindow(const SoundClip& clip, bool loop) noexcept {
+  for (int k = 0; k < 4; ++k) {
+    float l, r;
+    Fetch(clip, index_ - 1 + k, loop, l, r);
+    window_[k] = Pair{l, r};
+  }
+}
+
+void VoiceResampler::ConfigureFilter(float rate, Pair newest) noexcept {
   const bool wasOn = filterOn_;
   filterOn_ = rate > kFilterOnRate;
   if (!filterOn_) return;
   if (wasOn && rate == filterRate_) return;
   filterRate_ = rate;
   // Fourth-order Butterworth: two sections with these damping factors.
-  for (Section* s : {&lowL_[0], &lowR_[0]}) s->Design(kCornerFraction / rate, 0.5411961);
-  for (Section* s : {&lowL_[1], &lowR_[1]}) s->Design(kCornerFraction / rate, 1.3065630);
+  low_[0].Design(kCornerFraction / rate, 0.5411961);
+  low_[1].Design(kCornerFraction / rate, 1.3065630);
   if (!wasOn) {
-    lowL_[0].Prime(newestLeft);
-    lowL_[1].Prime(newestLeft);
-    lowR_[0].Prime(newestRight);
-    lowR_[1].Prime(newestRight);
+    low_[0].Prime(newest);
+    low_[1].Prime(newest);
   }
 }
 
-void VoiceResampler::Push(const SoundClip& clip, bool loop) noexcept {
-  float l, r;
-  Fetch(clip, index_ + 3, loop, l, r);
-  if (filterOn_) {
-    l = lowL_[1].Process(lowL_[0].Process(l));
-    r = lowR_[1].Process(lowR_[0].Process(r));
-  }
-  wl_[0] = wl_[1], wl_[1] = wl_[2], wl_[2] = wl_[3], wl_[3] = l;
-  wr_[0] = wr_[1], wr_[1] = wr_[2], wr_[2] = wr_[3], wr_[3] = r;
-  ++index_;
-  if (loop) {
-    const int64_t n = static_cast<int64_t>(clip.samples());
-    if (index_ >= n) index_ -= n;
+void VoiceResampler::ReadSource(const SoundClip& clip, int64_t first, int count, bool loop, float* left,
+                                float* right) const noexcept {
+  const int64_t n = static_cast<int64_t>(clip.samples());
+  int done = 0;
+  while (done < count) {
+    int64_t at = first + done;
+    if (loop) at %= n;
+    if (at >= n) {
+      std::fill(left + done, left + count, 0.0f);
+      std::fill(right + done, right + count, 0.0f);
+      return;
+    }
+    const int take = int(std::min<int64_t>(count - done, n - at));
+    clip.ReadStereo(static_cast<size_t>(at), static_cast<size_t>(take), left + done, right + done);
+    done += take;
   }
 }
 
@@ -105,12 +117,13 @@ int VoiceResampler::CopyBlock(const SoundClip& clip, float* left, float* right, 
     done += static_cast<int>(take);
   }
   if (loop && n > 0 && index_ >= n) index_ %= n;
-  for (int k = 0; k < 4; ++k) Fetch(clip, index_ - 1 + k, loop, wl_[k], wr_[k]);
+  FillWindow(clip, loop);
   return done;
 }
 
 int VoiceResampler::Render(const SoundClip& clip, float* left, float* right, int frames, float rateFrom,
-                           float rateTo, bool loop) noexcept {
+                           float rateTo, bool loop, Workspace& work) noexcept {
+  frames = std::min(frames, kMaxFrames);
   rateFrom = std::clamp(rateFrom, 0.0f, kMaxRate);
   rateTo = std::clamp(rateTo, 0.0f, kMaxRate);
   const int64_t n = static_cast<int64_t>(clip.samples());
@@ -120,21 +133,45 @@ int VoiceResampler::Render(const SoundClip& clip, float* left, float* right, int
       filterOn_ = false;
       produced = CopyBlock(clip, left, right, frames, loop);
     } else {
-      ConfigureFilter(std::max(rateFrom, rateTo), wl_[3], wr_[3]);
+      // Where each output frame falls: a whole-frame offset into the window and a phase.
+      // The position only accumulates; whole frames and phases are read off it, so the
+      // float-to-int conversions stay out of the loop-carried chain.
       const float step = (rateTo - rateFrom) / float(frames);
       float rate = rateFrom;
+      double position = frac_;
+      const int64_t room = loop ? INT64_MAX : n - index_;
       for (; produced < frames; ++produced) {
-        if (!loop && index_ >= n) break;
-        const float t = float(frac_);
-        left[produced] = Hermite(wl_, t);
-        right[produced] = Hermite(wr_, t);
+        const int whole = int(position);
+        if (whole >= room) break;
+        work.offset[produced] = whole;
+        work.phase[produced] = float(position - double(whole));
         rate += step;
-        frac_ += rate;
-        while (frac_ >= 1.0) {
-          frac_ -= 1.0;
-          Push(clip, loop);
-        }
+        position += rate;
       }
+      const int advanced = int(position);
+      const double frac = position - double(advanced);
+      // The window's four frames, then every source frame the block moves over.
+      ReadSource(clip, index_ + 3, advanced, loop, work.left, work.right);
+      ConfigureFilter(std::max(rateFrom, rateTo), window_[3]);
+      Pair* w = work.window;
+      std::copy_n(window_, 4, w);
+      if (filterOn_) {
+        Section s0 = low_[0], s1 = low_[1];
+        for (int k = 0; k < advanced; ++k) w[k + 4] = s1.Process(s0.Process(Pair{work.left[k], work.right[k]}));
+        low_[0] = s0, low_[1] = s1;
+      } else {
+        for (int k = 0; k < advanced; ++k) w[k + 4] = Pair{work.left[k], work.right[k]};
+      }
+      for (int i = 0; i < produced; ++i) {
+        const Pair y = Hermite(w + work.offset[i], work.phase[i]);
+        left[i] = y[0];
+        right[i] = y[1];
+      }
+      std::copy_n(w + advanced, 4, window_);
+      index_ += advanced;
+      if (loop) index_ %= n;
+      frac_ = frac;
+      if (produced < frames) frac_ = 0;
     }
   }
   if (!loop && (n <= 0 || index_ >= n)) ended_ = true;

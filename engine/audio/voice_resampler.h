@@ -16,6 +16,19 @@ class VoiceResampler {
  public:
   // Highest rate the reader follows; faster requests are held at this.
   static constexpr float kMaxRate = 16.0f;
+  static constexpr int kMaxFrames = 256;  // output frames per Render call
+
+  // Left and right together.
+  typedef float Pair __attribute__((vector_size(8)));
+
+  // Scratch space for one Render call, shared by every reader on the rendering thread.
+  struct Workspace {
+    static constexpr int kSource = int(kMaxRate) * kMaxFrames + 8;
+    float left[kSource], right[kSource];  // the block's new source frames
+    Pair window[kSource + 4];             // the window followed by the new frames, filtered
+    int offset[kMaxFrames];               // first window frame of each output frame
+    float phase[kMaxFrames];              // position between window frames 1 and 2
+  };
 
   // audio thread: places the read position (in source frames) and forgets the filter history.
   void Start(const SoundClip& clip, double position, bool loop) noexcept;
@@ -23,20 +36,21 @@ class VoiceResampler {
   // `rateTo`. Returns how many frames came from the clip before its end (non-looping clips);
   // the remaining frames are zero and ended() becomes true.
   int Render(const SoundClip& clip, float* left, float* right, int frames, float rateFrom, float rateTo,
-             bool loop) noexcept;
+             bool loop, Workspace& work) noexcept;
 
   double position() const noexcept { return double(index_) + frac_; }
   bool ended() const noexcept { return ended_; }
 
  private:
   void Fetch(const SoundClip& clip, int64_t frame, bool loop, float& l, float& r) const noexcept;
-  void Push(const SoundClip& clip, bool loop) noexcept;
-  void ConfigureFilter(float rate, float newestLeft, float newestRight) noexcept;
+  void FillWindow(const SoundClip& clip, bool loop) noexcept;
+  void ReadSource(const SoundClip& clip, int64_t first, int count, bool loop, float* left, float* right) const noexcept;
+  void ConfigureFilter(float rate, Pair newest) noexcept;
   int CopyBlock(const SoundClip& clip, float* left, float* right, int frames, bool loop) noexcept;
 
   int64_t index_ = 0;  // window holds frames index_-1 .. index_+2
   double frac_ = 0;
-  float wl_[4] = {}, wr_[4] = {};
+  Pair window_[4] = {};
   bool ended_ = false;
   bool filterOn_ = false;
   float filterRate_ = 1;
@@ -44,19 +58,19 @@ class VoiceResampler {
   // every block while the rate glides without the clicks a biquad's would give).
   struct Section {
     float a1 = 1, a2 = 0, a3 = 0;
-    float ic1 = 0, ic2 = 0;
-    float Process(float x) noexcept {
-      const float v3 = x - ic2;
-      const float v1 = a1 * ic1 + a2 * v3;
-      const float v2 = ic2 + a2 * ic1 + a3 * v3;
+    Pair ic1 = {}, ic2 = {};
+    Pair Process(Pair x) noexcept {
+      const Pair v3 = x - ic2;
+      const Pair v1 = a1 * ic1 + a2 * v3;
+      const Pair v2 = ic2 + a2 * ic1 + a3 * v3;
       ic1 = 2 * v1 - ic1;
       ic2 = 2 * v2 - ic2;
       return v2;
     }
-    void Prime(float x) noexcept { ic1 = 0, ic2 = x; }
+    void Prime(Pair x) noexcept { ic1 = Pair{}, ic2 = x; }
     void Design(double corner, double q) noexcept;  // corner as a fraction of the source rate
   };
-  Section lowL_[2], lowR_[2];
+  Section low_[2];
 };
 
 }  // namespace engine

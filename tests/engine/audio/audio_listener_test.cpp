@@ -86,9 +86,10 @@ TEST(AudioSpectrumTest, SineAtABinCentrePeaksInThatBin) {
     AudioVoice& voice = w.AddVoice();
     voice.SetClip(testing_support::SineClip(bin * 44100.0 / 256.0, 1.0, 1.0f));
     voice.SetVolume(0.5f);
+    std::array<float, 128> master{}, own{};
+    voice.GetSpectrumData(own, 0);  // a voice gathers its spectrum once asked
     voice.Play();
     w.Render(1024);
-    std::array<float, 128> master{}, own{};
     AudioListener::GetSpectrumData(master, 0);
     voice.GetSpectrumData(own, 1);
     EXPECT_EQ(std::max_element(master.begin(), master.end()) - master.begin(), bin);
