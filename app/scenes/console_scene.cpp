@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/scenes/console_media.h"
 #include "console/buttons_control.h"
 #include "console/disk_control.h"
 #include "console/main_control.h"
@@ -427,6 +428,8 @@ void BuildConsoleScene() {
   watch.prevR = right.prev;
   watch.synh = sync;
   watch.crossFade = crossFade;
+
+  BuildConsoleMedia(root);
 }
 
 }  // namespace app

@@ -1,0 +1,392 @@
+#include "app/scenes/console_media.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "console/buttons_control.h"
+#include "console/disk_control.h"
+#include "console/mix_recorder.h"
+#include "console/wav_saver.h"
+#include "engine/audio/audio_voice.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/time.h"
+#include "engine/ui/box_collider.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/texture_widget.h"
+#include "media/audio_listener_recorder.h"
+#include "media/microphone_record.h"
+#include "media/save_wav.h"
+#include "media/visualizer_init.h"
+#include "media/wave_renderer.h"
+
+namespace app {
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+
+constexpr int kDepthControl = 1;
+constexpr int kDepthText = 3;
+constexpr int kDepthDialog = 20;
+constexpr int kDepthDialogControl = 21;
+constexpr int kDepthDialogText = 22;
+constexpr float kTopBarY = 336;
+constexpr float kWaveY = 272;
+constexpr float kStatusY = 229;
+
+constexpr engine::Color kTextDim{0.58f, 0.63f, 0.70f, 1};
+constexpr engine::Color kTextBright{0.86f, 0.90f, 0.94f, 1};
+constexpr engine::Color kRed{1, 0.23f, 0.29f, 1};
+
+// The whole mix can be recorded: the automatic stop comes at an hour, just below the ceiling.
+constexpr double kMaxRecordSeconds = 3600;
+constexpr double kRecordCeilingSeconds = 3601;
+
+// The record button talks to the mix recorder on the same node.
+class RecorderLink : public engine::Component, public console::MixRecorder {
+ public:
+  void StartRecording() override {
+    if (auto* r = GetComponent<media::AudioListenerRecorder>()) r->StartRecording();
+  }
+  void StopRecording() override {
+    if (auto* r = GetComponent<media::AudioListenerRecorder>()) r->StopRecording();
+  }
+};
+
+// The save button talks to the WAV writer on the same node.
+class WavSaverLink : public engine::Component, public console::WavSaver {
+ public:
+  void Save(engine::SoundClipPtr clip) override {
+    if (auto* w = GetComponent<media::SaveWav>()) w->Save(std::move(clip));
+  }
+};
+
+// The save dialog is shown and hidden through its backdrop's alpha (as the buttons do it); its
+// contents follow, and only a shown dialog takes touches.
+class DialogView : public engine::Component {
+ public:
+  void Update() override {
+    auto* backdrop = GetComponent<engine::Sprite>();
+    if (!backdrop) return;
+    const bool shown = backdrop->alpha > 0.01f;
+    if (auto* panel = GetComponent<engine::Panel>()) panel->alpha = shown ? 1.0f : 0.0f;
+    if (auto* hit = GetComponent<engine::BoxCollider>()) hit->SetEnabled(shown);
+    for (const auto& child : node().children())
+      if (child->activeSelf() != shown) child->SetActive(shown);
+  }
+};
+
+std::string Clock(double seconds) {
+  const int s = int(seconds);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", s / 60, s % 60);
+  return text;
+}
+
+// The recording's state in the top bar, the "Saving" progress and the save results. When the
+// recorder stops by itself at the limit, the record button is pressed for it so the dialog shows.
+class RecordingStatus : public engine::Component {
+ public:
+  media::AudioListenerRecorder* recorder = nullptr;
+  console::ButtonsControl* recButton = nullptr;
+  media::SaveWav* writer = nullptr;
+  engine::Label* recTime = nullptr;
+  engine::Label* saving = nullptr;
+  engine::Label* result = nullptr;
+  engine::Label* dialogTitle = nullptr;
+  engine::Label* dialogSize = nullptr;
+  Node* dialog = nullptr;
+
+  void Start() override {
+    writer->saveCompleted.Subscribe([this](const std::string& path) {
+      const std::filesystem::path p(path);
+      Show("Saved " + p.filename().string() + " in " + p.parent_path().string());
+    });
+    writer->saveFailed.Subscribe([this](const std::string&) {
+      // The recording is still on "UI Root": offer the dialog again.
+      Show("The recording could not be saved");
+      dialogTitle->text = "Saving failed. Try again?";
+      if (auto* backdrop = dialog->GetComponent<engine::Sprite>()) backdrop->alpha = 1;
+    });
+  }
+
+  void Update() override {
+    if (recButton->isPlaying && !recorder->recOutput) recButton->Click();
+    recTime->alpha = recorder->recOutput ? 1.0f : 0.0f;
+    if (recorder->recOutput) recTime->text = "REC " + Clock(recorder->timer);
+    if (saving->alpha > 0) {
+      result->alpha = 0;
+      char text[32];
+      std::snprintf(text, sizeof text, "Saving %d %%", int(media::SaveWav::progress));
+      saving->text = writer->saving() ? text : "Saving";
+    }
+    if (auto* backdrop = dialog->GetComponent<engine::Sprite>(); backdrop && backdrop->alpha > 0 && !shownBefore_) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.1f MB as a 16-bit WAV file", writer->GetEstimatedWavSizeMB(nullptr));
+      dialogSize->text = text;
+    }
+    shownBefore_ = dialog->GetComponent<engine::Sprite>()->alpha > 0;
+    if (!shownBefore_) dialogTitle->text = "Save the recording?";
+    if (resultLeft_ > 0 && (resultLeft_ -= engine::Time::unscaledDeltaTime) <= 0) result->alpha = 0;
+  }
+
+ private:
+  void Show(const std::string& text) {
+    result->text = text;
+    result->alpha = 1;
+    resultLeft_ = 6;
+  }
+  bool shownBefore_ = false;
+  double resultLeft_ = 0;
+};
+
+// A deck's waveform: a new renderer for each new clip on the deck's voice, the played columns
+// repainted while it plays, and a full redraw after a seek or a scratch.
+class DeckWaveform : public engine::Component {
+ public:
+  Node* disk = nullptr;
+  Vec2 size{300, 32};
+
+  void Update() override {
+    auto* voice = disk->GetComponent<engine::AudioVoice>();
+    const engine::SoundClipPtr none;
+    const engine::SoundClipPtr& clip = voice ? voice->clip() : none;
+    if (clip.get() != shownClip_ || (clip && shown_.expired())) {
+      Replace(clip);
+      return;
+    }
+    if (!renderer_ || !renderer_->texture() || !clip) return;
+    const auto* control = disk->GetComponent<console::DiskControl>();
+    const bool pressed = control && control->isPressed;
+    const int p = renderer_->PlayColumn();
+    // Columns one tenth of a second covers: UpdateDraw repaints that many behind the position.
+    const int reach = int(0.1 / clip->length() * renderer_->w + 1);
+    sinceDraw_ += engine::Time::unscaledDeltaTime;
+    if (pressed) {
+      // Scratching moves both ways; the picture is redrawn once the platter is let go.
+    } else if (wasPressed_ || p < lastColumn_ || p > lastColumn_ + reach) {
+      renderer_->SlidedDraw();
+      sinceDraw_ = 0;
+    } else if (voice->isPlaying() && sinceDraw_ >= 0.05) {
+      renderer_->UpdateDraw();
+      sinceDraw_ = 0;
+    }
+    if (!pressed) lastColumn_ = p;
+    wasPressed_ = pressed;
+  }
+
+ private:
+  void Replace(const engine::SoundClipPtr& clip) {
+    if (rendererNode_) Node::Destroy(rendererNode_);
+    rendererNode_ = nullptr;
+    renderer_ = nullptr;
+    shownClip_ = clip.get();
+    shown_ = clip;
+    lastColumn_ = 0;
+    wasPressed_ = false;
+    if (!clip) return;
+    rendererNode_ = &Node::Create(node().name + "Renderer", &node());
+    auto& picture = rendererNode_->AddComponent<engine::TextureWidget>();
+    picture.SetSize(size.x, size.y);
+    picture.depth = kDepthControl + 1;
+    renderer_ = &rendererNode_->AddComponent<media::WaveRenderer>();
+    renderer_->_audio = disk;
+    renderer_->bufL = 2000;
+  }
+
+  Node* rendererNode_ = nullptr;
+  media::WaveRenderer* renderer_ = nullptr;
+  const engine::SoundClip* shownClip_ = nullptr;
+  std::weak_ptr<engine::SoundClip> shown_;
+  int lastColumn_ = 0;
+  bool wasPressed_ = false;
+  double sinceDraw_ = 0;
+};
+
+// The microphone button: starts and stops a microphone recording (saved by the writer as
+// "mic_…wav" when it stops) and shows the recording time, or that there is no microphone.
+class MicrophoneButton : public engine::Component {
+ public:
+  media::MicrophoneRecord* mic = nullptr;
+  engine::Label* status = nullptr;
+
+  void Awake() override {
+    auto* button = GetComponent<engine::Button>();
+    if (!button) button = &node().AddComponent<engine::Button>();
+    button->onClick.Subscribe([this] { Toggle(); });
+  }
+  void Update() override {
+    auto* sprite = GetComponent<engine::Sprite>();
+    if (sprite) sprite->spriteName = mic->Recording ? "BtnMicOn" : "BtnMic";
+    if (mic->Recording) {
+      status->text = "MIC " + Clock(mic->recordingTime);
+      status->alpha = 1;
+    } else if (messageLeft_ > 0 && (messageLeft_ -= engine::Time::unscaledDeltaTime) > 0) {
+      status->alpha = 1;
+    } else {
+      status->alpha = 0;
+    }
+  }
+
+ private:
+  void Toggle() {
+    if (mic->Recording) {
+      mic->StopRecording();
+      status->text = "Saving the microphone";
+      messageLeft_ = 3;
+      return;
+    }
+    mic->StartRecording();
+    if (!mic->Recording) {
+      status->text = "No microphone";
+      messageLeft_ = 3;
+    }
+  }
+  double messageLeft_ = 0;
+};
+
+Node& Group(Node& parent, std::string name, Vec2 position = {}) {
+  Node& node = Node::Create(std::move(name), &parent);
+  node.localPosition = position;
+  return node;
+}
+
+engine::Sprite& AddSprite(Node& node, const std::string& spriteName, Vec2 size, int depth) {
+  auto& sprite = node.AddComponent<engine::Sprite>();
+  sprite.spriteName = spriteName;
+  sprite.SetSize(size.x, size.y);
+  sprite.depth = depth;
+  return sprite;
+}
+
+engine::Label& Text(Node& parent, std::string name, std::string text, Vec2 position, int fontSize, engine::Color color,
+                    float width, int depth) {
+  auto& label = Group(parent, std::move(name), position).AddComponent<engine::Label>();
+  label.text = std::move(text);
+  label.fontSize = fontSize;
+  label.color = color;
+  label.depth = depth;
+  label.SetSize(width, float(fontSize) * 1.4f);
+  return label;
+}
+
+console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, const std::string& text, float x) {
+  Node& node = Group(dialog, name, {x, -52});
+  AddSprite(node, "BtnDialog", {170, 50}, kDepthDialogControl);
+  node.AddComponent<engine::Button>().pressedSprite = "BtnDialogOn";
+  auto& control = node.AddComponent<console::ButtonsControl>();
+  control.off = control.on = "BtnDialog";
+  Text(node, name + "Text", text, {}, 17, kTextBright, 150, kDepthDialogText);
+  return control;
+}
+
+void BuildVisualizer(Node& root, Node& listener) {
+  Node& visualizer = Group(root, "Visualizer", {0, -186});
+  Node& frame = Group(visualizer, "Visualizer_BG");
+  AddSprite(frame, "VisualizerFrame", {300, 50}, kDepthControl);
+  AddSprite(Group(frame, "Visualizer_element"), "VisualizerBar", {8, 40}, kDepthControl + 1);
+  auto& bars = visualizer.AddComponent<media::VisualizerInit>();
+  bars.C_down = {0, 0.8f, 1, 0.85f};
+  bars.C_up = {1, 0.54f, 0.16f, 1};
+  bars.V_dark = 0.55f;
+  bars.isVerticalColor = true;
+  bars.isHorizontal = false;
+  bars.V_xnum = 32;
+  bars.V_ynum = 1;
+  bars.V_mnog = 0.5f;  // the weighting by bin number would hold most bars of a full mix at the top
+  bars.Obj_aud_list = &listener;
+}
+
+void BuildWaveforms(Node& root) {
+  for (const char* side : {"Left", "Right"}) {
+    Node* disk = root.FindDescendant(std::string(side) + "Disk");
+    if (!disk) {
+      engine::Log::Warning(std::string("Console: no ") + side + "Disk for its waveform");
+      continue;
+    }
+    const Vec2 at{disk->WorldPosition().x - root.WorldPosition().x, kWaveY};
+    Node& wave = Group(root, std::string(side) + "Waveform", at);
+    AddSprite(wave, "WaveFrame", {320, 42}, kDepthControl);
+    wave.AddComponent<DeckWaveform>().disk = disk;
+  }
+}
+
+}  // namespace
+
+void BuildConsoleMedia(Node& root, Node* settingsPanel) {
+  // The recording is left on the voice of "UI Root", next to the writer.
+  if (!root.GetComponent<engine::AudioVoice>()) root.AddComponent<engine::AudioVoice>();
+  auto& writer = root.AddComponent<media::SaveWav>();
+  root.AddComponent<WavSaverLink>();
+
+  Node& listener = Group(root, "AudioListener");
+  auto& recorder = listener.AddComponent<media::AudioListenerRecorder>();
+  recorder.maxRecTime = kMaxRecordSeconds;
+  recorder.duration = kRecordCeilingSeconds;
+  listener.AddComponent<RecorderLink>();
+
+  // The save dialog, hidden until a recording stops.
+  Node& dialog = Group(root, "SaveDialog");
+  auto& backdrop = AddSprite(dialog, "SaveDialog", {420, 200}, kDepthDialog);
+  backdrop.alpha = 0;
+  dialog.AddComponent<engine::Panel>();
+  dialog.AddComponent<engine::BoxCollider>();
+  dialog.AddComponent<DialogView>();
+  auto& title = Text(dialog, "SaveDialogTitle", "Save the recording?", {0, 48}, 22, kTextBright, 380, kDepthDialogText);
+  auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 12}, 14, kTextDim, 380, kDepthDialogText);
+  auto& save = DialogButton(dialog, "SaveBtn", "SAVE", -96);
+  save.dopObj1 = &root;
+  save.dopObj2 = &dialog;
+  DialogButton(dialog, "CanselBtn", "CANCEL", 96).dopObj2 = &dialog;
+
+  // Progress and results in the line under the mixer's top buttons.
+  auto& saving = Text(root, "Saving", "Saving", {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
+  saving.alpha = 0;
+  auto& result = Text(root, "SaveResult", "", {0, kStatusY}, 13, kTextDim, 380, kDepthDialogText);
+  result.alpha = 0;
+
+  Node& rec = Group(root, "RecBtn", {170, kTopBarY});
+  AddSprite(rec, "BtnRec", {40, 40}, kDepthControl);
+  auto& recButton = rec.AddComponent<console::ButtonsControl>();
+  recButton.off = "BtnRec";
+  recButton.on = "BtnRecOn";
+  recButton.root = &root;
+  recButton.dopObj2 = &dialog;
+  recButton.dopObj3 = &listener;
+  auto& recTime = Text(root, "RecTime", "", {246, kTopBarY}, 14, kRed, 100, kDepthText);
+  recTime.alpha = 0;
+
+  auto& status = root.AddComponent<RecordingStatus>();
+  status.recorder = &recorder;
+  status.recButton = &recButton;
+  status.writer = &writer;
+  status.recTime = &recTime;
+  status.saving = &saving;
+  status.result = &result;
+  status.dialogTitle = &title;
+  status.dialogSize = &sizeText;
+  status.dialog = &dialog;
+
+  // The microphone: in the settings panel when there is one, else beside the title.
+  Node& micParent = settingsPanel ? *settingsPanel : root;
+  const Vec2 micAt = settingsPanel ? Vec2{0, 0} : Vec2{-170, kTopBarY};
+  Node& micNode = Group(micParent, "MicBtn", micAt);
+  AddSprite(micNode, "BtnMic", {40, 40}, kDepthControl);
+  auto& mic = micNode.AddComponent<media::MicrophoneRecord>();
+  mic.saveWav = &writer;
+  auto& micButton = micNode.AddComponent<MicrophoneButton>();
+  micButton.mic = &mic;
+  micButton.status = &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, kDepthText);
+  micButton.status->alpha = 0;
+
+  BuildVisualizer(root, listener);
+  BuildWaveforms(root);
+}
+
+}  // namespace app
