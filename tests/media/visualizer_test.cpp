@@ -294,9 +294,9 @@ TEST(VisualizerTest, ReadsTheWholeOutputAndVoicesScaledByTheirVolume) {
     VisualizerInit& vis = BuildVisualizer({false, true, 10, 10});
     if (c.listener) vis.Obj_aud_list = &engine::Node::Create("Listener");
     if (c.voice) vis.Obj_aud_sor = {&deck.node()};
+    audio.world().Step();  // set-up and the first reading, which starts the voice's spectrum
     audio.Render(2048);
-    audio.world().Step();  // set-up
-    audio.world().Step();  // first reading
+    audio.world().Step();
     EXPECT_NEAR(vis.total[4], c.expected, 0.1f);
     EXPECT_EQ(*std::max_element(vis.total.begin(), vis.total.end()), vis.total[4]);
     EXPECT_GT(vis.Obj_clone[0][0]->color.a, 0.0f);
