@@ -148,7 +148,7 @@ void CheckDataPath() {
 
 }  // namespace
 
-const std::string& SpriteCache::Resolve(const std::string& atlas, const std::string& name) {
+std::string SpriteCache::Resolve(const std::string& atlas, const std::string& name) {
   CheckDataPath();
   const std::string key = atlas.empty() ? name : atlas + "/" + name;
   auto it = S().paths.find(key);

@@ -17,7 +17,7 @@ namespace engine {
 class SpriteCache {
  public:
   // Full path of the sprite's file, or "" when the atlas has none. Look-ups are remembered.
-  static const std::string& Resolve(const std::string& atlas, const std::string& name);
+  static std::string Resolve(const std::string& atlas, const std::string& name);
   // The artwork's own size in UI pixels; {0, 0} when not found.
   static Vec2 NativeSize(const std::string& atlas, const std::string& name);
   static Vec2 NativeSizeOfFile(const std::string& path);
