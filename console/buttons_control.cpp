@@ -150,15 +150,25 @@ void ButtonsControl::AfterPresetChange() {
     }
   }
   auto* pack = root ? root->GetComponent<SoundPack>() : nullptr;
-  if (!dopObj3 || !pack) return;
-  for (const auto& child : dopObj3->children()) {
+  if (dopObj3 && pack) ReassignPads(*dopObj3, *pack, true);
+}
+
+// The pad container holds the pads, or (one level down) the pad rows that hold them.
+void ButtonsControl::ReassignPads(const engine::Node& container, const SoundPack& pack, bool rows) {
+  for (const auto& child : container.children()) {
     const std::string& name = child->name;
-    if (child->isDestroyed() || name.empty() || (name.back() != ')' && name.back() != 'd')) continue;
+    if (child->isDestroyed()) continue;
     auto* pad = child->GetComponent<PadSample>();
+    if (!pad) {
+      if (rows) ReassignPads(*child, pack, false);
+      continue;
+    }
     auto* voice = child->GetComponent<engine::AudioVoice>();
-    if (!pad || !voice) continue;
+    if (name.empty() || (name.back() != ')' && name.back() != 'd') || !voice) continue;
     const int index = pad->PadNum();
-    if (index >= 0 && index < static_cast<int>(pack->padSounds.size())) voice->SetClip(pack->padSounds[index]);
+    if (index < 0 || index >= static_cast<int>(pack.padSounds.size())) continue;
+    // Giving a pad the sample it already holds would stop it while it loops.
+    if (voice->clip() != pack.padSounds[index]) voice->SetClip(pack.padSounds[index]);
   }
 }
 

@@ -15,6 +15,8 @@ class Node;
 
 namespace console {
 
+class SoundPack;
+
 class ButtonsControl : public engine::Component {
  public:
   // Toggle state: playing (play button), looping, automix on, recording.
@@ -48,6 +50,7 @@ class ButtonsControl : public engine::Component {
   void LoopBtn();
   void PresetBtn();
   void AfterPresetChange();
+  void ReassignPads(const engine::Node& container, const SoundPack& pack, bool rows);
   void AutomixBtn();
   void RecBtn();
   void SaveBtn();

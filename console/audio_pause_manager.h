@@ -1,0 +1,34 @@
+#pragma once
+// Mutes every voice while the app is in the background or an advert covers it: Pause records
+// each voice with its own mute flag and mutes it; Unpause gives each recorded voice that still
+// exists its recorded flag back. Playback runs on silently. A second Pause while paused keeps
+// the first record, so a voice the user had muted stays muted. Focus lost pauses, focus gained
+// unpauses. Pause and Unpause are also the handlers for the impression and closed notifications
+// of interstitial and rewarded-video adverts: subscribe them in Awake (and remove them in
+// OnDestroy) where the advertising events are available. Main thread only.
+#include <vector>
+
+#include "engine/core/component.h"
+
+namespace engine {
+class AudioVoice;
+}
+
+namespace console {
+
+struct SoundSource {
+  engine::AudioVoice* ASource = nullptr;
+  bool Mute = false;  // the voice's flag before the pause
+};
+
+class AudioPauseManager : public engine::Component {
+ public:
+  bool Paused = false;
+  std::vector<SoundSource> sources;
+
+  void OnApplicationFocus(bool hasFocus) override;
+  void Pause();
+  void Unpause();
+};
+
+}  // namespace console

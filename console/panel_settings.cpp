@@ -1,0 +1,67 @@
+#include "console/panel_settings.h"
+
+#include <string>
+
+#include "console/pad_creator.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/ui/tween_position.h"
+#include "engine/ui/ui_canvas.h"
+#include "engine/ui/widget.h"
+
+namespace console {
+
+void PanelSettings::Awake() {
+  Layout();
+  Invoke([this] { Layout(); }, kRelayoutDelay);
+}
+
+void PanelSettings::Layout() {
+  if (!bg) bg = engine::Node::Find("MainBackground");
+  int bW = static_cast<int>(engine::UiCanvas::kDesignWidth);
+  int bH = static_cast<int>(engine::UiCanvas::kDesignHeight);
+  if (auto* background = bg ? bg->GetComponent<engine::Widget>() : nullptr) {
+    bW = static_cast<int>(background->width);
+    bH = static_cast<int>(background->height);
+  } else {
+    engine::Log::Warning("PanelSettings: no \"MainBackground\" sprite; " + nodeName() +
+                         " laid out for the design size");
+  }
+
+  const std::string& name = nodeName();
+  if (name == "Pads1" || name == "Pads2" || name == "Pads3") {
+    height_ = bH / 5;
+    width_ = bW * 9 / 10;
+    closed_ = {0, static_cast<float>(-bH / 2 - height_ / 2)};
+    open_ = {0, static_cast<float>(height_ / 2 - bH / 2)};
+  } else if (name == "RightEffects" || name == "LeftEffects") {
+    height_ = bH * 3 / 4;
+    width_ = bW / 3;
+    const bool right = name == "RightEffects";
+    closed_ = {static_cast<float>(right ? bW / 2 + width_ / 2 + 5 : -bW / 2 - width_ / 2 - 5), 0};
+    open_ = {static_cast<float>(right ? bW / 2 - width_ / 2 : width_ / 2 - bW / 2), 0};
+  } else {
+    engine::Log::Warning("PanelSettings: no layout for a panel named " + name);
+    return;
+  }
+
+  if (auto* widget = GetComponent<engine::Widget>())
+    widget->SetSize(static_cast<float>(width_), static_cast<float>(height_));
+  auto* slide = GetComponent<engine::TweenPosition>();
+  if (!slide) slide = &node().AddComponent<engine::TweenPosition>();
+  slide->from = closed_;
+  slide->to = open_;
+  // A panel opened before the second layout stays where its slide has taken it.
+  if (slide->factor() > 0 || slide->isPlaying()) {
+    slide->Sample(slide->factor());
+  } else {
+    node().localPosition = closed_;
+  }
+
+  if (!laidOut_) {
+    laidOut_ = true;
+    if (auto* creator = GetComponent<PadCreator>()) creator->PadCreation();
+  }
+}
+
+}  // namespace console

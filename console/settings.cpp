@@ -1,0 +1,56 @@
+#include "console/settings.h"
+
+#include <memory>
+
+#include "engine/core/node.h"
+#include "engine/ui/button.h"
+#include "engine/ui/collider.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/sprite.h"
+
+namespace console {
+namespace {
+
+void EnableColliders(engine::Node& node, bool enabled) {
+  for (engine::Collider* collider : node.GetComponents<engine::Collider>()) collider->SetEnabled(enabled);
+  for (const auto& child : node.children()) EnableColliders(*child, enabled);
+}
+
+}  // namespace
+
+void Settings::Awake() {
+  button_ = GetComponent<engine::Button>();
+  if (!button_) button_ = &node().AddComponent<engine::Button>();
+  subscription_ = button_->onClick.Subscribe([this] { OnClick(); });
+  if (ExitCollider) {
+    ExitCollider->onClick.Subscribe([this, alive = std::weak_ptr<int>(lifetime_)] {
+      if (!alive.expired()) OnClick();
+    });
+  }
+  Show(press);
+}
+
+// Again once every component of the scene has woken: an exit button added its hit area since.
+void Settings::Start() { Show(press); }
+
+void Settings::OnDestroy() {
+  if (button_ && GetComponent<engine::Button>() == button_) button_->onClick.Unsubscribe(subscription_);
+  button_ = nullptr;
+}
+
+void Settings::OnClick() {
+  press = !press;
+  Show(press);
+}
+
+void Settings::Show(bool shown) {
+  if (PanelSet) {
+    PanelSet->alpha = shown ? 1.f : 0.f;
+    // The panel's children (its buttons and texts) fade with it through a Panel on its node.
+    if (auto* panel = PanelSet->GetComponent<engine::Panel>()) panel->alpha = PanelSet->alpha;
+    EnableColliders(PanelSet->node(), shown);
+  }
+  if (ExitCollider) EnableColliders(ExitCollider->node(), shown);
+}
+
+}  // namespace console

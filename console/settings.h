@@ -1,0 +1,39 @@
+#pragma once
+// The settings panel toggle, on the settings button: a click (on this node's engine::Button,
+// added when missing, or on ExitCollider) shows PanelSet (opacity 1) or hides it (opacity 0),
+// with an engine::Panel on its node taking the same opacity for the panel's children.
+// While hidden, the hit areas of the panel and of the exit button are switched off, so that the
+// invisible panel neither swallows touches nor opens itself again. Main thread only.
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+
+namespace engine {
+class Button;
+class Sprite;
+}  // namespace engine
+
+namespace console {
+
+class Settings : public engine::Component {
+ public:
+  bool press = false;  // the panel is shown
+  engine::Button* ExitCollider = nullptr;
+  engine::Sprite* PanelSet = nullptr;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+  void OnClick();
+
+ private:
+  void Show(bool shown);
+
+  engine::Button* button_ = nullptr;
+  engine::EventHandle subscription_ = 0;
+  // The exit button may outlive this component: its handler checks that we are still here.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+}  // namespace console
