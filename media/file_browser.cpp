@@ -10,6 +10,7 @@
 #include "engine/ui/drag_scroll_view.h"
 #include "engine/ui/grid.h"
 #include "engine/ui/label.h"
+#include "engine/ui/rect.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_scale.h"
@@ -62,6 +63,27 @@ void FileBrowser::Update() {
     Relayout();
     doAlpha = 0;
   }
+  ShowEntriesNearView();
+}
+
+void FileBrowser::ShowEntriesNearView() {
+  if (!ui_grid || !scrollView) return;
+  const engine::Rect view = scrollView->WorldViewRect();
+  const engine::Vec2 gridAt = ui_grid->WorldPosition();
+  if (!cullStale_ && view == culledView_ && gridAt.x == culledGridAt_.x && gridAt.y == culledGridAt_.y) return;
+  cullStale_ = false;
+  culledView_ = view;
+  culledGridAt_ = gridAt;
+  // A view's height of margin on both sides: a fling shows no empty rows.
+  const engine::Rect near{view.x - view.width, view.y - view.height, view.width * 3, view.height * 3};
+  for (const auto& entry : ui_grid->children()) {
+    if (entry->isDestroyed()) continue;
+    const auto* widget = entry->GetComponent<engine::Widget>();
+    if (!widget) continue;
+    const bool show = !near.Intersect(widget->WorldRect()).Empty();
+    for (const auto& part : entry->children())
+      if (part->activeSelf() != show) part->SetActive(show);
+  }
 }
 
 void FileBrowser::OnDestroy() {
@@ -72,6 +94,7 @@ void FileBrowser::OnDestroy() {
 }
 
 void FileBrowser::Relayout() {
+  cullStale_ = true;
   if (ui_grid)
     if (auto* grid = ui_grid->GetComponent<engine::Grid>()) grid->Reposition();
   if (scrollView) {
@@ -115,6 +138,8 @@ void FileBrowser::DirLoad(const std::string& path) {
 
   // Laid out at once so the first frame shows the list, and again once the old entries are gone.
   Relayout();
+  cullStale_ = true;
+  ShowEntriesNearView();
   doAlpha = 1;
 }
 

@@ -4,14 +4,17 @@
 // them), a backdrop and a cancel button that close it, and a back-key action while it is open.
 // Every entry's node name is its target: the full path of the folder or file it stands for.
 // Created from a template by its opener; lists its first folder as soon as it is created and
-// closes through the scale tween on its node (destroyed when the tween has shrunk it). Main
-// thread; listings are synchronous.
+// closes through the scale tween on its node (destroyed when the tween has shrunk it). Entries
+// far outside the list's view keep their own node (and so their place and hit area) but have
+// their child nodes deactivated, so a folder of thousands of files draws only what is in sight.
+// Main thread; listings are synchronous.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"
+#include "engine/ui/rect.h"
 #include "media/folder_listing.h"
 #include "media/path_operations.h"
 
@@ -82,8 +85,13 @@ class FileBrowser : public engine::Component, public PathOperations {
   engine::Node* AddEntry(const std::string& target, const std::string& label, const std::string& icon, bool isFile);
   void PickFile(const std::string& path);
   void Relayout();
+  void ShowEntriesNearView();
 
   std::string currentFolder_;
+  // What the entries were last shown for; a listing or layout makes it stale.
+  bool cullStale_ = true;
+  engine::Rect culledView_;
+  engine::Vec2 culledGridAt_;
   bool registered_ = false;  // the back action is on the stack
   bool closing_ = false;
   // Lets the back action notice a browser that is gone.

@@ -30,6 +30,7 @@ using engine::Vec2;
 // Above every console widget; the browser sets its scroll bar to depth 10 itself.
 constexpr int kDepthBackdrop = 8;
 constexpr int kDepthWindow = 9;
+constexpr int kDepthEntry = 10;  // labels and icons over the rows
 constexpr int kDepthOverlay = 11;
 
 constexpr float kWindowWidth = 760;
@@ -92,21 +93,24 @@ void AnchorTop(Node& node, Node* target, float top) {
 }
 
 // One entry: a row that is a button, with the label as child 0 and the icon as child 1 (the folder
-// icon unless the listing names another); dragging it scrolls the list.
+// icon unless the listing names another) and the row's background as child 2; dragging it scrolls
+// the list. The row's own widget is an undrawn frame, so an entry keeps its size when the browser
+// hides its parts.
 engine::NodeTemplate EntryTemplate() {
   return {"BrowserEntry", [](Node& entry) {
-            auto& row = Rectangle(entry, {kListWidth, kRowHeight - kRowGap}, kRow, kDepthWindow);
+            entry.AddComponent<engine::Widget>().SetSize(kListWidth, kRowHeight - kRowGap);
             auto& button = entry.AddComponent<engine::Button>();
-            button.target = &row;
+            entry.AddComponent<engine::DragScrollView>();
+            Text(entry, "Label", "", {40, 0}, {kListWidth - 110, kRowHeight - kRowGap}, 22, kTextBright,
+                 engine::TextAlignment::Left, kDepthEntry);
+            Node& icon = Node::Create("Icon", &entry);
+            icon.localPosition = {-kListWidth / 2 + 36, 0};
+            Rectangle(icon, {44, 44}, Color::White(), kDepthEntry, "icon-folder");
+            Node& background = Node::Create("Background", &entry);
+            button.target = &Rectangle(background, {kListWidth, kRowHeight - kRowGap}, kRow, kDepthWindow);
             button.normalColor = kRow;
             button.pressedColor = kRowPressed;
             button.duration = 0.08f;
-            entry.AddComponent<engine::DragScrollView>();
-            Text(entry, "Label", "", {40, 0}, {kListWidth - 110, kRowHeight - kRowGap}, 22, kTextBright,
-                 engine::TextAlignment::Left, kDepthWindow);
-            Node& icon = Node::Create("Icon", &entry);
-            icon.localPosition = {-kListWidth / 2 + 36, 0};
-            Rectangle(icon, {44, 44}, Color::White(), kDepthWindow, "icon-folder");
           }};
 }
 

@@ -135,6 +135,26 @@ TEST_F(BrowserDialogTest, TheMouseWheelScrollsTheList) {
   EXPECT_GT(dialog.ui_grid->WorldPosition().y, top + 100);
 }
 
+TEST_F(BrowserDialogTest, OnlyEntriesNearTheViewShowTheirParts) {
+  for (int i = 0; i < 200; ++i) b.File("track" + std::to_string(i) + ".mp3");
+  auto& dialog = b.Open<UIOpenFileDialogClassic>();
+  b.world.StepSeconds(0.2);
+  dialog.DirLoad(b.dir.path());
+  b.world.Step(2);
+  auto shown = [&](std::size_t i) { return dialog.ui_grid->Child(i)->Child(0)->activeSelf(); };
+  const std::size_t last = dialog.ui_grid->childCount() - 1;
+  ASSERT_EQ(last, 200u);
+  EXPECT_TRUE(shown(0));
+  EXPECT_TRUE(shown(5));
+  EXPECT_FALSE(shown(last)) << "far below the view";
+
+  dialog.scrollView->SetDragAmount(-1, 1);  // to the end of the list
+  b.world.Step();
+  EXPECT_TRUE(shown(last));
+  EXPECT_FALSE(shown(0));
+  EXPECT_TRUE(BrowserWorld::Click(dialog, "...")) << "hidden parts keep the entry";
+}
+
 TEST_F(BrowserDialogTest, APickRunsTheHandlersInOrderWhileTheBrowserExistsThenCloses) {
   const std::string path = b.File("Set 1/it's «good» ünï.mp3");
   auto& dialog = b.Open<UIOpenFileDialogClassic>();
