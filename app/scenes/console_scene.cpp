@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/scenes/console_media.h"
+#include "app/scenes/file_browser_template.h"
 #include "console/buttons_control.h"
 #include "console/disk_control.h"
 #include "console/main_control.h"
@@ -29,6 +30,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
 #include "engine/ui/ui_root.h"
+#include "shell/back_button.h"
 
 namespace app {
 namespace {
@@ -396,6 +398,8 @@ void BuildConsoleScene() {
   auto& pack = root.AddComponent<console::SoundPack>();
   root.AddComponent<console::MainControl>();
   root.AddComponent<engine::AudioVoice>();
+  pack.browserTemplate = FileBrowserTemplate();
+  Node::Create("BackButton", &root).AddComponent<shell::BackButton>();  // closes the top pop-up, else quits
   LoadPadSounds(pack);
   if (engine::Resources::List(console::SoundPack::PresetFolder(1)).empty()) {
     engine::Log::Warning("Console: the preset folder \"" + console::SoundPack::PresetFolder(1) +
