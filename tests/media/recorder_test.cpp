@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_voice.h"
@@ -209,6 +212,40 @@ TEST(RecorderTest, WhatTheOutputPlaysIsWhatTheFileHolds) {
   const auto pcm = media_test::Pcm16Samples(media_test::ReadBytes(dir / "mix.wav"));
   ASSERT_EQ(pcm.size(), heard.size());
   for (size_t i = 0; i < heard.size(); ++i) ASSERT_NEAR(double(pcm[i]), heard[i] * 32767.0, 1.0) << i;
+}
+
+// SDL's dummy driver renders on its own thread, as a sound card does.
+TEST(RecorderTest, RecordsWhileTheDeviceThreadRenders) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  testing_support::AudioWorld audio(engine::AudioDeviceMode::Sdl);
+  unsetenv("SDL_AUDIODRIVER");
+  if (audio.audio().mode() != engine::AudioDeviceMode::Sdl) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+  auto& root = engine::Node::Create("UI Root");
+  auto& rootVoice = root.AddComponent<engine::AudioVoice>();
+  auto& recorder = root.AddComponent<AudioListenerRecorder>();
+  engine::AudioVoice& deck = audio.AddVoice("Deck");
+  deck.SetClip(testing_support::SineClip(440, 0.5, 0.5f));
+  deck.SetLoop(true);
+  deck.Play();
+  audio.world().Step();
+  recorder.duration = 100;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int round = 0; round < 3; ++round) {
+    recorder.StartRecording();  // the second and third start over while the device runs
+    if (round == 1) recorder.pause(), recorder.unpause();
+    while (recorder.capturedSamples() < 2 * 8192 && std::chrono::steady_clock::now() < deadline) {
+      audio.world().Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  recorder.StopRecording();
+  EXPECT_EQ(recorder.droppedSamples(), 0u);
+  ASSERT_TRUE(rootVoice.clip());
+  EXPECT_GE(rootVoice.clip()->samples(), 8192u);
+  std::vector<float> data(rootVoice.clip()->samples() * 2);
+  rootVoice.clip()->GetData(data.data(), rootVoice.clip()->samples(), 0);
+  EXPECT_GT(testing_support::PeakAbs(data), 0.4);
 }
 
 }  // namespace
