@@ -1,10 +1,10 @@
 #include "app/scenes/file_browser_template.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/file_dialog.h"
 #include "engine/core/component.h"
-#include "engine/ui/anchor.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/drag_scroll_view.h"
@@ -16,6 +16,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/texture_widget.h"
 #include "engine/ui/tween_scale.h"
+#include "engine/ui/ui_canvas.h"
 #include "media/file_browser.h"
 #include "media/ui_open_file_dialog.h"
 #include "media/ui_open_file_dialog_classic.h"
@@ -35,6 +36,7 @@ constexpr int kDepthOverlay = 11;
 
 constexpr float kWindowWidth = 760;
 constexpr float kWindowMargin = 24;  // from the screen's top and bottom edges
+constexpr float kMinWindowHeight = 420;
 constexpr float kListWidth = 680;
 constexpr float kListTop = 104;     // from the window's top edge: title and folder above
 constexpr float kListBottom = 96;   // from the window's bottom edge: the cancel button below
@@ -80,25 +82,15 @@ engine::Label& Text(Node& parent, std::string name, std::string text, Vec2 posit
   return label;
 }
 
-// Holds the widget's top and bottom edges to `target`'s, `top` and `bottom` pixels inside them.
-void AnchorVertically(Node& node, Node* target, float top, float bottom) {
-  auto& anchor = node.AddComponent<engine::Anchor>();
-  anchor.top = {true, target, 1, -top};
-  anchor.bottom = {true, target, 0, bottom};
-}
-
-// Holds the widget's top edge `top` pixels below `target`'s top edge, keeping its height.
-void AnchorTop(Node& node, Node* target, float top) {
-  node.AddComponent<engine::Anchor>().top = {true, target, 1, -top};
-}
-
 // One entry: a row that is a button, with the label as child 0 and the icon as child 1 (the folder
 // icon unless the listing names another) and the row's background as child 2; dragging it scrolls
 // the list. The row's own widget is an undrawn frame, so an entry keeps its size when the browser
 // hides its parts.
 engine::NodeTemplate EntryTemplate() {
   return {"BrowserEntry", [](Node& entry) {
-            entry.AddComponent<engine::Widget>().SetSize(kListWidth, kRowHeight - kRowGap);
+            auto& frame = entry.AddComponent<engine::Widget>();
+            frame.SetSize(kListWidth, kRowHeight - kRowGap);
+            frame.depth = kDepthEntry;  // the row's hit area is above the list's own
             auto& button = entry.AddComponent<engine::Button>();
             entry.AddComponent<engine::DragScrollView>();
             Text(entry, "Label", "", {40, 0}, {kListWidth - 110, kRowHeight - kRowGap}, 22, kTextBright,
@@ -116,6 +108,12 @@ engine::NodeTemplate EntryTemplate() {
 
 template <typename Dialog>
 Dialog& BuildBrowser(Node& root) {
+  // Sized once for the screen it opens on: the whole pop-up then scales as one in its tween.
+  const float windowHeight = std::max(kMinWindowHeight, engine::UiCanvas::Size().y - 2 * kWindowMargin);
+  const float top = windowHeight / 2;
+  const float listHeight = windowHeight - kListTop - kListBottom;
+  const float listY = (kListBottom - kListTop) / 2;
+
   auto& open = root.AddComponent<engine::TweenScale>();
   open.from = {0.85f, 0.85f};
   open.to = {1, 1};
@@ -135,60 +133,54 @@ Dialog& BuildBrowser(Node& root) {
   // 1: the window, as tall as the screen allows; it takes the presses that miss its controls so
   // that they do not reach the backdrop.
   Node& window = Node::Create("Window", &root);
-  Rectangle(window, {kWindowWidth, 600}, kWindow, kDepthWindow);
+  Rectangle(window, {kWindowWidth, windowHeight}, kWindow, kDepthWindow);
   window.AddComponent<engine::BoxCollider>();
-  AnchorVertically(window, nullptr, kWindowMargin, kWindowMargin);
-  engine::Label& title = Text(window, "Title", "Add a track", {0, 0}, {kWindowWidth - 48, 40}, 26, kTextBright,
-                              engine::TextAlignment::Left, kDepthWindow);
-  AnchorTop(title.node(), &window, 16);
-  engine::Label& folder = Text(window, "Folder", "", {0, 0}, {kWindowWidth - 48, 28}, 17, kTextDim,
+  Text(window, "Title", "Add a track", {0, top - 36}, {kWindowWidth - 48, 40}, 26, kTextBright,
+       engine::TextAlignment::Left, kDepthWindow);
+  engine::Label& folder = Text(window, "Folder", "", {0, top - 76}, {kWindowWidth - 48, 28}, 17, kTextDim,
                                engine::TextAlignment::Left, kDepthWindow);
-  AnchorTop(folder.node(), &window, 62);
 
   // 2: the list; its first child is the grid of entries.
   Node& list = Node::Create("List", &root);
-  list.localPosition = {-20, 0};
-  list.AddComponent<engine::Widget>().SetSize(kListWidth, 400);
-  list.GetComponent<engine::Widget>()->depth = kDepthWindow;
+  list.localPosition = {-20, listY};
+  auto& listFrame = list.AddComponent<engine::Widget>();
+  listFrame.SetSize(kListWidth, listHeight);
+  listFrame.depth = kDepthWindow;
   list.AddComponent<engine::BoxCollider>();
   auto& view = list.AddComponent<engine::ScrollView>();
   view.movement = engine::ScrollView::Movement::Vertical;
-  AnchorVertically(list, &window, kListTop, kListBottom);
   Node& grid = Node::Create("Grid", &list);
+  grid.localPosition = {0, listHeight / 2 - kRowHeight / 2};
   auto& layout = grid.AddComponent<engine::Grid>();
   layout.arrangement = engine::Grid::Arrangement::Vertical;
   layout.cellWidth = kListWidth;
   layout.cellHeight = kRowHeight;
 
-  // 3: the scroll bar beside the list.
+  // 3: the scroll bar beside the list, with a wide hit area for a finger.
   Node& bar = Node::Create("ScrollBar", &root);
-  bar.localPosition = {kListWidth / 2 + 4, 0};
-  Rectangle(bar, {12, 400}, {1, 1, 1, 0.08f}, kDepthWindow);
-  AnchorVertically(bar, &window, kListTop, kListBottom);
+  bar.localPosition = {kListWidth / 2 + 4, listY};
+  Rectangle(bar, {12, listHeight}, {1, 1, 1, 0.08f}, kDepthWindow);
   auto& scrollBar = bar.AddComponent<engine::ScrollBar>();
   Node& handle = Node::Create("Handle", &bar);
-  scrollBar.foreground = &Rectangle(handle, {12, 400}, {kAccent.r, kAccent.g, kAccent.b, 0.75f}, 10);
-  AnchorVertically(handle, &bar, 0, 0);
-  bar.AddComponent<engine::BoxCollider>().size = {36, 0};
+  scrollBar.foreground = &Rectangle(handle, {12, listHeight}, {kAccent.r, kAccent.g, kAccent.b, 0.75f}, 10);
+  bar.AddComponent<engine::BoxCollider>().size = {36, listHeight};
   view.verticalScrollBar = &scrollBar;
 
   // 4: the cancel button under the list.
   Node& cancel = Node::Create("CancelBtn", &root);
+  cancel.localPosition = {0, -top + 20 + 29};
   Rectangle(cancel, {240, 58}, {0.20f, 0.23f, 0.28f, 1}, kDepthWindow);
   auto& cancelButton = cancel.AddComponent<engine::Button>();
   cancelButton.normalColor = {0.20f, 0.23f, 0.28f, 1};
   cancelButton.pressedColor = {0.12f, 0.45f, 0.55f, 1};
   cancelButton.duration = 0.08f;
-  auto& cancelAnchor = cancel.AddComponent<engine::Anchor>();
-  cancelAnchor.bottom = {true, &window, 0, 20};
   Text(cancel, "CancelText", "Cancel", {}, {220, 40}, 22, kTextBright, engine::TextAlignment::Center,
        kDepthWindow);
 
   // 5: the loading overlay, shown while a pick loads.
   Node& loading = Node::Create("Loading", &root);
   loading.AddComponent<engine::Panel>().alpha = 0;
-  Rectangle(loading, {kWindowWidth, 600}, {0.05f, 0.06f, 0.08f, 0.85f}, kDepthOverlay);
-  AnchorVertically(loading, &window, 0, 0);
+  Rectangle(loading, {kWindowWidth, windowHeight}, {0.05f, 0.06f, 0.08f, 0.85f}, kDepthOverlay);
   Text(loading, "LoadingText", "Loading...", {}, {400, 40}, 26, kAccent, engine::TextAlignment::Center,
        kDepthOverlay);
 
