@@ -182,6 +182,7 @@ engine::Routine SaveWav::RunQueue() {
 engine::Routine SaveWav::SaveRoutine(Job job) {
   const engine::SoundClip& clip = *job.clip;
   pintOutputRate = clip.frequency();
+  progress = 0;
   const int channels = clip.channels();
 
   // O_EXCL: a name taken between the check and the creation moves on to the next suffix.

@@ -126,13 +126,15 @@ class RecordingStatus : public engine::Component {
       std::snprintf(text, sizeof text, "Saving %d %%", int(media::SaveWav::progress));
       saving->text = writer->saving() ? text : "Saving";
     }
-    if (auto* backdrop = dialog->GetComponent<engine::Sprite>(); backdrop && backdrop->alpha > 0 && !shownBefore_) {
+    const auto* backdrop = dialog->GetComponent<engine::Sprite>();
+    const bool shown = backdrop && backdrop->alpha > 0;
+    if (shown && !shownBefore_) {
       char text[64];
       std::snprintf(text, sizeof text, "%.1f MB as a 16-bit WAV file", writer->GetEstimatedWavSizeMB(nullptr));
       dialogSize->text = text;
     }
-    shownBefore_ = dialog->GetComponent<engine::Sprite>()->alpha > 0;
-    if (!shownBefore_) dialogTitle->text = "Save the recording?";
+    if (!shown) dialogTitle->text = "Save the recording?";
+    shownBefore_ = shown;
     if (resultLeft_ > 0 && (resultLeft_ -= engine::Time::unscaledDeltaTime) <= 0) result->alpha = 0;
   }
 
