@@ -54,9 +54,9 @@ class BrowserHost {
     engine_ = std::make_unique<engine::Engine>(options);
     if (withUi) engine_->AddSystem(std::make_unique<engine::UiSystem>());
     engine::SceneManager::SetBuildList({{"Boot", [] {}}, {"Console", [this] {
-                                                           root_ = &engine::Node::Create("UI Root");
-                                                           root_->AddComponent<shell::BackButton>();
-                                                         }}});
+                                                            root_ = &engine::Node::Create("UI Root");
+                                                            root_->AddComponent<shell::BackButton>();
+                                                          }}});
     engine::SceneManager::LoadScene(1);
     engine::SceneManager::ApplyPendingLoad();
     engine::Node& popup = engine::Node::Instantiate(app::FileBrowserTemplate(), root_);
@@ -94,7 +94,9 @@ BenchFolder& Folder() {
 
 void BM_ScanFolder(benchmark::State& state) {
   const std::string dir = Folder().path.string();
-  const auto accept = [](const std::string& p, std::uintmax_t) { return media::PathOperations::Extension(p) != ".txt"; };
+  const auto accept = [](const std::string& p, std::uintmax_t) {
+    return media::PathOperations::Extension(p) != ".txt";
+  };
   for (auto _ : state) benchmark::DoNotOptimize(media::FolderListing::Read(dir, accept));
 }
 BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond);

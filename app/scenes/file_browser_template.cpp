@@ -38,8 +38,8 @@ constexpr float kWindowWidth = 760;
 constexpr float kWindowMargin = 24;  // from the screen's top and bottom edges
 constexpr float kMinWindowHeight = 420;
 constexpr float kListWidth = 680;
-constexpr float kListTop = 104;     // from the window's top edge: title and folder above
-constexpr float kListBottom = 96;   // from the window's bottom edge: the cancel button below
+constexpr float kListTop = 104;    // from the window's top edge: title and folder above
+constexpr float kListBottom = 96;  // from the window's bottom edge: the cancel button below
 constexpr float kRowHeight = 64;
 constexpr float kRowGap = 4;
 
@@ -174,15 +174,13 @@ Dialog& BuildBrowser(Node& root) {
   cancelButton.normalColor = {0.20f, 0.23f, 0.28f, 1};
   cancelButton.pressedColor = {0.12f, 0.45f, 0.55f, 1};
   cancelButton.duration = 0.08f;
-  Text(cancel, "CancelText", "Cancel", {}, {220, 40}, 22, kTextBright, engine::TextAlignment::Center,
-       kDepthWindow);
+  Text(cancel, "CancelText", "Cancel", {}, {220, 40}, 22, kTextBright, engine::TextAlignment::Center, kDepthWindow);
 
   // 5: the loading overlay, shown while a pick loads.
   Node& loading = Node::Create("Loading", &root);
   loading.AddComponent<engine::Panel>().alpha = 0;
   Rectangle(loading, {kWindowWidth, windowHeight}, {0.05f, 0.06f, 0.08f, 0.85f}, kDepthOverlay);
-  Text(loading, "LoadingText", "Loading...", {}, {400, 40}, 26, kAccent, engine::TextAlignment::Center,
-       kDepthOverlay);
+  Text(loading, "LoadingText", "Loading...", {}, {400, 40}, 26, kAccent, engine::TextAlignment::Center, kDepthOverlay);
 
   auto& dialog = root.AddComponent<Dialog>();
   dialog.ui_grid = &grid;

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser_fixture.h"
@@ -201,7 +201,9 @@ class SelfLoadingTest : public BrowserDialogTest {
     }
     return done();
   }
-  float Overlay(const media::FileBrowser& dialog) { return dialog.node().Child(5)->GetComponent<engine::Panel>()->alpha; }
+  float Overlay(const media::FileBrowser& dialog) {
+    return dialog.node().Child(5)->GetComponent<engine::Panel>()->alpha;
+  }
 
   engine::AudioVoice* sound = nullptr;
 };

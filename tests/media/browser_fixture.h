@@ -41,8 +41,12 @@ inline std::string SineWav(double seconds, double hz, int rate = 44100, int chan
   const auto frames = static_cast<std::uint32_t>(seconds * rate);
   const std::uint32_t dataBytes = frames * channels * 2;
   std::string out;
-  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff); };
-  auto u16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff); };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  auto u16 = [&](std::uint16_t v) {
+    for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
   out += "RIFF";
   u32(36 + dataBytes);
   out += "WAVEfmt ";
@@ -81,13 +85,15 @@ class Refusing : public Dialog {
 };
 
 struct Entry {
-  std::string name;   // the target
+  std::string name;  // the target
   std::string label;
   std::string icon;
   bool operator==(const Entry&) const = default;
 };
 
-inline void PrintTo(const Entry& e, std::ostream* os) { *os << "{" << e.name << ", " << e.label << ", " << e.icon << "}"; }
+inline void PrintTo(const Entry& e, std::ostream* os) {
+  *os << "{" << e.name << ", " << e.label << ", " << e.icon << "}";
+}
 
 class BrowserWorld {
  public:

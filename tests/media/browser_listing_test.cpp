@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -55,10 +54,10 @@ class BrowserListingTest : public ::testing::Test {
     b.Folder("Ünïcødé folder");
     b.Folder(".thumbnails");
     b.Folder(".git/objects");
-    fs::create_symlink("loop", b.dir / "loop");           // a link to itself never resolves
+    fs::create_symlink("loop", b.dir / "loop");  // a link to itself never resolves
     fs::create_symlink("nowhere.mp3", b.dir / "dangling.mp3");
     fs::create_directory_symlink(b.dir.path(), b.dir / "again");  // a folder reached twice
-    mkfifo((b.dir / "pipe.wav").c_str(), 0600);                    // reading it would block
+    mkfifo((b.dir / "pipe.wav").c_str(), 0600);                   // reading it would block
   }
 
   // Checks the folder's entries: folders first (in any order the file system gives), then the

@@ -46,8 +46,8 @@ class BackButtonTest : public ::testing::Test {
   void HoldBack() { engine::Input::InjectKeyDown(engine::kBackKey); }
   void ReleaseBack() { engine::Input::InjectKeyUp(engine::kBackKey); }
   int LinesWith(const std::string& text) const {
-    return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(text) != std::string::npos; }));
   }
 
   testing_support::UiWorld world;
@@ -149,20 +149,21 @@ TEST_F(BackButtonTest, AnUnknownSceneGetsNoWayBack) {
 TEST_F(BackButtonTest, OnlyButtonsWithASceneNameAreWired) {
   std::vector<engine::Button*> buttons;
   engine::Button* back = nullptr;
-  world.LoadList({{"Boot", [] {}},
-                  {"Menu",
-                   [&] {
-                     for (int i = 0; i < 4; ++i)
-                       buttons.push_back(&engine::Node::Create("Btn" + std::to_string(i)).AddComponent<engine::Button>());
-                     back = &engine::Node::Create("BackBtn").AddComponent<engine::Button>();
-                     auto& component = engine::Node::Create("Back").AddComponent<BackButton>();
-                     component.buttonBack = back;
-                     component.buttonsStartScene = {buttons[0], buttons[1], buttons[2], buttons[3]};
-                     component.sceneNames = {"Other", "", "Third"};
-                   }},
-                  {"Other", [] {}},
-                  {"Third", [] {}}},
-                 1);
+  world.LoadList(
+      {{"Boot", [] {}},
+       {"Menu",
+        [&] {
+          for (int i = 0; i < 4; ++i)
+            buttons.push_back(&engine::Node::Create("Btn" + std::to_string(i)).AddComponent<engine::Button>());
+          back = &engine::Node::Create("BackBtn").AddComponent<engine::Button>();
+          auto& component = engine::Node::Create("Back").AddComponent<BackButton>();
+          component.buttonBack = back;
+          component.buttonsStartScene = {buttons[0], buttons[1], buttons[2], buttons[3]};
+          component.sceneNames = {"Other", "", "Third"};
+        }},
+       {"Other", [] {}},
+       {"Third", [] {}}},
+      1);
   EXPECT_EQ(buttons[0]->onClick.SubscriberCount(), 1u);
   EXPECT_EQ(buttons[1]->onClick.SubscriberCount(), 0u) << "an empty name";
   EXPECT_EQ(buttons[2]->onClick.SubscriberCount(), 1u);
@@ -173,10 +174,12 @@ TEST_F(BackButtonTest, OnlyButtonsWithASceneNameAreWired) {
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Third");
 
   // The on-screen back button runs the back action as the key does.
-  world.LoadList({{"Boot", [] {}}, {"Menu", [&] {
-                                      back = &engine::Node::Create("BackBtn").AddComponent<engine::Button>();
-                                      engine::Node::Create("Back").AddComponent<BackButton>().buttonBack = back;
-                                    }}},
+  world.LoadList({{"Boot", [] {}},
+                  {"Menu",
+                   [&] {
+                     back = &engine::Node::Create("BackBtn").AddComponent<engine::Button>();
+                     engine::Node::Create("Back").AddComponent<BackButton>().buttonBack = back;
+                   }}},
                  1);
   back->Click();
   EXPECT_TRUE(world.engine().QuitRequested());
