@@ -92,40 +92,43 @@ DecodedAudio DecodeMpeg(std::span<const unsigned char> bytes, std::string name) 
   mpg123_format_none(mh.h);
   mpg123_format(mh.h, rate, channels, encoding);
 
-  // A LAME/Info header (it carries the encoder delay) states the frame count; a stream that
-  // scans shorter than that was cut off.
+  // A LAME/Info header (it carries the encoder delay) states the exact length; a stream that
+  // decodes shorter than that was cut off. Without one the length is an estimate from the size.
   long encoderDelay = -1;
   double unused = 0;
   mpg123_getstate(mh.h, MPG123_ENC_DELAY, &encoderDelay, &unused);
-  const off_t announcedFrames = mpg123_framelength(mh.h);
-  if (mpg123_scan(mh.h) != MPG123_OK) return Failure(std::string("MPEG stream is corrupt: ") + mpg123_strerror(mh.h));
-  const off_t scannedFrames = mpg123_framelength(mh.h);
-  if (encoderDelay >= 0 && announcedFrames > 0 && scannedFrames >= 0 && scannedFrames < announcedFrames)
-    return Failure("MPEG stream is truncated: " + std::to_string(scannedFrames) + " of " +
-                   std::to_string(announcedFrames) + " frames present");
-  const off_t length = mpg123_length(mh.h);
-  if (length <= 0) return Failure("MPEG stream holds no audio");
-  if (static_cast<size_t>(length) > kMaxSamples / static_cast<size_t>(channels))
-    return Failure("MPEG stream is too long");
+  const off_t announced = mpg123_length(mh.h);
+  const bool exact = encoderDelay >= 0 && announced > 0;
+  const size_t ch = static_cast<size_t>(channels);
+  if (announced > 0 && static_cast<size_t>(announced) > kMaxSamples / ch) return Failure("MPEG stream is too long");
 
-  std::vector<int16_t> samples;
-  samples.reserve(static_cast<size_t>(length) * static_cast<size_t>(channels));
-  std::vector<int16_t> chunk(1152 * 2 * 8);
-  // Every successful read returns at least one frame's worth of audio or ends the stream, so the
-  // number of reads is bounded by the frame count; the margin covers format messages.
-  const size_t maxReads = static_cast<size_t>(scannedFrames) + 64;
+  // Decoded straight into the clip's storage, sized for the announced length.
+  const size_t minRoom = 1152 * 2 * 4;
+  size_t capacity = announced > 0 ? static_cast<size_t>(announced) * ch : minRoom;
+  if (!exact) capacity += capacity / 50 + minRoom;
+  SampleBuffer<int16_t> samples(std::min(capacity, kMaxSamples));
+  size_t got = 0;
+  // A read that decodes consumes input, so the reads are bounded by the input's size; idle reads
+  // (format messages) are few.
+  const size_t maxReads = bytes.size() + 64;
   bool finished = false;
   for (size_t reads = 0; reads < maxReads && !finished; ++reads) {
+    if (samples.size() - got < minRoom) {
+      if (samples.size() >= kMaxSamples) return Failure("MPEG stream is too long");
+      samples.Grow(std::min(kMaxSamples, std::max(samples.size() + samples.size() / 4, got + minRoom)));
+    }
     size_t done = 0;
-    const int r = mpg123_read(mh.h, chunk.data(), chunk.size() * sizeof(int16_t), &done);
-    const size_t got = done / sizeof(int16_t);
-    if (samples.size() + got > kMaxSamples) return Failure("MPEG stream is too long");
-    samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    const int r = mpg123_read(mh.h, samples.data() + got, (samples.size() - got) * sizeof(int16_t), &done);
+    got += done / sizeof(int16_t);
     if (r == MPG123_DONE) finished = true;
-    else if (r == MPG123_NEW_FORMAT) continue;
-    else if (r != MPG123_OK) return Failure(std::string("MPEG stream is corrupt: ") + mpg123_strerror(mh.h));
+    else if (r == MPG123_NEW_FORMAT || r == MPG123_OK) continue;
+    else return Failure(std::string("MPEG stream is corrupt: ") + mpg123_strerror(mh.h));
   }
   if (!finished) return Failure("MPEG stream did not end");
+  samples.Shrink(got);
+  if (exact && got < static_cast<size_t>(announced) * ch)
+    return Failure("MPEG stream is truncated: " + std::to_string(got / ch) + " of " + std::to_string(announced) +
+                   " frames present");
   if (samples.size() < static_cast<size_t>(channels)) return Failure("MPEG stream holds no audio");
   auto clip = SoundClip::CreatePcm16(std::move(name), std::move(samples), channels, static_cast<int>(rate));
   if (!clip) return Failure("MPEG stream has an unsupported format");
@@ -252,17 +255,16 @@ DecodedAudio DecodeWithSndfile(std::span<const unsigned char> bytes, AudioType t
   const size_t chunkFrames = 16384;
   const size_t firstReserve = std::min(frames, bytes.size() + chunkFrames) * channels;
   auto readAll = [&](auto& samples, auto readFrames) {
-    samples.reserve(firstReserve);
-    using Sample = typename std::decay_t<decltype(samples)>::value_type;
-    std::vector<Sample> chunk(chunkFrames * channels);
     size_t got = 0;
     while (got < frames) {
+      if (samples.size() < (got + chunkFrames) * channels)
+        samples.Grow(std::min(frames * channels, std::max(samples.size() * 2, (got + chunkFrames) * channels)));
       const sf_count_t want = static_cast<sf_count_t>(std::min(chunkFrames, frames - got));
-      const sf_count_t n = readFrames(sf.f, chunk.data(), want);
+      const sf_count_t n = readFrames(sf.f, samples.data() + got * channels, want);
       if (n <= 0) break;
-      samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(size_t(n) * channels));
       got += static_cast<size_t>(n);
     }
+    samples.Shrink(got * channels);
     return got;
   };
   auto truncated = [&](size_t got) {
@@ -271,12 +273,12 @@ DecodedAudio DecodeWithSndfile(std::span<const unsigned char> bytes, AudioType t
   };
   SoundClipPtr clip;
   if (FitsPcm16(info.format)) {
-    std::vector<int16_t> samples;
+    SampleBuffer<int16_t> samples(firstReserve);
     const size_t got = readAll(samples, [](SNDFILE* f, int16_t* p, sf_count_t n) { return sf_readf_short(f, p, n); });
     if (got < frames) return truncated(got);
     clip = SoundClip::CreatePcm16(std::move(name), std::move(samples), info.channels, info.samplerate);
   } else {
-    std::vector<float> samples;
+    SampleBuffer<float> samples(firstReserve);
     const size_t got = readAll(samples, [](SNDFILE* f, float* p, sf_count_t n) { return sf_readf_float(f, p, n); });
     if (got < frames) return truncated(got);
     clip = SoundClip::CreateFloat(std::move(name), std::move(samples), info.channels, info.samplerate);

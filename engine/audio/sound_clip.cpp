@@ -37,34 +37,43 @@ SoundClip::~SoundClip() = default;
 SoundClipPtr SoundClip::Create(std::string name, size_t frames, int channels, int frequency, bool stream) {
   if (channels <= 0 || frequency <= 0) return nullptr;
   SoundClipPtr clip(new SoundClip(std::move(name), frames, channels, frequency, stream, Storage::Float));
-  clip->floats_.assign(frames * static_cast<size_t>(channels), 0.0f);
+  clip->floats_ = SampleBuffer<float>(frames * static_cast<size_t>(channels));
+  return clip;
+}
+
+SoundClipPtr SoundClip::CreatePcm16(std::string name, SampleBuffer<int16_t> interleaved, int channels,
+                                    int frequency) {
+  if (channels <= 0 || frequency <= 0) return nullptr;
+  const size_t frames = interleaved.size() / static_cast<size_t>(channels);
+  interleaved.Shrink(frames * static_cast<size_t>(channels));
+  SoundClipPtr clip(new SoundClip(std::move(name), frames, channels, frequency, false, Storage::Int16));
+  clip->pcm16_ = std::move(interleaved);
+  return clip;
+}
+
+SoundClipPtr SoundClip::CreateFloat(std::string name, SampleBuffer<float> interleaved, int channels, int frequency) {
+  if (channels <= 0 || frequency <= 0) return nullptr;
+  const size_t frames = interleaved.size() / static_cast<size_t>(channels);
+  interleaved.Shrink(frames * static_cast<size_t>(channels));
+  SoundClipPtr clip(new SoundClip(std::move(name), frames, channels, frequency, false, Storage::Float));
+  clip->floats_ = std::move(interleaved);
   return clip;
 }
 
 SoundClipPtr SoundClip::CreatePcm16(std::string name, std::vector<int16_t> interleaved, int channels,
                                     int frequency) {
-  if (channels <= 0 || frequency <= 0) return nullptr;
-  const size_t frames = interleaved.size() / static_cast<size_t>(channels);
-  SoundClipPtr clip(new SoundClip(std::move(name), frames, channels, frequency, false, Storage::Int16));
-  interleaved.resize(frames * static_cast<size_t>(channels));
-  if (interleaved.capacity() > interleaved.size() + interleaved.size() / 64) interleaved.shrink_to_fit();
-  clip->pcm16_ = std::move(interleaved);
-  return clip;
+  SampleBuffer<int16_t> buffer(interleaved.size());
+  std::copy(interleaved.begin(), interleaved.end(), buffer.data());
+  return CreatePcm16(std::move(name), std::move(buffer), channels, frequency);
 }
 
 SoundClipPtr SoundClip::CreateFloat(std::string name, std::vector<float> interleaved, int channels, int frequency) {
-  if (channels <= 0 || frequency <= 0) return nullptr;
-  const size_t frames = interleaved.size() / static_cast<size_t>(channels);
-  SoundClipPtr clip(new SoundClip(std::move(name), frames, channels, frequency, false, Storage::Float));
-  interleaved.resize(frames * static_cast<size_t>(channels));
-  if (interleaved.capacity() > interleaved.size() + interleaved.size() / 64) interleaved.shrink_to_fit();
-  clip->floats_ = std::move(interleaved);
-  return clip;
+  SampleBuffer<float> buffer(interleaved.size());
+  std::copy(interleaved.begin(), interleaved.end(), buffer.data());
+  return CreateFloat(std::move(name), std::move(buffer), channels, frequency);
 }
 
-size_t SoundClip::sampleBytes() const {
-  return storage_ == Storage::Float ? floats_.capacity() * sizeof(float) : pcm16_.capacity() * sizeof(int16_t);
-}
+size_t SoundClip::sampleBytes() const { return storage_ == Storage::Float ? floats_.bytes() : pcm16_.bytes(); }
 
 bool SoundClip::GetData(float* out, size_t frameCount, size_t offsetFrames) const {
   if (offsetFrames > frames_ || frameCount > frames_ - offsetFrames) return false;
@@ -73,9 +82,9 @@ bool SoundClip::GetData(float* out, size_t frameCount, size_t offsetFrames) cons
   const size_t first = offsetFrames * static_cast<size_t>(channels_);
   const size_t count = frameCount * static_cast<size_t>(channels_);
   if (storage_ == Storage::Float) {
-    for (size_t i = 0; i < count; ++i) out[i] = Load(floats_[first + i]);
+    for (size_t i = 0; i < count; ++i) out[i] = Load(floats_.data()[first + i]);
   } else {
-    for (size_t i = 0; i < count; ++i) out[i] = Load(pcm16_[first + i]) * kFromPcm16;
+    for (size_t i = 0; i < count; ++i) out[i] = Load(pcm16_.data()[first + i]) * kFromPcm16;
   }
   return true;
 }
@@ -87,16 +96,16 @@ bool SoundClip::SetData(const float* data, size_t frameCount, size_t offsetFrame
   const size_t first = offsetFrames * static_cast<size_t>(channels_);
   const size_t count = frameCount * static_cast<size_t>(channels_);
   if (storage_ == Storage::Float) {
-    for (size_t i = 0; i < count; ++i) Store(floats_[first + i], data[i]);
+    for (size_t i = 0; i < count; ++i) Store(floats_.data()[first + i], data[i]);
   } else {
-    for (size_t i = 0; i < count; ++i) Store(pcm16_[first + i], ToPcm16(data[i]));
+    for (size_t i = 0; i < count; ++i) Store(pcm16_.data()[first + i], ToPcm16(data[i]));
   }
   return true;
 }
 
 float SoundClip::SampleAt(size_t frame, int channel) const noexcept {
   const size_t i = frame * static_cast<size_t>(channels_) + static_cast<size_t>(channel);
-  return storage_ == Storage::Float ? Load(floats_[i]) : Load(pcm16_[i]) * kFromPcm16;
+  return storage_ == Storage::Float ? Load(floats_.data()[i]) : Load(pcm16_.data()[i]) * kFromPcm16;
 }
 
 void SoundClip::ReadStereo(size_t offsetFrames, size_t frameCount, float* left, float* right) const noexcept {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/sample_buffer.h"
+
 namespace engine {
 
 class SoundClip;
@@ -34,6 +36,8 @@ class SoundClip {
   static SoundClipPtr CreatePcm16(std::string name, std::vector<int16_t> interleaved, int channels,
                                   int frequency);
   static SoundClipPtr CreateFloat(std::string name, std::vector<float> interleaved, int channels, int frequency);
+  static SoundClipPtr CreatePcm16(std::string name, SampleBuffer<int16_t> interleaved, int channels, int frequency);
+  static SoundClipPtr CreateFloat(std::string name, SampleBuffer<float> interleaved, int channels, int frequency);
 
   SoundClip(const SoundClip&) = delete;
   SoundClip& operator=(const SoundClip&) = delete;
@@ -75,8 +79,8 @@ class SoundClip {
   int frequency_ = 0;
   bool stream_ = false;
   Storage storage_ = Storage::Float;
-  std::vector<float> floats_;
-  std::vector<int16_t> pcm16_;
+  SampleBuffer<float> floats_;
+  SampleBuffer<int16_t> pcm16_;
 };
 
 }  // namespace engine

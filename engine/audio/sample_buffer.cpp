@@ -1,0 +1,50 @@
+#include "engine/audio/sample_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace engine::sample_memory {
+namespace {
+
+constexpr size_t kMapAtLeast = size_t(1) << 20;
+
+size_t PageSize() {
+  static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+size_t RoundUp(size_t bytes) { return (bytes + PageSize() - 1) / PageSize() * PageSize(); }
+
+}  // namespace
+
+void* Allocate(size_t bytes, size_t& mapped) {
+  mapped = 0;
+  if (bytes >= kMapAtLeast) {
+    const size_t length = RoundUp(bytes);
+    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p != MAP_FAILED) {
+      mapped = length;
+      return p;
+    }
+  }
+  void* p = std::calloc(bytes ? bytes : 1, 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void Free(void* data, size_t mapped) noexcept {
+  if (!data) return;
+  if (mapped) munmap(data, mapped);
+  else std::free(data);
+}
+
+size_t Trim(void* data, size_t mapped, size_t keepBytes) noexcept {
+  const size_t keep = RoundUp(keepBytes ? keepBytes : 1);
+  if (keep >= mapped) return mapped;
+  munmap(static_cast<char*>(data) + keep, mapped - keep);
+  return keep;
+}
+
+}  // namespace engine::sample_memory

@@ -1,0 +1,64 @@
+#pragma once
+// Fixed storage for a clip's samples. Large buffers come straight from the kernel with their
+// pages populated in one go, so a decoder filling tens of megabytes does not take a page fault
+// every 4 KB; small ones come from the heap. Zero-filled. Not shared: owned by one clip (or by
+// a decoder until it hands the buffer to a clip).
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace engine {
+
+namespace sample_memory {
+// `bytes` zeroed; `mapped` receives the mapping's size (0: heap). Throws std::bad_alloc.
+void* Allocate(size_t bytes, size_t& mapped);
+void Free(void* data, size_t mapped) noexcept;
+// Gives back the pages past `keepBytes` of a mapping; returns the mapping's new size.
+size_t Trim(void* data, size_t mapped, size_t keepBytes) noexcept;
+}  // namespace sample_memory
+
+template <typename T>
+class SampleBuffer {
+ public:
+  SampleBuffer() = default;
+  explicit SampleBuffer(size_t count) : size_(count) {
+    data_ = static_cast<T*>(sample_memory::Allocate(count * sizeof(T), mapped_));
+  }
+  ~SampleBuffer() { sample_memory::Free(data_, mapped_); }
+  SampleBuffer(SampleBuffer&& o) noexcept
+      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), mapped_(std::exchange(o.mapped_, 0)) {}
+  SampleBuffer& operator=(SampleBuffer&& o) noexcept {
+    std::swap(data_, o.data_), std::swap(size_, o.size_), std::swap(mapped_, o.mapped_);
+    return *this;
+  }
+  SampleBuffer(const SampleBuffer&) = delete;
+  SampleBuffer& operator=(const SampleBuffer&) = delete;
+
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  size_t size() const { return size_; }
+  // Memory held, in bytes.
+  size_t bytes() const { return mapped_ ? mapped_ : size_ * sizeof(T); }
+
+  // Keeps the first `count` values (count <= size()).
+  void Shrink(size_t count) {
+    if (count >= size_) return;
+    size_ = count;
+    if (mapped_) mapped_ = sample_memory::Trim(data_, mapped_, count * sizeof(T));
+  }
+  // Grows to `count` values, keeping the contents; the new ones are zero.
+  void Grow(size_t count) {
+    if (count <= size_) return;
+    SampleBuffer bigger(count);
+    if (size_) std::memcpy(bigger.data_, data_, size_ * sizeof(T));
+    *this = std::move(bigger);
+  }
+
+ private:
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t mapped_ = 0;
+};
+
+}  // namespace engine
