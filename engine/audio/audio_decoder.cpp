@@ -98,13 +98,16 @@ DecodedAudio DecodeMpeg(std::span<const unsigned char> bytes, std::string name) 
   double unused = 0;
   mpg123_getstate(mh.h, MPG123_ENC_DELAY, &encoderDelay, &unused);
   const off_t announced = mpg123_length(mh.h);
-  const bool exact = encoderDelay >= 0 && announced > 0;
   const size_t ch = static_cast<size_t>(channels);
+  // No layer 3 stream carries more than about 24 samples per byte (32 kbit/s at 48 kHz stereo);
+  // a header that announces more is not believed, nor allowed to size the storage.
+  const size_t plausible = bytes.size() * 48;
+  const bool exact = encoderDelay >= 0 && announced > 0 && static_cast<size_t>(announced) * ch <= plausible;
   if (announced > 0 && static_cast<size_t>(announced) > kMaxSamples / ch) return Failure("MPEG stream is too long");
 
   // Decoded straight into the clip's storage, sized for the announced length.
   const size_t minRoom = 1152 * 2 * 4;
-  size_t capacity = announced > 0 ? static_cast<size_t>(announced) * ch : minRoom;
+  size_t capacity = announced > 0 ? std::min(static_cast<size_t>(announced) * ch, plausible) : minRoom;
   if (!exact) capacity += capacity / 50 + minRoom;
   SampleBuffer<int16_t> samples(std::min(capacity, kMaxSamples));
   size_t got = 0;
