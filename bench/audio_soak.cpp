@@ -1,0 +1,114 @@
+// Real-time soak: the console's audio load through SDL's dummy driver (a real device thread,
+// 256-frame buffers) while a 60 fps frame loop scratches, turns knobs, fires pads and reads
+// spectra. Reports underruns and the callback duration's 99th percentile against the buffer
+// period (goals: no underruns, under 25 %).
+//   bench_audio_soak [--minutes M]   (default 0.2)
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_voice.h"
+#include "engine/audio/mixer_params.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+
+namespace {
+
+engine::SoundClipPtr Song(double seconds, double root) {
+  const size_t frames = size_t(seconds * 44100);
+  std::vector<int16_t> pcm(frames * 2);
+  uint32_t noise = 7;
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = double(i) / 44100;
+    noise = noise * 1664525u + 1013904223u;
+    const double beat = std::exp(-12.0 * std::fmod(t, 0.5));
+    const double v = 0.25 * std::sin(2 * std::numbers::pi * root * t) + 0.1 * std::sin(2 * std::numbers::pi * root * 1.5 * t) +
+                     0.3 * beat * std::sin(2 * std::numbers::pi * 55 * t) + 0.05 * (double(noise >> 8) / double(1 << 24) - 0.5);
+    pcm[2 * i] = pcm[2 * i + 1] = int16_t(std::lrint(v * 30000));
+  }
+  return engine::SoundClip::CreatePcm16("song", std::move(pcm), 2, 44100);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double minutes = 0.2;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--minutes") minutes = std::atof(argv[i + 1]);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  engine::Log::SetEchoToStderr(false);
+
+  engine::Engine eng;
+  engine::AudioSystemOptions options;
+  options.mode = engine::AudioDeviceMode::Sdl;
+  options.bufferFrames = 256;
+  auto& audio = eng.AddSystem(std::make_unique<engine::AudioSystem>(options));
+  if (audio.mode() != engine::AudioDeviceMode::Sdl) {
+    std::printf("audio_soak: no SDL audio device (dummy driver missing); nothing measured\n");
+    return 0;
+  }
+  engine::SceneManager::SetBuildList({{"Soak", [] {}}});
+  engine::SceneManager::LoadScene(0);
+  engine::SceneManager::ApplyPendingLoad();
+
+  const char* names[] = {"Right", "Left"};
+  engine::AudioVoice* decks[2];
+  for (int d = 0; d < 2; ++d) {
+    decks[d] = &engine::Node::Create(std::string(names[d]) + "Disk").AddComponent<engine::AudioVoice>();
+    decks[d]->SetClip(Song(30.0, d ? 220.0 : 330.0));
+    decks[d]->SetLoop(true);
+    decks[d]->SetOutputGroup(names[d]);
+    const engine::MixerGroup g = engine::MixerParams::FindGroup(names[d]);
+    g.SetFloat("Pitch", 1.37f), g.SetFloat("Flange", 0.5f), g.SetFloat("Echo", 0.5f), g.SetFloat("Distor", 0.3f);
+    g.SetFloat("Low", 1.5f), g.SetFloat("Mid", 0.5f), g.SetFloat("High", 1.2f);
+    decks[d]->Play();
+  }
+  const auto shot = Song(1.0, 880.0);
+  std::vector<engine::AudioVoice*> pads;
+  for (int p = 0; p < 10; ++p) pads.push_back(&engine::Node::Create("Pad").AddComponent<engine::AudioVoice>());
+  size_t tapped = 0;
+  const int tap = engine::AudioListener::SubscribeOutput([&](std::span<const float> b, int) { tapped += b.size(); });
+
+  const auto frame = std::chrono::duration<double>(1.0 / 60.0);
+  const long frames = long(minutes * 60.0 * 60.0);
+  auto next = std::chrono::steady_clock::now();
+  std::array<float, 128> left, right;
+  for (long f = 0; f < frames; ++f) {
+    // What the console does in a frame: pads, knobs, crossfader, the visualizer, and a scratch
+    // of half a second every four seconds on the right deck.
+    if (f % 6 == 0) pads[size_t(f / 6 % 10)]->PlayOneShot(shot, 0.5f);
+    const float x = 0.5f + 0.5f * float(std::sin(double(f) / 90.0));
+    decks[0]->SetVolume(x), decks[1]->SetVolume(1 - x);
+    engine::MixerParams::SetFloat("Left", "Echo", 0.5f + 0.4f * float(std::sin(double(f) / 50.0)));
+    const long phase = f % 240;
+    if (phase < 30) {
+      engine::MixerParams::SetFloat("Right", "Pitch", phase % 10 < 5 ? 1.5f : 0.2f);
+      decks[0]->SetTime(decks[0]->time() + (phase % 10 < 5 ? 0.1 : -0.1));
+    } else if (phase == 30) {
+      engine::MixerParams::SetFloat("Right", "Pitch", 1.37f);
+    }
+    engine::AudioListener::GetSpectrumData(left, 0);
+    engine::AudioListener::GetSpectrumData(right, 1);
+    eng.Frame(1.0 / 60.0);
+    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
+    std::this_thread::sleep_until(next);
+  }
+  engine::AudioListener::UnsubscribeOutput(tap);
+  const engine::AudioDeviceStats s = audio.deviceStats();
+  std::printf(
+      "audio_soak: %.1f min, %llu callbacks of %.2f ms, %llu underruns (goal 0), callback median %.3f ms, "
+      "99th percentile %.3f ms = %.1f %% of the period (goal < 25 %%), longest %.3f ms\n",
+      minutes, (unsigned long long)s.callbacks, s.periodSeconds * 1e3, (unsigned long long)s.underruns,
+      s.medianSeconds * 1e3, s.p99Seconds * 1e3, 100.0 * s.p99Seconds / s.periodSeconds, s.maxSeconds * 1e3);
+  return 0;
+}
