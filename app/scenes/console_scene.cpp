@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/scenes/console_media.h"
+#include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
 #include "console/buttons_control.h"
 #include "console/disk_control.h"
@@ -12,7 +13,6 @@
 #include "console/regul_value.h"
 #include "console/sound_pack.h"
 #include "console/track_control.h"
-#include "console/ui_knob.h"
 #include "console/watch_control.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/clip_folder_load.h"
@@ -62,7 +62,6 @@ constexpr float kPlatterY = 80;
 constexpr float kVinylSize = 320;
 constexpr float kPlatterBaseSize = 340;
 constexpr float kTransportY = -138;
-constexpr float kEffectsY = -215;  // wholly under an open playlist panel
 
 // The playlist panels' geometry as the playlist component lays it out from the background:
 // a third of the width, three quarters of the height, an eighth of that per entry.
@@ -168,24 +167,6 @@ console::ButtonsControl& PillButton(Node& parent, const std::string& name, const
   return control;
 }
 
-// A knob: the fixed scale, the turning cap with its pointer, and its name underneath.
-console::UIKnob& Knob(Node& parent, const std::string& name, const std::string& text, Vec2 position, float size,
-                      float defaultValue) {
-  Node& node = Group(parent, name, position);
-  AddSprite(node, "KnobBase", {size, size}, kDepthControl);
-  node.AddComponent<engine::CircleCollider>().radius = size / 2;
-  Node& cap = SpriteNode(node, name + "Cap", "KnobCap", {}, {size * 0.72f, size * 0.72f}, kDepthCap);
-  auto& knob = node.AddComponent<console::UIKnob>();
-  knob.foreground = &cap;
-  knob.default_value = defaultValue;
-  TextNode(node, name + "Text", text, {0, -size / 2 - 9}, 11, kTextDim, size + 30);
-  return knob;
-}
-
-void Wire(console::UIKnob& knob, console::DiskControl& disk, void (console::DiskControl::*setter)(float)) {
-  knob.OnValueChange.Subscribe([&knob, &disk, setter] { (disk.*setter)(knob.value()); });
-}
-
 // A slider whose track is an invisible frame exactly as long as the thumb travels, with the
 // groove artwork and the thumb as children.
 engine::Slider& MakeSlider(Node& parent, const std::string& name, Vec2 position, bool vertical, float travel) {
@@ -259,19 +240,6 @@ Node& PlaylistPanel(Node& deckPanel, const DeckSide& side, Node& root) {
   return panel;
 }
 
-// A button in the top bar that slides a playlist panel in and out.
-void PanelToggle(Node& parent, const std::string& name, Vec2 position, Node& panel) {
-  Node& node = SpriteNode(parent, name, "BtnList", position, {40, 40}, kDepthControl);
-  auto& button = node.AddComponent<engine::Button>();
-  auto* slide = panel.GetComponent<engine::TweenPosition>();
-  auto* sprite = node.GetComponent<engine::Sprite>();
-  button.onClick.Subscribe([slide, sprite, open = false]() mutable {
-    open = !open;
-    slide->Play(open);
-    sprite->spriteName = open ? "BtnListOn" : "BtnList";
-  });
-}
-
 struct Deck {
   Node* panel = nullptr;
   Node* disk = nullptr;
@@ -285,7 +253,7 @@ struct Deck {
 };
 
 // Deck panel children: 0 platter base, 1 platter, 2 transport, 3 playlist, then the tone arm
-// and the effect knobs. The transport reaches the play button and the playlist by position.
+// and the effects panel. The transport reaches the play button and the playlist by position.
 Deck BuildDeck(Node& root, const DeckSide& side) {
   Deck deck;
   const float x = side.platterX;
@@ -331,19 +299,12 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   arm.localRotation = -side.outward * 20.3f;
   deck.control->needle = &needle;
 
-  Node& effects = Group(panel, side.name + "Effects", {x, kEffectsY});
-  Wire(Knob(effects, side.name + "FlangerKnob", "FLANGER", {-100, 0}, 66, 0), *deck.control,
-       &console::DiskControl::FlangerEffect);
-  Wire(Knob(effects, side.name + "EchoKnob", "ECHO", {0, 0}, 66, 0), *deck.control, &console::DiskControl::EchoEffect);
-  Wire(Knob(effects, side.name + "DistorKnob", "DISTORTION", {100, 0}, 66, 0), *deck.control,
-       &console::DiskControl::DistorEffect);
-
   TextNode(panel, side.name + "DeckName", side.left ? "LEFT DECK" : "RIGHT DECK", {x, 336}, 15, side.accent, 200);
   return deck;
 }
 
-// The mixer strip between the decks: per deck the pitch and three band knobs, the volume fader
-// with its mute icon; the crossfader; the preset, automix and sync buttons.
+// The mixer strip between the decks: per deck the volume fader with its mute icon; the
+// crossfader; the preset, automix and sync buttons.
 void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade, console::ButtonsControl*& sync) {
   Node& mixer = Group(root, "Mixer");
 
@@ -362,13 +323,6 @@ void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade,
     const bool isLeft = deck == &left;
     const std::string side = isLeft ? "Left" : "Right";
     const float dir = isLeft ? -1 : 1;
-    console::DiskControl& disk = *deck->control;
-    Wire(Knob(mixer, side + "HighKnob", "HIGH", {dir * 150, 186}, 60, 0.5f), disk, &console::DiskControl::HighEffect);
-    Wire(Knob(mixer, side + "MidKnob", "MID", {dir * 150, 110}, 60, 0.5f), disk, &console::DiskControl::MidEffect);
-    Wire(Knob(mixer, side + "LowKnob", "LOW", {dir * 150, 34}, 60, 0.5f), disk, &console::DiskControl::LowEffect);
-    Wire(Knob(mixer, side + "PitchKnob", "PITCH", {dir * 128, -100}, 84, 0.5f), disk,
-         &console::DiskControl::PitchEffect);
-
     Node& icon = SpriteNode(mixer, "OnVolum" + side, "OnS", {dir * 60, 212}, {36, 36}, kDepthControl);
     icon.AddComponent<engine::Button>();
     engine::Slider& volume = MakeSlider(mixer, side + "Volume", {dir * 60, 68}, true, 190);
@@ -420,9 +374,6 @@ void BuildConsoleScene() {
   left.control->crossFade = &crossFade->node();
   right.control->crossFade = &crossFade->node();
 
-  PanelToggle(root, "LeftPlaylistBtn", {-606, 336}, *left.playlist);
-  PanelToggle(root, "RightPlaylistBtn", {606, 336}, *right.playlist);
-
   auto& watch = Group(root, "RemoteControl").AddComponent<console::WatchControl>();
   watch.playL = left.play;
   watch.nextL = left.next;
@@ -433,6 +384,7 @@ void BuildConsoleScene() {
   watch.synh = sync;
   watch.crossFade = crossFade;
 
+  BuildConsolePanels(root);
   BuildConsoleMedia(root);
 }
 

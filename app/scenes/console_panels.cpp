@@ -1,0 +1,340 @@
+#include "app/scenes/console_panels.h"
+
+#include <string>
+#include <vector>
+
+#include "console/audio_pause_manager.h"
+#include "console/automix.h"
+#include "console/buttons_control.h"
+#include "console/closer.h"
+#include "console/disk_control.h"
+#include "console/dont_go_to_sleep.h"
+#include "console/info_show.h"
+#include "console/other_button_control.h"
+#include "console/pad.h"
+#include "console/pad_creator.h"
+#include "console/panel_settings.h"
+#include "console/settings.h"
+#include "console/sound_pack.h"
+#include "console/ui_knob.h"
+#include "engine/audio/audio_voice.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/ui/anchor.h"
+#include "engine/ui/box_collider.h"
+#include "engine/ui/button.h"
+#include "engine/ui/circle_collider.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/tween_position.h"
+
+#ifndef TWINDECK_VERSION
+#define TWINDECK_VERSION "0.0.0"
+#endif
+
+namespace app {
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+
+// Drawing depths: the side panels (with the playlists) over the decks, the pad panels over them,
+// the tour above those (its backdrop dims only the console under the panels), then settings.
+constexpr int kDepthBackdrop = 4;
+constexpr int kDepthSidePanel = 5;
+constexpr int kDepthSideControl = 6;
+constexpr int kDepthSideText = 7;
+constexpr int kDepthPadPanel = 8;
+constexpr int kDepthPad = 9;
+constexpr int kDepthPadText = 10;
+constexpr int kDepthTopButton = 12;
+constexpr int kDepthTourLabel = 13;
+constexpr int kDepthTourText = 14;
+constexpr int kDepthSettings = 16;
+constexpr int kDepthSettingsControl = 17;
+constexpr int kDepthSettingsText = 18;
+
+constexpr float kTopBarY = 336;
+constexpr float kSlideSeconds = 0.35f;
+
+constexpr engine::Color kTextDim{0.58f, 0.63f, 0.70f, 1};
+constexpr engine::Color kTextBright{0.86f, 0.90f, 0.94f, 1};
+constexpr engine::Color kCyan{0, 0.8f, 1, 1};
+constexpr engine::Color kOrange{1, 0.54f, 0.16f, 1};
+
+Node& Group(Node& parent, std::string name, Vec2 position = {}) {
+  Node& node = Node::Create(std::move(name), &parent);
+  node.localPosition = position;
+  return node;
+}
+
+engine::Sprite& AddSprite(Node& node, const std::string& spriteName, Vec2 size, int depth) {
+  auto& sprite = node.AddComponent<engine::Sprite>();
+  sprite.spriteName = spriteName;
+  sprite.SetSize(size.x, size.y);
+  sprite.depth = depth;
+  return sprite;
+}
+
+engine::Label& Text(Node& parent, std::string name, std::string text, Vec2 position, int fontSize, engine::Color color,
+                    float width, int depth) {
+  auto& label = Group(parent, std::move(name), position).AddComponent<engine::Label>();
+  label.text = std::move(text);
+  label.fontSize = fontSize;
+  label.color = color;
+  label.depth = depth;
+  label.SetSize(width, static_cast<float>(fontSize) * 1.4f);
+  return label;
+}
+
+void AddSlide(Node& panel) {
+  auto& slide = panel.AddComponent<engine::TweenPosition>();
+  slide.duration = kSlideSeconds;
+  slide.method = engine::Tweener::Method::EaseInOut;
+}
+
+// A square top-bar button that lights up while held.
+Node& TopButton(Node& root, const std::string& name, const std::string& sprite, float x) {
+  Node& node = Group(root, name, {x, kTopBarY});
+  AddSprite(node, sprite, {40, 40}, kDepthTopButton);
+  node.AddComponent<engine::Button>().pressedSprite = sprite + "On";
+  return node;
+}
+
+// --- effects panels --------------------------------------------------------------------------
+
+using Setter = void (console::DiskControl::*)(float);
+
+void EffectKnob(Node& panel, console::DiskControl& disk, const std::string& name, const std::string& text, Vec2 at,
+                float size, float defaultValue, Setter setter) {
+  Node& node = Group(panel, name, at);
+  AddSprite(node, "KnobBase", {size, size}, kDepthSideControl);
+  node.AddComponent<engine::CircleCollider>().radius = size / 2;
+  Node& cap = Group(node, name + "Cap");
+  AddSprite(cap, "KnobCap", {size * 0.72f, size * 0.72f}, kDepthSideText);
+  auto& knob = node.AddComponent<console::UIKnob>();
+  knob.foreground = &cap;
+  knob.default_value = defaultValue;
+  knob.OnValueChange.Subscribe([&knob, &disk, setter] { (disk.*setter)(knob.value()); });
+  Text(node, name + "Text", text, {0, -size / 2 - 10}, 12, kTextDim, size + 40, kDepthSideText);
+}
+
+// The panel slides in over its own deck from the screen edge; it takes the touches on it.
+Node* EffectsPanel(Node& root, const std::string& side) {
+  Node* deckPanel = root.FindDescendant(side + "Deck");
+  Node* disk = root.FindDescendant(side + "Disk");
+  auto* control = disk ? disk->GetComponent<console::DiskControl>() : nullptr;
+  if (!deckPanel || !control) {
+    engine::Log::Warning("Console: no " + side + " deck for its effects panel");
+    return nullptr;
+  }
+  Node& panel = Group(*deckPanel, side + "Effects");
+  AddSprite(panel, "EffectsPanel", {426, 540}, kDepthSidePanel);
+  panel.AddComponent<engine::BoxCollider>();
+  AddSlide(panel);
+  panel.AddComponent<console::PanelSettings>();
+
+  const bool left = side == "Left";
+  Text(panel, side + "EffectsTitle", left ? "LEFT DECK EFFECTS" : "RIGHT DECK EFFECTS", {0, 236}, 15,
+       left ? kCyan : kOrange, 300, kDepthSideText);
+  EffectKnob(panel, *control, side + "PitchKnob", "PITCH", {0, 148}, 96, 0.5f, &console::DiskControl::PitchEffect);
+  Text(panel, side + "EqualiserTitle", "EQUALISER", {0, 68}, 12, kTextBright, 200, kDepthSideText);
+  EffectKnob(panel, *control, side + "HighKnob", "HIGH", {-125, 8}, 70, 0.5f, &console::DiskControl::HighEffect);
+  EffectKnob(panel, *control, side + "MidKnob", "MID", {0, 8}, 70, 0.5f, &console::DiskControl::MidEffect);
+  EffectKnob(panel, *control, side + "LowKnob", "LOW", {125, 8}, 70, 0.5f, &console::DiskControl::LowEffect);
+  Text(panel, side + "FxTitle", "EFFECTS", {0, -82}, 12, kTextBright, 200, kDepthSideText);
+  EffectKnob(panel, *control, side + "FlangerKnob", "FLANGER", {-125, -145}, 76, 0,
+             &console::DiskControl::FlangerEffect);
+  EffectKnob(panel, *control, side + "EchoKnob", "ECHO", {0, -145}, 76, 0, &console::DiskControl::EchoEffect);
+  EffectKnob(panel, *control, side + "DistorKnob", "DISTORTION", {125, -145}, 76, 0,
+             &console::DiskControl::DistorEffect);
+  Text(panel, side + "EffectsHint", "drag a knob up or down, double-tap to reset", {0, -236}, 11, kTextDim, 380,
+       kDepthSideText);
+  return &panel;
+}
+
+// --- pad panels --------------------------------------------------------------------------------
+
+engine::NodeTemplate PadTemplate() {
+  return {"Pad", [](Node& pad) {
+            AddSprite(pad, "Pad", {115, 96}, kDepthPad);
+            pad.AddComponent<engine::BoxCollider>();
+            pad.AddComponent<engine::AudioVoice>();  // no group: straight to the master output
+            pad.AddComponent<console::Pad>();
+            Text(pad, "Name", "", {0, -30}, 12, kTextBright, 100, kDepthPadText);
+          }};
+}
+
+// Pad i sits at i * 115 - 504, so the row's centre lies 13.5 pixels right of the panel's: the
+// artwork is a frame around the row, the panel's own widget only its size and hit area.
+Node& PadPanel(Node& parent, int row) {
+  Node& panel = Group(parent, "Pads" + std::to_string(row));
+  panel.AddComponent<engine::Widget>().depth = kDepthPadPanel;
+  panel.AddComponent<engine::BoxCollider>();
+  AddSprite(Group(panel, "PadPanelFrame", {13.5f, 0}), "PadPanel", {1180, 144}, kDepthPadPanel);
+  AddSlide(panel);
+  auto& creator = panel.AddComponent<console::PadCreator>();
+  creator.padTemplate = PadTemplate();
+  creator.numPads = (row - 1) * console::PadCreator::kPadsPerRow;
+  panel.AddComponent<console::PanelSettings>();
+  return panel;
+}
+
+// --- panel buttons ---------------------------------------------------------------------------
+
+console::OtherButtonControl& PanelButton(Node& root, const std::string& name, const std::string& sprite, float x,
+                                         Node* panel) {
+  auto& control = TopButton(root, name, sprite, x).AddComponent<console::OtherButtonControl>();
+  control.obj1 = panel;
+  return control;
+}
+
+// Each panel button closes the other buttons of its group: the four deck panels are one group
+// (the playlist and effects panels of both decks cover the same screen edges), the three pad
+// rows another. Links beyond a group's size stay empty.
+void LinkGroups(const std::vector<console::OtherButtonControl*>& deck,
+                const std::vector<console::OtherButtonControl*>& pads) {
+  for (console::OtherButtonControl* button : deck) {
+    std::vector<Node*> others;
+    for (console::OtherButtonControl* other : deck)
+      if (other != button) others.push_back(&other->node());
+    button->obj2 = others[0];
+    button->obj3 = others[1];
+    button->obj4 = others[2];
+  }
+  for (console::OtherButtonControl* button : pads) {
+    std::vector<Node*> others;
+    for (console::OtherButtonControl* other : pads)
+      if (other != button) others.push_back(&other->node());
+    button->obj6 = others[0];
+    button->obj7 = others[1];
+  }
+}
+
+// --- help tour ---------------------------------------------------------------------------------
+
+Node& TourLabel(Node& root, int index, const std::string& text, Vec2 at) {
+  Node& bubble = Group(root, "TourLabel" + std::to_string(index), at);
+  bubble.AddComponent<engine::Panel>().alpha = 0;
+  AddSprite(bubble, "TourBubble", {580, 104}, kDepthTourLabel);
+  engine::Label& label =
+      Text(bubble, "TourText" + std::to_string(index), text, {}, 17, kTextBright, 540, kDepthTourText);
+  label.SetSize(540, 90);
+  return bubble;
+}
+
+void BuildTour(Node& root, console::OtherButtonControl* padsButton, console::OtherButtonControl* effectsButton,
+               console::closer& closeAll) {
+  Node& backdrop = Group(root, "TourBackdrop");
+  auto& dim = AddSprite(backdrop, "", {1280, 720}, kDepthBackdrop);
+  dim.color = {0, 0, 0, 1};
+  dim.alpha = 0;
+  backdrop.AddComponent<engine::Anchor>().Stretch();
+
+  auto& tour = Group(root, "HelpTour").AddComponent<console::InfoShow>();
+  tour.bg = &backdrop;
+  tour.btns[1] = padsButton;
+  tour.btns[2] = effectsButton;
+  tour.labels[1] = &TourLabel(root, 1,
+                              "Sample pads: tap a pad to play its sound once.\n"
+                              "Hold it a moment to loop it, tap it again to stop.",
+                              {0, -130});
+  tour.labels[2] = &TourLabel(root, 2,
+                              "Each deck's effects: pitch, equaliser, flanger, echo\n"
+                              "and distortion. Drag a knob up or down.",
+                              {-190, 40});
+  tour.labels[3] = &TourLabel(root, 3,
+                              "Pick a song in a deck's playlist, press play and drag\n"
+                              "the record to scratch. The crossfader blends the decks.",
+                              {0, 40});
+
+  // The tour presents its panels by clicking their buttons: it starts from a console with every
+  // panel closed, so that each click slides its panel in (this runs before the tour's handler).
+  Node& info = TopButton(root, "InfoBtn", "BtnInfo", 290);
+  info.GetComponent<engine::Button>()->onClick.Subscribe([&closeAll] { closeAll.OnClick(); });
+  info.AddComponent<console::ButtonsControl>().dopObj1 = &tour.node();
+}
+
+// --- settings ----------------------------------------------------------------------------------
+
+Node& BuildSettings(Node& root) {
+  Node& panelNode = Group(root, "SettingsPanel");
+  auto& panel = AddSprite(panelNode, "SettingsPanel", {440, 260}, kDepthSettings);
+  panelNode.AddComponent<engine::Panel>();
+  panelNode.AddComponent<engine::BoxCollider>();  // takes the touches on it while shown
+  Text(panelNode, "SettingsTitle", "SETTINGS", {0, 96}, 18, kTextBright, 300, kDepthSettingsText);
+  Text(panelNode, "VersionLabel", std::string("Twin Deck ") + TWINDECK_VERSION, {0, 40}, 15, kTextDim, 300,
+       kDepthSettingsText);
+
+  Node& exit = Group(panelNode, "ExitBtn", {0, -80});
+  AddSprite(exit, "BtnDialog", {170, 50}, kDepthSettingsControl);
+  exit.AddComponent<engine::BoxCollider>();
+  auto& exitButton = exit.AddComponent<engine::Button>();
+  exitButton.pressedSprite = "BtnDialogOn";
+  Text(exit, "ExitText", "CLOSE", {}, 15, kTextBright, 150, kDepthSettingsText);
+
+  auto& settings = TopButton(root, "SettingsBtn", "BtnSettings", 334).AddComponent<console::Settings>();
+  settings.ExitCollider = &exitButton;
+  settings.PanelSet = &panel;
+  return panelNode;
+}
+
+// A tap on the console where no control is closes every open panel.
+console::closer& BuildCloser(Node& root, const std::vector<console::OtherButtonControl*>& buttons) {
+  Node& catcher = Group(root, "PanelCloser");
+  catcher.AddComponent<engine::Widget>().depth = -1;
+  catcher.AddComponent<engine::Anchor>().Stretch();
+  catcher.AddComponent<engine::BoxCollider>();
+  auto& button = catcher.AddComponent<engine::Button>();
+  button.pressedColor = button.normalColor;
+  auto& close = catcher.AddComponent<console::closer>();
+  for (console::OtherButtonControl* panelButton : buttons) close.objs.push_back(&panelButton->node());
+  return close;
+}
+
+}  // namespace
+
+Node& BuildConsolePanels(Node& root) {
+  auto* pack = root.GetComponent<console::SoundPack>();
+  Node* rightPlaylist = root.FindDescendant("RightPlaylist");
+  Node* leftPlaylist = root.FindDescendant("LeftPlaylist");
+  Node* rightEffects = EffectsPanel(root, "Right");
+  Node* leftEffects = EffectsPanel(root, "Left");
+
+  Node& padPanels = Group(root, "PadPanels");
+  Node* pads[] = {&PadPanel(padPanels, 1), &PadPanel(padPanels, 2), &PadPanel(padPanels, 3)};
+  if (Node* preset = root.FindDescendant("PresetBtn"))
+    if (auto* control = preset->GetComponent<console::ButtonsControl>()) control->dopObj3 = &padPanels;
+
+  const std::vector<console::OtherButtonControl*> deckButtons = {
+      &PanelButton(root, "LeftPlaylistBtn", "BtnList", -606, leftPlaylist),
+      &PanelButton(root, "LeftEffectsBtn", "BtnFx", -562, leftEffects),
+      &PanelButton(root, "RightPlaylistBtn", "BtnList", 606, rightPlaylist),
+      &PanelButton(root, "RightEffectsBtn", "BtnFx", 562, rightEffects)};
+  const std::vector<console::OtherButtonControl*> padButtons = {
+      &PanelButton(root, "Pads1Btn", "BtnPads1", -318, pads[0]),
+      &PanelButton(root, "Pads2Btn", "BtnPads2", -274, pads[1]),
+      &PanelButton(root, "Pads3Btn", "BtnPads3", -230, pads[2])};
+  LinkGroups(deckButtons, padButtons);
+
+  for (const bool left : {true, false}) {
+    auto& add = PanelButton(root, left ? "LeftAddTrackBtn" : "RightAddTrackBtn", "BtnAdd", left ? -518 : 518,
+                            left ? leftPlaylist : rightPlaylist);
+    add.obj2 = &root;
+    if (pack) (left ? pack->LeftAddTrackBtn : pack->RightAddTrackBtn) = &add;
+  }
+
+  std::vector<console::OtherButtonControl*> all = deckButtons;
+  all.insert(all.end(), padButtons.begin(), padButtons.end());
+  console::closer& closeAll = BuildCloser(root, all);
+  BuildTour(root, padButtons[0], deckButtons[3], closeAll);
+  Node& settings = BuildSettings(root);
+
+  if (Node* automix = root.FindDescendant("AutomixBtn")) automix->AddComponent<console::Automix>();
+  root.AddComponent<console::DontGoToSleep>();
+  Group(root, "AudioPauseManager").AddComponent<console::AudioPauseManager>();
+  return settings;
+}
+
+}  // namespace app
