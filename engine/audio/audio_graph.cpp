@@ -219,7 +219,13 @@ void AudioGraph::ApplyCommands() noexcept {
   AudioCommand command;
   while (retired_.FreeSpace() >= kRetireReserve && commands_.Pop(command)) {
     Apply(command);
-    command = std::monostate{};  // anything left in it is already handed back
+    // A clip the command still holds (its voice was gone) goes back too, never freed here.
+    std::visit(
+        [this](auto& c) {
+          if constexpr (requires { c.clip; }) Retire(c.clip);
+        },
+        command);
+    command = std::monostate{};
     ++appliedLocal_;
   }
 }

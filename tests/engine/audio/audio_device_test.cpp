@@ -88,6 +88,18 @@ TEST(AudioDeviceTest, AudioOutWritesTheMasterOutputAsItPlays) {
   fs::remove(path);
 }
 
+TEST(AudioDeviceTest, ADeviceThatDoesNotOpenFallsBackToTheNullDevice) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  World world;
+  AudioSystemOptions options;
+  options.mode = AudioDeviceMode::Sdl;
+  auto& audio = world.engine().AddSystem(std::make_unique<AudioSystem>(options));
+  EXPECT_EQ(audio.mode(), AudioDeviceMode::Null);
+  world.Load([] {});
+  world.Step(2);
+  EXPECT_EQ(audio.graph().renderedFrames(), 2u * 735u) << "the frame clock drives it instead";
+}
+
 // The SDL dummy driver runs a real device thread; the main thread drives voices meanwhile.
 TEST(AudioDeviceTest, SdlDummyDeviceThreadPlaysWhileTheMainThreadControls) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
