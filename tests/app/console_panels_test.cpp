@@ -1,0 +1,180 @@
+// The console scene's panels as a person meets them: the panel buttons in their two groups, the
+// effects panels with each deck's knobs, the add-track buttons, the help tour, the back key, and
+// a pad panel open on screen with the real artwork.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/scenes/console_scene.h"
+#include "console/other_button_control.h"
+#include "console/pad.h"
+#include "console/sound_pack.h"
+#include "console/ui_knob.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_voice.h"
+#include "engine/core/node.h"
+#include "engine/core/paths.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/tween_position.h"
+#include "shell/back_button.h"
+#include "support/console_fixture.h"
+#include "support/ui_world.h"
+
+namespace {
+
+using engine::Node;
+
+Node& Get(const std::string& name) {
+  Node* node = Node::Find(name);
+  if (!node) throw std::runtime_error("no node " + name);
+  return *node;
+}
+
+class ConsolePanelsTest : public ::testing::Test {
+ protected:
+  ConsolePanelsTest() {
+    engine::SettingsStore::DeleteAll();
+    shell::BackButton::Forget();
+    engine::AudioSystemOptions audio;
+    audio.mode = engine::AudioDeviceMode::Manual;
+    world.engine().AddSystem(std::make_unique<engine::AudioSystem>(audio));
+    // The console at position 1, where the back key's last action is to quit.
+    world.LoadList({{"Start", [] {}}, {"Console", app::BuildConsoleScene}}, 1);
+    world.Step(2);
+  }
+  ~ConsolePanelsTest() override { shell::BackButton::Forget(); }
+
+  static console::OtherButtonControl& Button(const std::string& name) {
+    return *Get(name).GetComponent<console::OtherButtonControl>();
+  }
+  // The panel buttons that are open, each panel where its slide has taken it.
+  std::vector<std::string> Open() {
+    std::vector<std::string> open;
+    for (const char* name : {"RightPlaylistBtn", "RightEffectsBtn", "LeftPlaylistBtn", "LeftEffectsBtn", "Pads1Btn",
+                             "Pads2Btn", "Pads3Btn"}) {
+      console::OtherButtonControl& button = Button(name);
+      const auto* slide = button.obj1->GetComponent<engine::TweenPosition>();
+      EXPECT_EQ(button.obj1->localPosition, button.state ? slide->to : slide->from) << name;
+      if (button.state) open.push_back(name);
+    }
+    return open;
+  }
+  void Tap(const std::string& name) {
+    world.Tap(Get(name));
+    world.StepSeconds(0.5);
+  }
+
+  testing_support::TempArtwork data;  // an empty data folder: no sound packs, no artwork
+  // Eight frames a second keep the ten-second tour cheap to draw.
+  testing_support::UiWorld world{testing_support::World::HeadlessOptions(1.0 / 8)};
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(ConsolePanelsTest, AtMostOnePanelOfEachGroupIsOpen) {
+  EXPECT_EQ(Open(), Names{});
+  Tap("LeftPlaylistBtn");
+  Tap("Pads2Btn");
+  EXPECT_EQ(Open(), (Names{"LeftPlaylistBtn", "Pads2Btn"}));
+  // The right effects slide in and the left playlist out; the pad row stays.
+  Tap("RightEffectsBtn");
+  EXPECT_EQ(Open(), (Names{"RightEffectsBtn", "Pads2Btn"}));
+  for (const char* name : {"RightPlaylistBtn", "LeftEffectsBtn", "Pads3Btn", "Pads1Btn"}) Tap(name);
+  EXPECT_EQ(Open(), (Names{"LeftEffectsBtn", "Pads1Btn"}));
+  Tap("Pads1Btn");
+  EXPECT_EQ(Open(), (Names{"LeftEffectsBtn"}));
+  // A tap on the console outside every control closes what is open.
+  world.TapAt(testing_support::UiWorld::CenterOf(Get("UI Root")) + engine::Vec2{0, 300});
+  world.StepSeconds(0.5);
+  EXPECT_EQ(Open(), Names{});
+}
+
+TEST_F(ConsolePanelsTest, EffectsPanelsHoldEachDecksSevenKnobs) {
+  for (const std::string side : {"Left", "Right"}) {
+    Node& panel = Get(side + "Effects");
+    EXPECT_EQ(panel.parent(), &Get(side + "Deck"));
+    for (const char* knob : {"PitchKnob", "HighKnob", "MidKnob", "LowKnob", "FlangerKnob", "EchoKnob", "DistorKnob"}) {
+      SCOPED_TRACE(side + knob);
+      Node* node = panel.FindDescendant(side + knob);
+      ASSERT_NE(node, nullptr);
+      EXPECT_NE(node->GetComponent<console::UIKnob>(), nullptr);
+    }
+  }
+}
+
+TEST_F(ConsolePanelsTest, AddTrackButtonsOpenTheBrowserForTheirDeck) {
+  auto* pack = Get("UI Root").GetComponent<console::SoundPack>();
+  EXPECT_EQ(pack->RightAddTrackBtn, &Button("RightAddTrackBtn"));
+  EXPECT_EQ(pack->LeftAddTrackBtn, &Button("LeftAddTrackBtn"));
+  EXPECT_EQ(Button("LeftAddTrackBtn").obj1, &Get("LeftPlaylist"));
+  Tap("LeftAddTrackBtn");
+  EXPECT_EQ(pack->namePressedBtn, "LeftAddTrackBtn");
+  EXPECT_NE(Node::Find("PopupOpenFile(Clone)"), nullptr);
+}
+
+TEST_F(ConsolePanelsTest, InfoButtonRunsTheTourFromClosedPanels) {
+  Tap("Pads1Btn");
+  Tap("InfoBtn");
+  EXPECT_EQ(Open(), (Names{"Pads1Btn"})) << "the tour presents the first pad row";
+  EXPECT_EQ(Get("TourLabel1").GetComponent<engine::Panel>()->alpha, 1);
+  world.StepSeconds(4);
+  EXPECT_EQ(Open(), (Names{"RightEffectsBtn"}));
+  world.StepSeconds(6);
+  EXPECT_EQ(Open(), Names{});
+  EXPECT_EQ(Get("TourLabel3").GetComponent<engine::Panel>()->alpha, 0);
+}
+
+TEST_F(ConsolePanelsTest, BackKeyQuitsAtTheConsole) {
+  EXPECT_FALSE(world.engine().QuitRequested());
+  world.PressKey(engine::kBackKey);
+  EXPECT_TRUE(world.engine().QuitRequested());
+}
+
+// With the console's own artwork and thirty named pad samples, a pad row open on screen; the
+// picture is kept in the build folder for a look.
+TEST(ConsolePadsScreenshot, PadPanelOpenOverTheConsole) {
+  namespace fs = std::filesystem;
+  testing_support::TempArtwork data;
+  fs::create_directory_symlink(fs::path(TWINDECK_SOURCE_DIR) / "resources" / "Sprites",
+                               fs::path(data.path()) / "Sprites");
+  fs::create_directories(fs::path(data.path()) / "Snd" / "Oneshots");
+  const char* names[] = {"Kick", "Snare", "Clap", "Hat", "Rim", "Tom", "Crash", "Stab", "Vox", "Laser"};
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = (i < 9 ? "0" : "") + std::to_string(i + 1) + " " + names[i % 10] + ".wav";
+    std::ofstream(fs::path(data.path()) / "Snd" / "Oneshots" / name, std::ios::binary)
+        << testing_support::ConsoleWorld::WavBytes(0.05);
+  }
+  engine::SettingsStore::DeleteAll();
+  testing_support::UiWorld world;
+  if (!world.ui().hasScreen()) GTEST_SKIP() << "no offscreen video driver";
+  engine::AudioSystemOptions audio;
+  audio.mode = engine::AudioDeviceMode::Manual;
+  world.engine().AddSystem(std::make_unique<engine::AudioSystem>(audio));
+  world.Load(app::BuildConsoleScene, "Console");
+  world.Step(2);
+  world.Tap(Get("Pads1Btn"));
+  world.StepSeconds(0.6);
+
+  Node& first = *Get("Pads1").Child(1);  // child 0 is the panel's frame
+  ASSERT_NE(first.GetComponent<console::Pad>(), nullptr);
+  EXPECT_EQ(first.GetComponentInChildren<engine::Label>()->text, "01 Kick");
+  const engine::Vec2 at = testing_support::UiWorld::CenterOf(first) + engine::Vec2{0, 20};
+  const engine::Rgba8 idle = world.PixelAt(at);
+  world.PressAt(at);
+  const engine::Rgba8 pressed = world.PixelAt(at);
+  // Grey while idle, cyan while held.
+  EXPECT_LT(idle.b - idle.r, 20);
+  EXPECT_GT(pressed.b - pressed.r, 40) << "the pressed pad lights up";
+  world.ReleaseAt(at);
+  world.StepSeconds(0.3);
+  EXPECT_TRUE(world.ui().SaveScreenshot(std::string(TWINDECK_BINARY_DIR) + "/console_pads_open.png"));
+}
+
+}  // namespace
