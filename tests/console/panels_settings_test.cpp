@@ -1,6 +1,7 @@
-// The settings panel toggle and the small components that act once when created.
+// The settings panel toggle, the small components that act once when created, and the back key.
 #include <gtest/gtest.h>
 
+#include "console/back.h"
 #include "console/dont_go_to_sleep.h"
 #include "console/grid_manager.h"
 #include "console/reposition.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
+#include "support/ui_world.h"
 #include "support/world.h"
 
 namespace {
@@ -82,6 +84,15 @@ TEST(SmallComponentsTest, KeepAwakeGridCellsAndPanelWidth) {
   world.StepSeconds(0.1);
   EXPECT_EQ(strip->width, 426);
   EXPECT_EQ(strip->height, 40);
+}
+
+TEST(BackKeyTest, QuitsOnTheKeyGoingDown) {
+  testing_support::UiWorld world;
+  world.Load([] { Node::Create("Console").AddComponent<console::back>(); });
+  world.Step(3);
+  EXPECT_FALSE(world.engine().QuitRequested());
+  world.PressKey(engine::kBackKey);
+  EXPECT_TRUE(world.engine().QuitRequested());
 }
 
 }  // namespace
