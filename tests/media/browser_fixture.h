@@ -235,6 +235,13 @@ class Unprivileged {
   Unprivileged(const Unprivileged&) = delete;
   Unprivileged& operator=(const Unprivileged&) = delete;
 
+  // False when this process still reads every folder (root that may not change its user).
+  static bool Possible() {
+    if (geteuid() != 0) return true;
+    Unprivileged probe;
+    return geteuid() != 0;
+  }
+
  private:
   bool wasRoot_;
 };

@@ -109,6 +109,7 @@ TEST_F(BrowserListingTest, AFolderLinkedToItselfOpensOneLevelPerClick) {
 }
 
 TEST(BrowserFolderListingTest, AnUnreadableFolderIsAccessDenied) {
+  if (!browser_test::Unprivileged::Possible()) GTEST_SKIP() << "every folder is readable to this process";
   media_test::TempDir dir;
   const std::string locked = dir / "locked";
   fs::create_directory(locked);
@@ -127,6 +128,7 @@ TEST(BrowserFolderListingTest, AnUnreadableFolderIsAccessDenied) {
 }
 
 TEST_F(BrowserListingTest, AnUnreadableFolderIsRetriedAtTheRootByTheClassicBrowser) {
+  if (!browser_test::Unprivileged::Possible()) GTEST_SKIP() << "every folder is readable to this process";
   const std::string locked = b.Folder("locked");
   b.File("locked/inside.mp3");
   fs::permissions(locked, fs::perms::none);
