@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/log.h"
 
@@ -23,6 +26,19 @@ constexpr float kMaxVoicePitch = 4.0f;
 constexpr size_t kRetireReserve = AudioGraph::kMaxOneShots + 2;
 
 float StandStillGain(float rate) { return std::min(1.0f, rate / kStandStillRate); }
+
+// Flush-to-zero and denormals-are-zero for the rendering thread while it renders; the previous
+// mode comes back afterwards (the main thread renders offline too).
+class DenormalsAsZero {
+ public:
+#if defined(__SSE__)
+  DenormalsAsZero() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }
+  ~DenormalsAsZero() { _mm_setcsr(saved_); }
+
+ private:
+  unsigned saved_;
+#endif
+};
 
 }  // namespace
 
@@ -369,6 +385,9 @@ void AudioGraph::RenderBlock(float* out, int frames) noexcept {
 }
 
 void AudioGraph::Render(float* interleaved, size_t frames) noexcept {
+  // Decaying tails (echo, filter states after silence) would otherwise sink into denormal
+  // numbers, which cost the processor a hundred times more per operation.
+  const DenormalsAsZero flushed;
   while (frames > 0) {
     const int n = int(std::min<size_t>(frames, kBlockFrames));
     RenderBlock(interleaved, n);
