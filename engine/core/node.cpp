@@ -99,6 +99,7 @@ void Node::DontDestroyOnLoad(Node* node) {
   std::unique_ptr<Node> owned = std::move(*it);
   roots.erase(it);
   owned->SetSceneRecursive(persistent);
+  SceneRuntime::MarkStructureChanged();
   persistent->roots_.push_back(std::move(owned));
 }
 
@@ -143,6 +144,7 @@ void Node::SetActive(bool active) {
   if (active_ == active) return;
   const bool wasActive = activeInHierarchy();
   active_ = active;
+  SceneRuntime::MarkStructureChanged();
   const bool nowActive = activeInHierarchy();
   if (!wasActive && nowActive) SceneRuntime::Activate(*this);
   if (wasActive && !nowActive) SceneRuntime::Deactivate(*this);
@@ -157,6 +159,7 @@ void Node::SetParent(Node* newParent) {
   if (it == from.end()) return;
   std::unique_ptr<Node> owned = std::move(*it);
   from.erase(it);
+  SceneRuntime::MarkStructureChanged();
   const bool wasActive = activeInHierarchy();
   parent_ = newParent;
   if (newParent) {
@@ -184,6 +187,7 @@ void Node::SetSiblingIndex(int index) {
   std::unique_ptr<Node> owned = std::move(list[current]);
   list.erase(list.begin() + current);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
+  SceneRuntime::MarkStructureChanged();
   list.insert(list.begin() + index, std::move(owned));
 }
 

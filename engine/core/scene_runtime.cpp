@@ -39,6 +39,7 @@ struct RuntimeState {
   std::vector<Timer> timers;
   std::vector<RoutineEntry> routines;
   std::uint64_t nextId = 1;
+  std::shared_ptr<const std::vector<Component*>> snapshot;
 };
 
 RuntimeState& S() {
@@ -116,6 +117,7 @@ Scene* SceneRuntime::BuildingScene() { return S().buildingScene; }
 void SceneRuntime::SetBuildingScene(Scene* scene) { S().buildingScene = scene; }
 
 void SceneRuntime::OnComponentAttached(Component& c) {
+  MarkStructureChanged();
   if (Building()) {
     S().pendingAwake.push_back(&c);
   } else if (c.node_->activeInHierarchy()) {
@@ -141,18 +143,28 @@ void SceneRuntime::Deactivate(Node& node) {
   }
 }
 
+void SceneRuntime::MarkStructureChanged() { S().snapshot.reset(); }
+
 bool SceneRuntime::IsAlive(const Node* node) { return S().liveNodes.contains(node); }
-void SceneRuntime::RegisterNode(Node* node) { S().liveNodes.insert(node); }
-void SceneRuntime::UnregisterNode(Node* node) { S().liveNodes.erase(node); }
+void SceneRuntime::RegisterNode(Node* node) {
+  S().liveNodes.insert(node);
+  MarkStructureChanged();
+}
+void SceneRuntime::UnregisterNode(Node* node) {
+  S().liveNodes.erase(node);
+  MarkStructureChanged();
+}
 
 void SceneRuntime::QueueDestroy(Node* node) {
   node->destroyed_ = true;
   S().destroyNodes.push_back(node);
+  MarkStructureChanged();
 }
 
 void SceneRuntime::QueueDestroy(Component* component) {
   component->destroyed_ = true;
   S().destroyComponents.push_back(component);
+  MarkStructureChanged();
 }
 
 void SceneRuntime::NotifyDestroy(Component& c) {
@@ -190,33 +202,48 @@ void SceneRuntime::FlushDestroyed() {
       if (it == list.end()) continue;
       NotifyDestroy(*c);
       list.erase(it);
+      MarkStructureChanged();
     }
     auto nodes = std::move(s.destroyNodes);
     s.destroyNodes.clear();
+    std::unordered_set<const Node*> doomed;
     for (Node* n : nodes) {
-      if (!IsAlive(n)) continue;
+      if (!IsAlive(n) || doomed.contains(n)) continue;
       NotifyDestroy(*n);
-      if (!IsAlive(n)) continue;
-      auto& list = n->parent_ ? n->parent_->children_ : n->scene_->roots_;
-      auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == n; });
-      if (it != list.end()) list.erase(it);
+      doomed.insert(n);
     }
+    // Nodes under another doomed node go with it; the rest leave their sibling lists in one pass
+    // per list, so destroying many children of one parent stays linear.
+    std::vector<std::vector<std::unique_ptr<Node>>*> lists;
+    for (const Node* n : doomed) {
+      bool underDoomed = false;
+      for (const Node* a = n->parent_; a && !underDoomed; a = a->parent_) underDoomed = doomed.contains(a);
+      if (!underDoomed) lists.push_back(n->parent_ ? &n->parent_->children_ : &n->scene_->roots_);
+    }
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (auto* list : lists)
+      std::erase_if(*list, [&](const std::unique_ptr<Node>& p) { return doomed.contains(p.get()); });
   }
   SweepRoutines();
   SweepTimers();
 }
 
-std::vector<Component*> SceneRuntime::Snapshot() {
-  std::vector<Component*> out;
+std::shared_ptr<const std::vector<Component*>> SceneRuntime::Snapshot() {
+  auto& cached = S().snapshot;
+  if (cached) return cached;
+  auto out = std::make_shared<std::vector<Component*>>();
   if (Scene* p = SceneManager::PersistentScene())
-    for (Node* root : p->RootNodes()) CollectActive(*root, out);
+    for (Node* root : p->RootNodes()) CollectActive(*root, *out);
   if (Scene* a = SceneManager::ActiveScene())
-    for (Node* root : a->RootNodes()) CollectActive(*root, out);
-  return out;
+    for (Node* root : a->RootNodes()) CollectActive(*root, *out);
+  cached = std::move(out);
+  return cached;
 }
 
 void SceneRuntime::StartPass() {
-  for (Component* c : Snapshot()) {
+  const auto snapshot = Snapshot();
+  for (Component* c : *snapshot) {
     if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
     if (c->createdFrame_ >= Time::frameCount) continue;  // created this frame: next frame
     c->started_ = true;
@@ -225,28 +252,33 @@ void SceneRuntime::StartPass() {
 }
 
 void SceneRuntime::FixedUpdatePass() {
-  for (Component* c : Snapshot())
+  const auto snapshot = Snapshot();
+  for (Component* c : *snapshot)
     if (c->started_ && c->isActiveAndEnabled()) Guarded(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
 }
 
 void SceneRuntime::UpdatePass() {
-  for (Component* c : Snapshot())
+  const auto snapshot = Snapshot();
+  for (Component* c : *snapshot)
     if (c->started_ && c->isActiveAndEnabled()) Guarded(*c, "Update", [&] { c->Update(); });
 }
 
 void SceneRuntime::GuiPass() {
-  for (Component* c : Snapshot())
+  const auto snapshot = Snapshot();
+  for (Component* c : *snapshot)
     if (c->started_ && c->isActiveAndEnabled()) Guarded(*c, "OnGUI", [&] { c->OnGUI(); });
 }
 
 void SceneRuntime::FocusPass(bool focused) {
-  for (Component* c : Snapshot())
+  const auto snapshot = Snapshot();
+  for (Component* c : *snapshot)
     if (c->awoken_ && c->isActiveAndEnabled())
       Guarded(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
 }
 
 void SceneRuntime::PausePass(bool paused) {
-  for (Component* c : Snapshot())
+  const auto snapshot = Snapshot();
+  for (Component* c : *snapshot)
     if (c->awoken_ && c->isActiveAndEnabled())
       Guarded(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
 }

@@ -3,6 +3,7 @@
 // delayed calls and routines, and the per-frame hook passes. Not for components.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -28,6 +29,10 @@ class SceneRuntime {
   // Awake (first time) and OnEnable for every component of `node`'s active subtree.
   static void Activate(Node& node);
   static void Deactivate(Node& node);
+
+  // Any change to which components exist or which nodes are active; the hook passes reuse their
+  // list of components until the next change.
+  static void MarkStructureChanged();
 
   static bool IsAlive(const Node* node);
   static void RegisterNode(Node* node);
@@ -62,7 +67,7 @@ class SceneRuntime {
   static void Clear();
 
  private:
-  static std::vector<Component*> Snapshot();
+  static std::shared_ptr<const std::vector<Component*>> Snapshot();
   static void Wake(Component& c);
 };
 

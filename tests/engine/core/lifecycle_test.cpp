@@ -90,6 +90,29 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
   EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "c.Update@2"), 0) << "no Update after Destroy";
 }
 
+TEST_F(LifecycleTest, DestroyingManyNodesAndNestedOnesInOneFrame) {
+  Node* list = nullptr;
+  world.Load([&] {
+    list = &Node::Create("List");
+    for (int i = 0; i < 200; ++i) {
+      auto& row = Node::Create("Row" + std::to_string(i), list);
+      Node::Create("Label", &row).AddComponent<Recorder>().tag = "row" + std::to_string(i);
+    }
+  });
+  world.Step(1);
+  g_log.clear();
+  for (int i = 0; i < 200; i += 2) Node::Destroy(list->Child(i));
+  Node::Destroy(list->Child(1)->Child(0));  // a child and its parent in the same frame
+  Node::Destroy(list->Child(1));
+  world.Step(1);
+  ASSERT_EQ(list->childCount(), 99u);
+  EXPECT_EQ(list->Child(0)->name, "Row3");
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "row1.OnDestroy"), 1);
+  EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(), [](auto& l) { return l.ends_with(".OnDestroy"); }), 101);
+  world.Step(1);
+  EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(), [](auto& l) { return l.ends_with("@3"); }), 99);
+}
+
 TEST_F(LifecycleTest, FindAndInstantiate) {
   world.Load([] {
     auto& root = Node::Create("UI Root");
