@@ -108,7 +108,9 @@ DecodedAudio DecodeMpeg(std::span<const unsigned char> bytes, std::string name) 
   // Decoded straight into the clip's storage, sized for the announced length.
   const size_t minRoom = 1152 * 2 * 4;
   size_t capacity = announced > 0 ? std::min(static_cast<size_t>(announced) * ch, plausible) : minRoom;
-  if (!exact) capacity += capacity / 50 + minRoom;
+  // Each read wants `minRoom` free, so an exact length gets that much on top (trimmed at the end):
+  // otherwise the storage would grow, and be copied, for the last frames of every song.
+  capacity += exact ? minRoom : capacity / 50 + minRoom;
   SampleBuffer<int16_t> samples(std::min(capacity, kMaxSamples));
   size_t got = 0;
   // A read that decodes consumes input, so the reads are bounded by the input's size; idle reads

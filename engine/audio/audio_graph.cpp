@@ -1,5 +1,7 @@
 #include "engine/audio/audio_graph.h"
 
+#include "engine/audio/dsp_target.h"
+
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE__)
@@ -246,7 +248,7 @@ void AudioGraph::ApplyCommands() noexcept {
   }
 }
 
-void AudioGraph::RenderVoice(int index, float* busL, float* busR, int frames,
+AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* busR, int frames,
                              SmoothedValue::Ramp groupPitch) noexcept {
   VoiceSlot& s = slots_[index];
   VoiceControl& c = controls_[index];

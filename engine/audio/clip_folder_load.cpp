@@ -1,5 +1,8 @@
 #include "engine/audio/clip_folder_load.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -25,27 +28,44 @@ std::vector<ResourceEntry> AudioFiles(std::vector<ResourceEntry> entries) {
   return entries;
 }
 
+// A preset decoded while the console plays must not take the cores of the frame loop and the
+// audio callback; on Linux a nice value set through the thread id holds for that thread only.
+void LowerThisThreadsPriority() {
+  constexpr int kBackgroundNice = 10;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
+}
+
 }  // namespace
 
 std::vector<SoundClipPtr> LoadAllClips(const std::string& folder, int workers) {
-  ClipFolderLoad load(folder, workers);
+  ClipFolderLoad load(folder, workers, ClipFolderLoad::Priority::Normal);
   return load.Take();
 }
 
-ClipFolderLoad::ClipFolderLoad(const std::string& folder, int workers)
-    : ClipFolderLoad(AudioFiles(Resources::List(folder)), workers) {}
+ClipFolderLoad::ClipFolderLoad(const std::string& folder, int workers, Priority priority)
+    : ClipFolderLoad(AudioFiles(Resources::List(folder)), workers, priority) {}
 
-ClipFolderLoad::ClipFolderLoad(std::vector<ResourceEntry> files, int workers) : files_(std::move(files)) {
+ClipFolderLoad::ClipFolderLoad(std::vector<ResourceEntry> files, int workers, Priority priority)
+    : files_(std::move(files)) {
   results_.resize(files_.size());
   if (files_.empty()) return;
   size_t n = workers > 0 ? static_cast<size_t>(workers) : std::max(1u, std::thread::hardware_concurrency());
   n = std::min(n, files_.size());
+  // The workers hold back until all of them exist: a decoder sizing its clip's storage holds the
+  // memory map while the kernel fills the pages, and the next thread's stack would wait for it.
   try {
-    for (size_t i = 0; i < n; ++i) workers_.emplace_back([this] { Work(); });
+    for (size_t i = 0; i < n; ++i)
+      workers_.emplace_back([this, priority] {
+        if (priority == Priority::Background) LowerThisThreadsPriority();
+        started_.wait(false);
+        Work();
+      });
   } catch (const std::system_error& e) {
     Log::Warning(std::string("Clip loader could not start every worker: ") + e.what());
-    if (workers_.empty()) Work();  // decode on this thread instead
   }
+  started_.store(true);
+  started_.notify_all();
+  if (workers_.empty()) Work();  // decode on this thread instead
 }
 
 ClipFolderLoad::~ClipFolderLoad() {

@@ -15,15 +15,19 @@
 
 namespace engine {
 
-// Blocking form: decodes the folder on `workers` threads (0: one per hardware thread).
+// Blocking form: decodes the folder on `workers` threads (0: one per hardware thread) at the
+// caller's priority.
 std::vector<SoundClipPtr> LoadAllClips(const std::string& folder, int workers = 0);
 
 class ClipFolderLoad {
  public:
+  // Background workers run below the frame loop and the audio callback (a load behind a running
+  // scene); Normal ones at the caller's priority (a load the caller waits for).
+  enum class Priority { Background, Normal };
   // Starts at once on `workers` threads (0: one per hardware thread, never more than files).
-  explicit ClipFolderLoad(const std::string& folder, int workers = 0);
+  explicit ClipFolderLoad(const std::string& folder, int workers = 0, Priority priority = Priority::Background);
   // Any list of files (tools, benchmarks); clip names are the entries' `name`.
-  explicit ClipFolderLoad(std::vector<ResourceEntry> files, int workers = 0);
+  explicit ClipFolderLoad(std::vector<ResourceEntry> files, int workers = 0, Priority priority = Priority::Background);
   ~ClipFolderLoad();
   ClipFolderLoad(const ClipFolderLoad&) = delete;
   ClipFolderLoad& operator=(const ClipFolderLoad&) = delete;
@@ -50,6 +54,7 @@ class ClipFolderLoad {
   std::atomic<size_t> next_{0};
   std::atomic<size_t> finished_{0};
   std::atomic<bool> cancel_{false};
+  std::atomic<bool> started_{false};
   bool taken_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/audio/distortion.h"
 
+#include "engine/audio/dsp_target.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +25,7 @@ inline float SoftClip(float x) noexcept { return SoftClip(Lanes{x, 0, 0, 0})[0];
 
 }  // namespace
 
-void Distortion::Process(float* left, float* right, int frames, SmoothedValue::Ramp amount) noexcept {
+AUDIO_DSP_CLONES void Distortion::Process(float* left, float* right, int frames, SmoothedValue::Ramp amount) noexcept {
   if (amount.from == 0.0f && amount.to == 0.0f) return;
   // Drive and make-up gain change slowly; computing them at the block's ends and gliding
   // between keeps the per-sample work to the clipper.

@@ -1,5 +1,7 @@
 #include "engine/audio/echo.h"
 
+#include "engine/audio/dsp_target.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -34,7 +36,7 @@ void Echo::Reset() noexcept {
   dampL_ = dampR_ = 0;
 }
 
-void Echo::Process(float* left, float* right, int frames, SmoothedValue::Ramp amount) noexcept {
+AUDIO_DSP_CLONES void Echo::Process(float* left, float* right, int frames, SmoothedValue::Ramp amount) noexcept {
   const int mask = size_ - 1;
   if (amount.from == 0.0f && amount.to == 0.0f) {
     // Off: the line keeps the dry signal, so switching on gives repeats of what just played.

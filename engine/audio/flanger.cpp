@@ -1,5 +1,7 @@
 #include "engine/audio/flanger.h"
 
+#include "engine/audio/dsp_target.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -28,7 +30,7 @@ void Flanger::Reset() noexcept {
   phase_ = 0;
 }
 
-void Flanger::Process(float* left, float* right, int frames, SmoothedValue::Ramp mix) noexcept {
+AUDIO_DSP_CLONES void Flanger::Process(float* left, float* right, int frames, SmoothedValue::Ramp mix) noexcept {
   const double phaseStep = kLfoHz / sampleRate_;
   const double endPhase = phase_ + phaseStep * frames;
   if (mix.from == 0.0f && mix.to == 0.0f) {

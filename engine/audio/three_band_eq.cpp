@@ -1,5 +1,7 @@
 #include "engine/audio/three_band_eq.h"
 
+#include "engine/audio/dsp_target.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -31,7 +33,7 @@ void ThreeBandEq::Reset() noexcept {
   engaged_ = 0;
 }
 
-void ThreeBandEq::Process(float* left, float* right, int frames, SmoothedValue::Ramp low, SmoothedValue::Ramp mid,
+AUDIO_DSP_CLONES void ThreeBandEq::Process(float* left, float* right, int frames, SmoothedValue::Ramp low, SmoothedValue::Ramp mid,
                           SmoothedValue::Ramp high) noexcept {
   const bool unity = low.from == 1.0f && low.to == 1.0f && mid.from == 1.0f && mid.to == 1.0f &&
                      high.from == 1.0f && high.to == 1.0f;

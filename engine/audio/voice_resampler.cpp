@@ -1,5 +1,7 @@
 #include "engine/audio/voice_resampler.h"
 
+#include "engine/audio/dsp_target.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -121,7 +123,7 @@ int VoiceResampler::CopyBlock(const SoundClip& clip, float* left, float* right, 
   return done;
 }
 
-int VoiceResampler::Render(const SoundClip& clip, float* left, float* right, int frames, float rateFrom,
+AUDIO_DSP_CLONES int VoiceResampler::Render(const SoundClip& clip, float* left, float* right, int frames, float rateFrom,
                            float rateTo, bool loop, Workspace& work) noexcept {
   frames = std::min(frames, kMaxFrames);
   rateFrom = std::clamp(rateFrom, 0.0f, kMaxRate);
