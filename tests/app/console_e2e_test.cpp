@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app_test_files.h"
+#include "app_run_support.h"
 #include "engine/audio/audio_decoder.h"
 
 namespace {
@@ -74,10 +74,7 @@ double Rms(const std::vector<float>& x, size_t from, size_t to) {
 TEST(ConsoleEndToEnd, PlayScratchAndCrossfadeThroughTheRealProgram) {
   app_tests::TempFolder folder;
   const std::string data = folder / "data";
-  ASSERT_EQ(
-      app_tests::RunProgram({app_tests::BuiltProgram("make-demo-packs"), "--tiny", "--packs", "1", "--jobs", "2", data},
-                            folder / "packs.log", folder / "packs.err"),
-      0)
+  ASSERT_EQ(app_tests::MakeTinyPacks(data, folder / "packs.log", folder / "packs.err"), 0)
       << app_tests::ReadFile(folder / "packs.err");
   // 0.3 s: play the right deck (its first song: song 0 of the first preset). 1.5 s: scratch
   // forward (on the right platter, a press left of its centre line moving up). 2.2 s: the
@@ -89,11 +86,14 @@ TEST(ConsoleEndToEnd, PlayScratchAndCrossfadeThroughTheRealProgram) {
                        "at 2.2 drag CrossFade -200 0 0.2\n"
                        "at 2.8 quit\n");
   const std::string out = folder / "out.wav";
-  const int status = app_tests::RunProgram(
-      {app_tests::BuiltProgram("twindeck"), "--headless", "--fixed-dt", "--size", "640x360", "--seconds", "20",
-       "--script", folder / "script.txt", "--audio-out", out, "--data", data, "--persistent", folder / "persistent"},
-      folder / "app.log", folder / "app.err");
-  ASSERT_EQ(status, 0) << app_tests::ReadFile(folder / "app.err");
+  ASSERT_EQ(app_tests::RunTwinDeck({.script = folder / "script.txt",
+                                    .audioOut = out,
+                                    .data = data,
+                                    .persistent = folder / "persistent",
+                                    .log = folder / "app.log",
+                                    .err = folder / "app.err"}),
+            0)
+      << app_tests::ReadFile(folder / "app.err");
 
   std::vector<fs::path> songs;
   for (const auto& entry : fs::directory_iterator(fs::path(data) / "Snd" / "preset4")) songs.push_back(entry.path());
