@@ -33,6 +33,7 @@ using engine::Vec2;
 
 constexpr int kDepthControl = 1;
 constexpr int kDepthText = 3;
+constexpr int kDepthAboveSettings = 20;
 constexpr int kDepthDialog = 20;
 constexpr int kDepthDialogControl = 21;
 constexpr int kDepthDialogText = 22;
@@ -377,14 +378,16 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
 
   // The microphone: in the settings panel when there is one, else beside the title.
   Node& micParent = settingsPanel ? *settingsPanel : root;
-  const Vec2 micAt = settingsPanel ? Vec2{0, 0} : Vec2{-170, kTopBarY};
+  const Vec2 micAt = settingsPanel ? Vec2{40, -22} : Vec2{-170, kTopBarY};
+  // Inside the settings panel the button draws above the panel's own artwork.
+  const int micDepth = settingsPanel ? kDepthAboveSettings : kDepthControl;
   Node& micNode = Group(micParent, "MicBtn", micAt);
-  AddSprite(micNode, "BtnMic", {40, 40}, kDepthControl);
+  AddSprite(micNode, "BtnMic", {40, 40}, micDepth);
   auto& mic = micNode.AddComponent<media::MicrophoneRecord>();
   mic.saveWav = &writer;
   auto& micButton = micNode.AddComponent<MicrophoneButton>();
   micButton.mic = &mic;
-  micButton.status = &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, kDepthText);
+  micButton.status = &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, micDepth + 1);
   micButton.status->alpha = 0;
 
   BuildVisualizer(root, listener);

@@ -384,8 +384,8 @@ void BuildConsoleScene() {
   watch.synh = sync;
   watch.crossFade = crossFade;
 
-  BuildConsolePanels(root);
-  BuildConsoleMedia(root);
+  Node& settingsPanel = BuildConsolePanels(root);
+  BuildConsoleMedia(root, &settingsPanel);
 }
 
 }  // namespace app
