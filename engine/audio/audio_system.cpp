@@ -60,6 +60,9 @@ AudioSystem::AudioSystem(AudioSystemOptions options) : options_(std::move(option
 AudioSystem::~AudioSystem() { Shutdown(); }
 
 bool AudioSystem::OpenSdl() {
+  // SDL gives its device thread the time-critical priority; ask for a real-time policy for it
+  // (granted where the system allows), so a busy machine does not delay a buffer.
+  SDL_SetHintWithPriority(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1", SDL_HINT_DEFAULT);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("SDL audio could not start: ") + SDL_GetError());
     return false;

@@ -1,5 +1,7 @@
 #include "engine/audio/sound_clip.h"
 
+#include "engine/audio/dsp_target.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -105,32 +107,29 @@ bool SoundClip::SetData(const float* data, size_t frameCount, size_t offsetFrame
 
 float SoundClip::SampleAt(size_t frame, int channel) const noexcept {
   const size_t i = frame * static_cast<size_t>(channels_) + static_cast<size_t>(channel);
-  return storage_ == Storage::Float ? Load(floats_.data()[i]) : Load(pcm16_.data()[i]) * kFromPcm16;
+  return storage_ == Storage::Float ? floats_.data()[i] : pcm16_.data()[i] * kFromPcm16;
 }
 
-void SoundClip::ReadStereo(size_t offsetFrames, size_t frameCount, float* left, float* right) const noexcept {
+AUDIO_DSP_CLONES void SoundClip::ReadStereo(size_t offsetFrames, size_t frameCount, float* left,
+                                            float* right) const noexcept {
   const size_t step = static_cast<size_t>(channels_);
   const size_t rightOffset = channels_ > 1 ? 1 : 0;
-  size_t i = offsetFrames * step;
+  const size_t first = offsetFrames * step;
   if (storage_ == Storage::Float) {
-    const float* s = floats_.data();
-    for (size_t f = 0; f < frameCount; ++f, i += step) {
-      left[f] = Load(s[i]);
-      right[f] = Load(s[i + rightOffset]);
-    }
-  } else {
-    const int16_t* s = pcm16_.data();
+    const float* s = floats_.data() + first;
     if (channels_ == 2) {
-      for (size_t f = 0; f < frameCount; ++f, i += 2) {
-        left[f] = Load(s[i]) * kFromPcm16;
-        right[f] = Load(s[i + 1]) * kFromPcm16;
-      }
+      for (size_t f = 0; f < frameCount; ++f) left[f] = s[2 * f], right[f] = s[2 * f + 1];
       return;
     }
-    for (size_t f = 0; f < frameCount; ++f, i += step) {
-      left[f] = Load(s[i]) * kFromPcm16;
-      right[f] = Load(s[i + rightOffset]) * kFromPcm16;
+    for (size_t f = 0; f < frameCount; ++f) left[f] = s[f * step], right[f] = s[f * step + rightOffset];
+  } else {
+    const int16_t* s = pcm16_.data() + first;
+    if (channels_ == 2) {
+      for (size_t f = 0; f < frameCount; ++f) left[f] = s[2 * f] * kFromPcm16, right[f] = s[2 * f + 1] * kFromPcm16;
+      return;
     }
+    for (size_t f = 0; f < frameCount; ++f)
+      left[f] = s[f * step] * kFromPcm16, right[f] = s[f * step + rightOffset] * kFromPcm16;
   }
 }
 

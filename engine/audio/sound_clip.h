@@ -4,10 +4,10 @@
 // reference is always dropped on the main thread (the audio thread hands clips back).
 //
 // Threads: name, channels, frequency and length never change after creation. Sample storage is
-// allocated once at creation and never moves. Each sample is read and written atomically
-// (relaxed), so GetData and the audio thread's reads may run while another thread calls SetData
-// on the same clip (microphone capture, a recorder filling a clip): a reader sees each sample
-// either before or after the write, never a torn value, and nothing locks.
+// allocated once at creation and never moves. GetData and SetData access each sample atomically
+// (relaxed), so one thread may fill a clip while another reads it with GetData (microphone
+// capture, a recorder). The audio thread reads without synchronisation (SampleAt, ReadStereo):
+// while a voice plays a clip, or a one-shot of it sounds, its samples must not change.
 //
 // Storage: decoded 16-bit material is kept as int16 (2 bytes a sample); clips made from code
 // keep float. Reads always give float in [-1, 1].
@@ -62,11 +62,10 @@ class SoundClip {
   // int16 storage clamps to [-1, 1] and rounds. False when the range is out of bounds.
   bool SetData(const float* data, size_t frameCount, size_t offsetFrames);
 
-  // audio thread (and any other): one sample; frame < samples(), channel < channels().
+  // audio thread: one sample; frame < samples(), channel < channels().
   float SampleAt(size_t frame, int channel) const noexcept;
-  // audio thread (and any other): frames [offsetFrames, offsetFrames + frameCount), which must lie
-  // inside the clip, as two planar channels (a mono clip fills both; channels beyond two are
-  // ignored).
+  // audio thread: frames [offsetFrames, offsetFrames + frameCount), which must lie inside the
+  // clip, as two planar channels (a mono clip fills both; channels beyond two are ignored).
   void ReadStereo(size_t offsetFrames, size_t frameCount, float* left, float* right) const noexcept;
 
  private:
