@@ -35,7 +35,8 @@ engine::SoundClipPtr Song(double seconds, unsigned seed, double root) {
     for (int c = 0; c < 2; ++c) {
       double v = 0.25 * std::sin(2 * std::numbers::pi * root * (1 + 0.002 * c) * t) +
                  0.12 * std::sin(2 * std::numbers::pi * root * 1.5 * t) +
-                 0.08 * std::sin(2 * std::numbers::pi * root * 4 * t) + 0.35 * beat * std::sin(2 * std::numbers::pi * 55 * t);
+                 0.08 * std::sin(2 * std::numbers::pi * root * 4 * t) +
+                 0.35 * beat * std::sin(2 * std::numbers::pi * 55 * t);
       v += noise(rng);
       pcm[2 * i + size_t(c)] = int16_t(std::lrint(std::clamp(v, -1.0, 1.0) * 32000));
     }

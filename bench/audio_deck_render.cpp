@@ -44,8 +44,10 @@ int main(int argc, char** argv) {
   std::string in, out;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
-    if (key == "--in") in = argv[i + 1];
-    else if (key == "--out") out = argv[i + 1];
+    if (key == "--in")
+      in = argv[i + 1];
+    else if (key == "--out")
+      out = argv[i + 1];
   }
   engine::Log::SetEchoToStderr(false);
   const auto start = std::chrono::steady_clock::now();

@@ -32,8 +32,9 @@ engine::SoundClipPtr Song(double seconds, double root) {
     const double t = double(i) / 44100;
     noise = noise * 1664525u + 1013904223u;
     const double beat = std::exp(-12.0 * std::fmod(t, 0.5));
-    const double v = 0.25 * std::sin(2 * std::numbers::pi * root * t) + 0.1 * std::sin(2 * std::numbers::pi * root * 1.5 * t) +
-                     0.3 * beat * std::sin(2 * std::numbers::pi * 55 * t) + 0.05 * (double(noise >> 8) / double(1 << 24) - 0.5);
+    const double v =
+        0.25 * std::sin(2 * std::numbers::pi * root * t) + 0.1 * std::sin(2 * std::numbers::pi * root * 1.5 * t) +
+        0.3 * beat * std::sin(2 * std::numbers::pi * 55 * t) + 0.05 * (double(noise >> 8) / double(1 << 24) - 0.5);
     pcm[2 * i] = pcm[2 * i + 1] = int16_t(std::lrint(v * 30000));
   }
   return engine::SoundClip::CreatePcm16("song", std::move(pcm), 2, 44100);

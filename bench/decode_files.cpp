@@ -59,7 +59,8 @@ double FolderSeconds(const std::vector<std::string>& paths, int workers) {
     engine::ClipFolderLoad load(Entries(paths), workers);
     const auto clips = load.Take();
     best = std::min(best, Now() - t0);
-    if (clips.size() != paths.size()) std::fprintf(stderr, "decode_files: %zu of %zu files decoded\n", clips.size(), paths.size());
+    if (clips.size() != paths.size())
+      std::fprintf(stderr, "decode_files: %zu of %zu files decoded\n", clips.size(), paths.size());
   }
   return best;
 }
@@ -89,10 +90,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--workers" && i + 1 < argc) workers = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--memory") memory = true;
-    else files.push_back(a);
+    if (a == "--repeat" && i + 1 < argc)
+      repeat = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--workers" && i + 1 < argc)
+      workers = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--memory")
+      memory = true;
+    else
+      files.push_back(a);
   }
 
   if (files.empty()) {
@@ -118,9 +123,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     const double pcm = double(d.clip->samples()) * d.clip->channels() * 2;
-    std::printf("memory: %.1f min decoded, 16-bit PCM %.1f MB, clip storage %.1f MB (%.3fx), resident growth %.1f MB (%.3fx; goal <= 1.15)\n",
-                d.clip->length() / 60, pcm / 1e6, d.clip->sampleBytes() / 1e6, d.clip->sampleBytes() / pcm,
-                double(after - before) / 1e6, double(after - before) / pcm);
+    std::printf(
+        "memory: %.1f min decoded, 16-bit PCM %.1f MB, clip storage %.1f MB (%.3fx), resident growth %.1f MB (%.3fx; "
+        "goal <= 1.15)\n",
+        d.clip->length() / 60, pcm / 1e6, d.clip->sampleBytes() / 1e6, d.clip->sampleBytes() / pcm,
+        double(after - before) / 1e6, double(after - before) / pcm);
     return 0;
   }
 

@@ -42,9 +42,8 @@ struct Release {
 
 namespace engine {
 
-using AudioCommand =
-    std::variant<std::monostate, audio_command::SetClip, audio_command::Play, audio_command::Pause,
-                 audio_command::UnPause, audio_command::Stop, audio_command::Seek, audio_command::OneShot,
-                 audio_command::Release>;
+using AudioCommand = std::variant<std::monostate, audio_command::SetClip, audio_command::Play, audio_command::Pause,
+                                  audio_command::UnPause, audio_command::Stop, audio_command::Seek,
+                                  audio_command::OneShot, audio_command::Release>;
 
 }  // namespace engine

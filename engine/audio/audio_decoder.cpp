@@ -45,9 +45,12 @@ ssize_t MpgRead(void* handle, void* buffer, size_t count) {
 off_t MpgSeek(void* handle, off_t offset, int whence) {
   auto* r = static_cast<MemoryReader*>(handle);
   off_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<off_t>(r->position);
-  else if (whence == SEEK_END) base = static_cast<off_t>(r->bytes.size());
-  else if (whence != SEEK_SET) return -1;
+  if (whence == SEEK_CUR)
+    base = static_cast<off_t>(r->position);
+  else if (whence == SEEK_END)
+    base = static_cast<off_t>(r->bytes.size());
+  else if (whence != SEEK_SET)
+    return -1;
   const off_t target = base + offset;
   if (target < 0 || target > static_cast<off_t>(r->bytes.size())) return -1;
   r->position = static_cast<size_t>(target);
@@ -75,7 +78,8 @@ DecodedAudio DecodeMpeg(std::span<const unsigned char> bytes, std::string name) 
   const long* rates = nullptr;
   size_t rateCount = 0;
   mpg123_rates(&rates, &rateCount);
-  for (size_t i = 0; i < rateCount; ++i) mpg123_format(mh.h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  for (size_t i = 0; i < rateCount; ++i)
+    mpg123_format(mh.h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 
   MemoryReader reader{bytes, 0};
   if (mpg123_replace_reader_handle(mh.h, MpgRead, MpgSeek, nullptr) != MPG123_OK ||
@@ -125,9 +129,12 @@ DecodedAudio DecodeMpeg(std::span<const unsigned char> bytes, std::string name) 
     size_t done = 0;
     const int r = mpg123_read(mh.h, samples.data() + got, (samples.size() - got) * sizeof(int16_t), &done);
     got += done / sizeof(int16_t);
-    if (r == MPG123_DONE) finished = true;
-    else if (r == MPG123_NEW_FORMAT || r == MPG123_OK) continue;
-    else return Failure(std::string("MPEG stream is corrupt: ") + mpg123_strerror(mh.h));
+    if (r == MPG123_DONE)
+      finished = true;
+    else if (r == MPG123_NEW_FORMAT || r == MPG123_OK)
+      continue;
+    else
+      return Failure(std::string("MPEG stream is corrupt: ") + mpg123_strerror(mh.h));
   }
   if (!finished) return Failure("MPEG stream did not end");
   samples.Shrink(got);
@@ -147,8 +154,10 @@ sf_count_t SfLength(void* user) { return static_cast<sf_count_t>(static_cast<Mem
 sf_count_t SfSeek(sf_count_t offset, int whence, void* user) {
   auto* r = static_cast<MemoryReader*>(user);
   sf_count_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<sf_count_t>(r->position);
-  else if (whence == SEEK_END) base = static_cast<sf_count_t>(r->bytes.size());
+  if (whence == SEEK_CUR)
+    base = static_cast<sf_count_t>(r->position);
+  else if (whence == SEEK_END)
+    base = static_cast<sf_count_t>(r->bytes.size());
   const sf_count_t target = std::clamp<sf_count_t>(base + offset, 0, static_cast<sf_count_t>(r->bytes.size()));
   r->position = static_cast<size_t>(target);
   return target;
@@ -175,20 +184,28 @@ struct SndHandle {
 
 const char* KindName(AudioType type) {
   switch (type) {
-    case AudioType::Wav: return "WAV";
-    case AudioType::Flac: return "FLAC";
-    case AudioType::OggVorbis: return "Ogg Vorbis";
-    default: return "audio";
+    case AudioType::Wav:
+      return "WAV";
+    case AudioType::Flac:
+      return "FLAC";
+    case AudioType::OggVorbis:
+      return "Ogg Vorbis";
+    default:
+      return "audio";
   }
 }
 
 bool MatchesType(int format, AudioType type) {
   const int major = format & SF_FORMAT_TYPEMASK;
   switch (type) {
-    case AudioType::Wav: return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
-    case AudioType::Flac: return major == SF_FORMAT_FLAC;
-    case AudioType::OggVorbis: return major == SF_FORMAT_OGG;
-    default: return true;
+    case AudioType::Wav:
+      return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    case AudioType::Flac:
+      return major == SF_FORMAT_FLAC;
+    case AudioType::OggVorbis:
+      return major == SF_FORMAT_OGG;
+    default:
+      return true;
   }
 }
 
@@ -204,11 +221,14 @@ bool FitsPcm16(int format) {
     case SF_FORMAT_MS_ADPCM:
     case SF_FORMAT_GSM610:
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
-uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // libsndfile quietly reads what there is of a cut-off WAV; the RIFF data chunk's declared size
 // tells. Sizes 0 and 0xFFFFFFFF are what streaming writers leave: unknown, not truncated.
@@ -312,11 +332,14 @@ DecodedAudio DecodeAudio(std::span<const unsigned char> bytes, AudioType type, s
     if (bytes.empty()) return Failure("empty input: no audio data");
     if (type == AudioType::Unknown) type = Sniff(bytes);
     switch (type) {
-      case AudioType::Mpeg: return DecodeMpeg(bytes, std::move(name));
+      case AudioType::Mpeg:
+        return DecodeMpeg(bytes, std::move(name));
       case AudioType::Wav:
       case AudioType::Flac:
-      case AudioType::OggVorbis: return DecodeWithSndfile(bytes, type, std::move(name));
-      case AudioType::Unknown: break;
+      case AudioType::OggVorbis:
+        return DecodeWithSndfile(bytes, type, std::move(name));
+      case AudioType::Unknown:
+        break;
     }
     return Failure("unrecognised audio format");
   } catch (const std::bad_alloc&) {

@@ -1,9 +1,9 @@
 #include "engine/audio/audio_graph.h"
 
-#include "engine/audio/dsp_target.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/audio/dsp_target.h"
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -249,7 +249,7 @@ void AudioGraph::ApplyCommands() noexcept {
 }
 
 AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* busR, int frames,
-                             SmoothedValue::Ramp groupPitch) noexcept {
+                                              SmoothedValue::Ramp groupPitch) noexcept {
   VoiceSlot& s = slots_[index];
   VoiceControl& c = controls_[index];
   float* vl = scratch_->voiceL;

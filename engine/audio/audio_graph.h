@@ -101,7 +101,7 @@ class AudioGraph {
     PlayState state = PlayState::Stopped;
     VoiceResampler reader;
     SmoothedValue pitch;
-    float gain = 0;  // gain applied at the end of the last block
+    float gain = 0;         // gain applied at the end of the last block
     bool sounding = false;  // rendered something in the last block
     int silentFrames = SpectrumRing::kFrames;
   };
@@ -132,12 +132,12 @@ class AudioGraph {
   // Compact render-thread bookkeeping, scanned every block.
   bool inUse_[kMaxVoices] = {};
   int16_t shotOwner_[kMaxOneShots];  // voice slot of each one-shot, -1 when free
-  std::vector<int> freeSlots_;  // main thread
+  std::vector<int> freeSlots_;       // main thread
 
   SpscQueue<AudioCommand, 4096> commands_;
   SpscQueue<SoundClipPtr, 4096> retired_;
-  uint64_t sent_ = 0;                 // main thread
-  uint64_t appliedLocal_ = 0;         // render thread
+  uint64_t sent_ = 0;          // main thread
+  uint64_t appliedLocal_ = 0;  // render thread
   std::atomic<uint64_t> applied_{0};
 
   std::vector<std::string> groupNames_;  // main thread

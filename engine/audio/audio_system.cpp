@@ -110,9 +110,8 @@ void AudioSystem::Callback(void* user, unsigned char* stream, int bytes) noexcep
   const auto start = std::chrono::steady_clock::now();
   const size_t frames = size_t(bytes) / (sizeof(float) * AudioGraph::kChannels);
   self->graph_->Render(reinterpret_cast<float*>(stream), frames);
-  const auto nanos = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
+  const auto nanos =
+      uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
   self->callbacks_.fetch_add(1, std::memory_order_relaxed);
   self->callbackFrames_.store(int(frames), std::memory_order_relaxed);
   const double period = double(frames) / self->graph_->sampleRate();

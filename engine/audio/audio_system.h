@@ -23,8 +23,8 @@
 namespace engine {
 
 enum class AudioDeviceMode {
-  Auto,    // the null device when headless, otherwise SDL with the null device as fallback
-  Sdl,     // SDL, falling back to the null device when it cannot open
+  Auto,  // the null device when headless, otherwise SDL with the null device as fallback
+  Sdl,   // SDL, falling back to the null device when it cannot open
   Null,
   Manual,
 };

@@ -22,8 +22,10 @@ float DeckChain::DefaultValue(DeckParam param) {
   switch (param) {
     case DeckParam::Flange:
     case DeckParam::Echo:
-    case DeckParam::Distor: return 0.0f;
-    default: return 1.0f;
+    case DeckParam::Distor:
+      return 0.0f;
+    default:
+      return 1.0f;
   }
 }
 
@@ -31,11 +33,14 @@ float DeckChain::MinValue(DeckParam) { return 0.0f; }
 
 float DeckChain::MaxValue(DeckParam param) {
   switch (param) {
-    case DeckParam::Pitch: return 4.0f;
+    case DeckParam::Pitch:
+      return 4.0f;
     case DeckParam::Flange:
     case DeckParam::Echo:
-    case DeckParam::Distor: return 1.0f;
-    default: return 2.0f;
+    case DeckParam::Distor:
+      return 1.0f;
+    default:
+      return 2.0f;
   }
 }
 

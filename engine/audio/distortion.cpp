@@ -1,9 +1,9 @@
 #include "engine/audio/distortion.h"
 
-#include "engine/audio/dsp_target.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/audio/dsp_target.h"
 
 namespace engine {
 namespace {

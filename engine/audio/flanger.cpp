@@ -1,10 +1,10 @@
 #include "engine/audio/flanger.h"
 
-#include "engine/audio/dsp_target.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "engine/audio/dsp_target.h"
 
 namespace engine {
 namespace {

@@ -36,8 +36,10 @@ void* Allocate(size_t bytes, size_t& mapped) {
 
 void Free(void* data, size_t mapped) noexcept {
   if (!data) return;
-  if (mapped) munmap(data, mapped);
-  else std::free(data);
+  if (mapped)
+    munmap(data, mapped);
+  else
+    std::free(data);
 }
 
 size_t Trim(void* data, size_t mapped, size_t keepBytes) noexcept {

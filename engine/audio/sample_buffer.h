@@ -27,7 +27,9 @@ class SampleBuffer {
   }
   ~SampleBuffer() { sample_memory::Free(data_, mapped_); }
   SampleBuffer(SampleBuffer&& o) noexcept
-      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), mapped_(std::exchange(o.mapped_, 0)) {}
+      : data_(std::exchange(o.data_, nullptr)),
+        size_(std::exchange(o.size_, 0)),
+        mapped_(std::exchange(o.mapped_, 0)) {}
   SampleBuffer& operator=(SampleBuffer&& o) noexcept {
     std::swap(data_, o.data_), std::swap(size_, o.size_), std::swap(mapped_, o.mapped_);
     return *this;

@@ -1,10 +1,10 @@
 #include "engine/audio/sound_clip.h"
 
-#include "engine/audio/dsp_target.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+
+#include "engine/audio/dsp_target.h"
 
 namespace engine {
 namespace {
@@ -43,8 +43,7 @@ SoundClipPtr SoundClip::Create(std::string name, size_t frames, int channels, in
   return clip;
 }
 
-SoundClipPtr SoundClip::CreatePcm16(std::string name, SampleBuffer<int16_t> interleaved, int channels,
-                                    int frequency) {
+SoundClipPtr SoundClip::CreatePcm16(std::string name, SampleBuffer<int16_t> interleaved, int channels, int frequency) {
   if (channels <= 0 || frequency <= 0) return nullptr;
   const size_t frames = interleaved.size() / static_cast<size_t>(channels);
   interleaved.Shrink(frames * static_cast<size_t>(channels));
@@ -62,8 +61,7 @@ SoundClipPtr SoundClip::CreateFloat(std::string name, SampleBuffer<float> interl
   return clip;
 }
 
-SoundClipPtr SoundClip::CreatePcm16(std::string name, std::vector<int16_t> interleaved, int channels,
-                                    int frequency) {
+SoundClipPtr SoundClip::CreatePcm16(std::string name, std::vector<int16_t> interleaved, int channels, int frequency) {
   SampleBuffer<int16_t> buffer(interleaved.size());
   std::copy(interleaved.begin(), interleaved.end(), buffer.data());
   return CreatePcm16(std::move(name), std::move(buffer), channels, frequency);

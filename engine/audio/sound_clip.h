@@ -30,11 +30,9 @@ class SoundClip {
 
   // A silent clip of `frames` frames holding float samples. `stream` is kept as a flag only
   // (every clip is fully in memory). Returns null for zero channels or frequency.
-  static SoundClipPtr Create(std::string name, size_t frames, int channels, int frequency,
-                             bool stream = false);
+  static SoundClipPtr Create(std::string name, size_t frames, int channels, int frequency, bool stream = false);
   // Clips that take over decoded interleaved samples (a trailing partial frame is dropped).
-  static SoundClipPtr CreatePcm16(std::string name, std::vector<int16_t> interleaved, int channels,
-                                  int frequency);
+  static SoundClipPtr CreatePcm16(std::string name, std::vector<int16_t> interleaved, int channels, int frequency);
   static SoundClipPtr CreateFloat(std::string name, std::vector<float> interleaved, int channels, int frequency);
   static SoundClipPtr CreatePcm16(std::string name, SampleBuffer<int16_t> interleaved, int channels, int frequency);
   static SoundClipPtr CreateFloat(std::string name, SampleBuffer<float> interleaved, int channels, int frequency);
@@ -69,8 +67,7 @@ class SoundClip {
   void ReadStereo(size_t offsetFrames, size_t frameCount, float* left, float* right) const noexcept;
 
  private:
-  SoundClip(std::string name, size_t frames, int channels, int frequency, bool stream,
-            Storage storage);
+  SoundClip(std::string name, size_t frames, int channels, int frequency, bool stream, Storage storage);
 
   std::string name_;
   size_t frames_ = 0;

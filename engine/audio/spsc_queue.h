@@ -31,9 +31,7 @@ class SpscQueue {
     return true;
   }
   // Either thread; a snapshot.
-  size_t Size() const noexcept {
-    return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire);
-  }
+  size_t Size() const noexcept { return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire); }
   size_t FreeSpace() const noexcept { return Capacity - Size(); }
   static constexpr size_t capacity() { return Capacity; }
 

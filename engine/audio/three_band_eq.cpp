@@ -1,8 +1,8 @@
 #include "engine/audio/three_band_eq.h"
 
-#include "engine/audio/dsp_target.h"
-
 #include <algorithm>
+
+#include "engine/audio/dsp_target.h"
 
 namespace engine {
 namespace {
@@ -33,10 +33,10 @@ void ThreeBandEq::Reset() noexcept {
   engaged_ = 0;
 }
 
-AUDIO_DSP_CLONES void ThreeBandEq::Process(float* left, float* right, int frames, SmoothedValue::Ramp low, SmoothedValue::Ramp mid,
-                          SmoothedValue::Ramp high) noexcept {
-  const bool unity = low.from == 1.0f && low.to == 1.0f && mid.from == 1.0f && mid.to == 1.0f &&
-                     high.from == 1.0f && high.to == 1.0f;
+AUDIO_DSP_CLONES void ThreeBandEq::Process(float* left, float* right, int frames, SmoothedValue::Ramp low,
+                                           SmoothedValue::Ramp mid, SmoothedValue::Ramp high) noexcept {
+  const bool unity =
+      low.from == 1.0f && low.to == 1.0f && mid.from == 1.0f && mid.to == 1.0f && high.from == 1.0f && high.to == 1.0f;
   if (unity && engaged_ == 0.0f) return;
   if (!unity && engaged_ == 0.0f) Reset();  // filters start from rest as the crossfade begins
   const float target = unity ? 0.0f : 1.0f;
@@ -48,10 +48,10 @@ AUDIO_DSP_CLONES void ThreeBandEq::Process(float* left, float* right, int frames
   // Lanes (left, right, left, right) throughout; the three bands of both channels.
   auto bands = [&](float l, float r, Lanes& lowBand, Lanes& midBand, Lanes& highBand) {
     const Lanes a = split.Process(Lanes{l, r, l, r});  // low-pass once | allpass
-    const Lanes low = lowSecond.Process(a);             // low band | -
+    const Lanes low = lowSecond.Process(a);            // low band | -
     const Lanes lowPair = __builtin_shufflevector(low, low, 0, 1, 0, 1);
     const Lanes rest = __builtin_shufflevector(a, a, 2, 3, 2, 3) - lowPair;
-    const Lanes b = restSplit.Process(rest);            // mid low-passed once | rest allpassed
+    const Lanes b = restSplit.Process(rest);  // mid low-passed once | rest allpassed
     const Lanes f = finish.Process(__builtin_shufflevector(b, lowPair, 0, 1, 4, 5));  // mid | low aligned
     lowBand = __builtin_shufflevector(f, f, 2, 3, 2, 3);
     midBand = f;

@@ -40,12 +40,12 @@ class ThreeBandEq {
 
   float sampleRate_ = 44100;
   // Lanes (left, right, left, right):
-  Biquad4 split_;     // low-pass and allpass at the low crossover on the input
-  Biquad4 lowSecond_; // second low-pass section of the low band (lanes 2, 3 unused)
-  Biquad4 restSplit_; // low-pass and allpass at the high crossover on the rest
-  Biquad4 finish_;    // second low-pass section of the mid band, and the low band's allpass
-  float engaged_ = 0;      // 0 bypassed … 1 fully processed
-  float engageStep_ = 0;   // change per sample while crossfading
+  Biquad4 split_;         // low-pass and allpass at the low crossover on the input
+  Biquad4 lowSecond_;     // second low-pass section of the low band (lanes 2, 3 unused)
+  Biquad4 restSplit_;     // low-pass and allpass at the high crossover on the rest
+  Biquad4 finish_;        // second low-pass section of the mid band, and the low band's allpass
+  float engaged_ = 0;     // 0 bypassed … 1 fully processed
+  float engageStep_ = 0;  // change per sample while crossfading
 };
 
 }  // namespace engine

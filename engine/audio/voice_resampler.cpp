@@ -1,11 +1,11 @@
 #include "engine/audio/voice_resampler.h"
 
-#include "engine/audio/dsp_target.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+
+#include "engine/audio/dsp_target.h"
 
 namespace engine {
 namespace {
@@ -123,8 +123,8 @@ int VoiceResampler::CopyBlock(const SoundClip& clip, float* left, float* right, 
   return done;
 }
 
-AUDIO_DSP_CLONES int VoiceResampler::Render(const SoundClip& clip, float* left, float* right, int frames, float rateFrom,
-                           float rateTo, bool loop, Workspace& work) noexcept {
+AUDIO_DSP_CLONES int VoiceResampler::Render(const SoundClip& clip, float* left, float* right, int frames,
+                                            float rateFrom, float rateTo, bool loop, Workspace& work) noexcept {
   frames = std::min(frames, kMaxFrames);
   rateFrom = std::clamp(rateFrom, 0.0f, kMaxRate);
   rateTo = std::clamp(rateTo, 0.0f, kMaxRate);

@@ -35,8 +35,8 @@ class VoiceResampler {
   // audio thread: writes `frames` stereo frames; the rate glides linearly from `rateFrom` to
   // `rateTo`. Returns how many frames came from the clip before its end (non-looping clips);
   // the remaining frames are zero and ended() becomes true.
-  int Render(const SoundClip& clip, float* left, float* right, int frames, float rateFrom, float rateTo,
-             bool loop, Workspace& work) noexcept;
+  int Render(const SoundClip& clip, float* left, float* right, int frames, float rateFrom, float rateTo, bool loop,
+             Workspace& work) noexcept;
 
   double position() const noexcept { return double(index_) + frac_; }
   bool ended() const noexcept { return ended_; }

@@ -1,3 +1,5 @@
+#include "engine/audio/audio_decoder.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,11 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "engine/audio/audio_decoder.h"
 #include "engine/audio/clip_folder_load.h"
 #include "engine/core/paths.h"
 
@@ -21,9 +22,7 @@ using namespace engine;
 
 namespace {
 
-void Put16(std::vector<unsigned char>& b, uint32_t v) {
-  b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF);
-}
+void Put16(std::vector<unsigned char>& b, uint32_t v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); }
 void Put32(std::vector<unsigned char>& b, uint32_t v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
 void PutText(std::vector<unsigned char>& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
@@ -50,7 +49,8 @@ fs::path TempFolder(const std::string& name) {
 }
 
 void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<unsigned char> ReadFile(const fs::path& path) {

@@ -1,10 +1,11 @@
+#include "engine/audio/audio_listener.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/mixer_params.h"
 #include "support/audio_signal.h"

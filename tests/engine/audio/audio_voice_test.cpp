@@ -1,10 +1,11 @@
+#include "engine/audio/audio_voice.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio_voice.h"
 #include "support/audio_signal.h"
 #include "support/audio_world.h"
 
@@ -44,14 +45,17 @@ TEST(AudioVoiceTest, TransportFollowsTheVoiceRules) {
   const std::vector<Case> cases = {
       {"play advances sample by sample", {{Play, 0, true, 0}, {Nothing, 1000, true, 1000}}},
       {"pause holds the position", {{Play, 500, true, 500}, {Pause, 700, false, 500}}},
-      {"unpause and play resume", {{Play, 500, true, 500}, {Pause, 100, false, 500}, {UnPause, 100, true, 600},
-                                   {Pause, 0, false, 600}, {Play, 100, true, 700}}},
+      {"unpause and play resume",
+       {{Play, 500, true, 500},
+        {Pause, 100, false, 500},
+        {UnPause, 100, true, 600},
+        {Pause, 0, false, 600},
+        {Play, 100, true, 700}}},
       {"play while playing does not restart", {{Play, 800, true, 800}, {Play, 100, true, 900}}},
       {"stop rewinds at once", {{Play, 800, true, 800}, {Stop, 0, false, 0}, {Nothing, 300, false, 0}}},
-      {"a seek reads back at once", {{SeekTo(3000), 0, false, 3000}, {Play, 0, true, 3000},
-                                     {Nothing, 10, true, 3010}}},
-      {"a seek while playing jumps", {{Play, 100, true, 100}, {SeekTo(2000), 0, true, 2000},
-                                      {Nothing, 50, true, 2050}}},
+      {"a seek reads back at once", {{SeekTo(3000), 0, false, 3000}, {Play, 0, true, 3000}, {Nothing, 10, true, 3010}}},
+      {"a seek while playing jumps",
+       {{Play, 100, true, 100}, {SeekTo(2000), 0, true, 2000}, {Nothing, 50, true, 2050}}},
       {"the clip's end stops and rewinds", {{SeekTo(4000), 0, false, 4000}, {Play, 1000, false, 0}}},
       {"looping wraps", {{Loop(true), 0, false, 0}, {SeekTo(4000), 0, false, 4000}, {Play, 1000, true, 590}}},
       {"a seek past the end is held at the end", {{SeekTo(999999), 0, false, int64_t(kClipFrames)}}},

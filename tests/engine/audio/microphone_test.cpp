@@ -1,3 +1,5 @@
+#include "engine/audio/microphone.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio/microphone.h"
 #include "support/audio_signal.h"
 
 namespace fs = std::filesystem;
@@ -50,8 +51,10 @@ TEST(MicrophoneTest, CapturesKnownAudioIntoAClip) {
   {
     // 0.5 s of a 441 Hz tone as raw 32-bit floats, mono, 44.1 kHz.
     std::vector<float> tone(22050);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 441 * double(i) / 44100));
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 4));
+    for (size_t i = 0; i < tone.size(); ++i)
+      tone[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 441 * double(i) / 44100));
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 4));
   }
   DiskDriver driver(input);
   const auto names = Microphone::devices();

@@ -31,8 +31,9 @@ SoundClipPtr ThreeToneClip(double seconds) {
   std::vector<float> data(frames * 2);
   for (size_t i = 0; i < frames; ++i) {
     const double t = double(i) / 44100;
-    const float v = float(0.2 * std::sin(2 * std::numbers::pi * 60 * t) + 0.2 * std::sin(2 * std::numbers::pi * 1000 * t) +
-                          0.2 * std::sin(2 * std::numbers::pi * 16000 * t));
+    const float v =
+        float(0.2 * std::sin(2 * std::numbers::pi * 60 * t) + 0.2 * std::sin(2 * std::numbers::pi * 1000 * t) +
+              0.2 * std::sin(2 * std::numbers::pi * 16000 * t));
     data[2 * i] = data[2 * i + 1] = v;
   }
   return SoundClip::CreateFloat("tones", std::move(data), 2, 44100);
@@ -126,8 +127,8 @@ TEST(MixerChainTest, ParameterJumpsGlideWithoutClicks) {
     const char* parameter;
     float value;
   };
-  const Jump jumps[] = {{"Low", 0.0f}, {"Low", 2.0f}, {"Mid", 0.0f}, {"Echo", 1.0f}, {"Flange", 1.0f},
-                        {"Pitch", 2.0f}, {"Pitch", 0.0f}, {"Distor", 0.2f}};
+  const Jump jumps[] = {{"Low", 0.0f},    {"Low", 2.0f},   {"Mid", 0.0f},   {"Echo", 1.0f},
+                        {"Flange", 1.0f}, {"Pitch", 2.0f}, {"Pitch", 0.0f}, {"Distor", 0.2f}};
   for (const Jump& j : jumps) {
     SCOPED_TRACE(std::string(j.parameter) + " to " + std::to_string(j.value));
     AudioWorld w;
