@@ -3,12 +3,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace engine::sample_memory {
 namespace {
 
 constexpr size_t kMapAtLeast = size_t(1) << 20;
+constexpr size_t kPopulateSlice = size_t(2) << 20;
 
 size_t PageSize() {
   static const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -23,9 +25,17 @@ void* Allocate(size_t bytes, size_t& mapped) {
   mapped = 0;
   if (bytes >= kMapAtLeast) {
     const size_t length = RoundUp(bytes);
-    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED) {
       mapped = length;
+      // Populated a slice at a time: each slice holds the process's memory map only briefly, so
+      // other threads mapping memory (a new thread's stack, a large allocation) are not held up
+      // for the whole buffer. Where the kernel cannot, pages simply arrive on first touch.
+#ifdef MADV_POPULATE_WRITE
+      for (size_t at = 0; at < length; at += kPopulateSlice)
+        if (madvise(static_cast<char*>(p) + at, std::min(kPopulateSlice, length - at), MADV_POPULATE_WRITE) != 0)
+          break;
+#endif
       return p;
     }
   }

@@ -1,6 +1,6 @@
 #pragma once
 // Fixed storage for a clip's samples. Large buffers come straight from the kernel with their
-// pages populated in one go, so a decoder filling tens of megabytes does not take a page fault
+// pages populated in batches, so a decoder filling tens of megabytes does not take a page fault
 // every 4 KB; small ones come from the heap. Zero-filled. Not shared: owned by one clip (or by
 // a decoder until it hands the buffer to a clip).
 #include <cstddef>
