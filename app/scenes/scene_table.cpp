@@ -1,5 +1,6 @@
 #include "app/scenes/scene_table.h"
 
+#include "app/scenes/audio_demo_scene.h"
 #include "app/scenes/bootstrap_scene.h"
 #include "app/scenes/console_scene.h"
 #include "app/scenes/widget_demo_scene.h"
@@ -11,6 +12,7 @@ std::vector<engine::SceneManager::Entry> BuildSceneList() {
       {"SceneCustomCode", BuildBootstrapScene},
       {"Console", BuildConsoleScene},
       {"widget-demo", BuildWidgetDemoScene},
+      {"audio-demo", BuildAudioDemoScene},
   };
 }
 
