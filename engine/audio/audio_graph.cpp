@@ -160,8 +160,9 @@ void AudioGraph::SetOneShotsPaused(int voice, bool paused) noexcept {
 void AudioGraph::Apply(AudioCommand& command) noexcept {
   using namespace audio_command;
   auto slotOf = [&](int v) -> VoiceSlot* { return v >= 0 && v < kMaxVoices ? &slots_[v] : nullptr; };
-  auto restart = [](VoiceSlot& s, double frame) {
-    if (s.clip) s.reader.Start(*s.clip, frame, false);
+  auto restart = [this](VoiceSlot& s, double frame) {
+    const int v = int(&s - slots_.get());
+    if (s.clip) s.reader.Start(*s.clip, frame, controls_[v].loop.load(std::memory_order_relaxed));
   };
   if (auto* c = std::get_if<SetClip>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {

@@ -30,7 +30,7 @@ AudioVoice::~AudioVoice() {
 
 std::vector<AudioVoice*> AudioVoice::All() { return Registry(); }
 
-AudioGraph* AudioVoice::Graph() const {
+AudioGraph* AudioVoice::Graph() {
   AudioGraph* current = AudioGraph::Current();
   if (!current) return nullptr;
   if (current->id() == graphId_ && slot_ >= 0) return current;
@@ -45,7 +45,7 @@ AudioGraph* AudioVoice::Graph() const {
   }
   // Whatever the slot's last owner left is cleared by commands already queued.
   pendingUntil_ = current->sentCount();
-  const_cast<AudioVoice*>(this)->PushSettings();
+  PushSettings();
   return current;
 }
 

@@ -75,7 +75,7 @@ class AudioVoice : public Component {
   void OnDisable() override;
 
  private:
-  AudioGraph* Graph() const;  // the running graph, with this voice's slot in it; null when none
+  AudioGraph* Graph();  // the running graph, with this voice's slot in it; null when none
   bool Pending() const;       // commands of ours the audio thread has not yet applied
   void SyncFromAudio();
   void Send(auto command);
@@ -94,10 +94,10 @@ class AudioVoice : public Component {
   bool paused_ = false;
   double position_ = 0;  // frames
 
-  mutable AudioGraph* graph_ = nullptr;
-  mutable uint64_t graphId_ = 0;
-  mutable int slot_ = -1;
-  mutable uint64_t pendingUntil_ = 0;
+  AudioGraph* graph_ = nullptr;
+  uint64_t graphId_ = 0;
+  int slot_ = -1;
+  uint64_t pendingUntil_ = 0;
 };
 
 }  // namespace engine
