@@ -24,6 +24,7 @@ inline Pair Hermite(const Pair* w, float t) noexcept {
 // output's Nyquist frequency expressed in source frames.
 constexpr double kCornerFraction = 0.45;
 constexpr float kFilterOnRate = 1.001f;
+constexpr float kSmoothingOnRate = 0.95f;
 
 }  // namespace
 
@@ -61,6 +62,7 @@ void VoiceResampler::Start(const SoundClip& clip, double position, bool loop) no
   ended_ = false;
   filterOn_ = false;
   filterRate_ = 1;
+  smoothOn_ = false;
   FillWindow(clip, loop);
 }
 
@@ -69,6 +71,21 @@ void VoiceResampler::FillWindow(const SoundClip& clip, bool loop) noexcept {
     float l, r;
     Fetch(clip, index_ - 1 + k, loop, l, r);
     window_[k] = Pair{l, r};
+  }
+}
+
+void VoiceResampler::ConfigureSmoothing(float rate, Pair first) noexcept {
+  const bool wasOn = smoothOn_;
+  smoothOn_ = rate < kSmoothingOnRate;
+  if (!smoothOn_) return;
+  if (wasOn && rate == smoothRate_) return;
+  smoothRate_ = rate;
+  const double corner = std::max(0.001, double(kCornerFraction) * rate);
+  smooth_[0].Design(corner, 0.5411961);
+  smooth_[1].Design(corner, 1.3065630);
+  if (!wasOn) {
+    smooth_[0].Prime(first);
+    smooth_[1].Prime(first);
   }
 }
 
@@ -132,7 +149,7 @@ AUDIO_DSP_CLONES int VoiceResampler::Render(const SoundClip& clip, float* left, 
   int produced = 0;
   if (!ended_ && n > 0) {
     if (rateFrom == 1.0f && rateTo == 1.0f && frac_ == 0.0 && index_ >= 0) {
-      filterOn_ = false;
+      filterOn_ = smoothOn_ = false;
       produced = CopyBlock(clip, left, right, frames, loop);
     } else {
       // Where each output frame falls: a whole-frame offset into the window and a phase.
@@ -164,10 +181,21 @@ AUDIO_DSP_CLONES int VoiceResampler::Render(const SoundClip& clip, float* left, 
       } else {
         for (int k = 0; k < advanced; ++k) w[k + 4] = Pair{work.left[k], work.right[k]};
       }
-      for (int i = 0; i < produced; ++i) {
-        const Pair y = Hermite(w + work.offset[i], work.phase[i]);
-        left[i] = y[0];
-        right[i] = y[1];
+      if (produced > 0) ConfigureSmoothing(std::max(rateFrom, rateTo), Hermite(w + work.offset[0], work.phase[0]));
+      if (smoothOn_) {
+        Section s0 = smooth_[0], s1 = smooth_[1];
+        for (int i = 0; i < produced; ++i) {
+          const Pair y = s1.Process(s0.Process(Hermite(w + work.offset[i], work.phase[i])));
+          left[i] = y[0];
+          right[i] = y[1];
+        }
+        smooth_[0] = s0, smooth_[1] = s1;
+      } else {
+        for (int i = 0; i < produced; ++i) {
+          const Pair y = Hermite(w + work.offset[i], work.phase[i]);
+          left[i] = y[0];
+          right[i] = y[1];
+        }
       }
       std::copy_n(w + advanced, 4, window_);
       index_ += advanced;

@@ -1,8 +1,10 @@
 #pragma once
 // Reads a clip at a variable playback rate (source frames per output frame) for one voice or
-// one-shot. Four-point cubic Hermite interpolation; while the rate is above 1 every source frame
+// one-shot. Four-point cubic Hermite interpolation. While the rate is above 1 every source frame
 // first passes a fourth-order low-pass at the output's Nyquist frequency (in source terms), so
-// speeding up does not fold the top octave back down as aliasing. Rate 1 at a whole-frame
+// speeding up does not fold the top octave back down as aliasing; while it is below 1 the output
+// passes a fourth-order low-pass at the source's Nyquist frequency (in output terms), which takes
+// out the interpolation's images of bright material when playing slowly. Rate 1 at a whole-frame
 // position reads the clip's samples exactly. Audio thread only, except Start before the voice
 // is handed over.
 #include <cstddef>
@@ -46,6 +48,7 @@ class VoiceResampler {
   void FillWindow(const SoundClip& clip, bool loop) noexcept;
   void ReadSource(const SoundClip& clip, int64_t first, int count, bool loop, float* left, float* right) const noexcept;
   void ConfigureFilter(float rate, Pair newest) noexcept;
+  void ConfigureSmoothing(float rate, Pair first) noexcept;
   int CopyBlock(const SoundClip& clip, float* left, float* right, int frames, bool loop) noexcept;
 
   int64_t index_ = 0;  // window holds frames index_-1 .. index_+2
@@ -71,6 +74,9 @@ class VoiceResampler {
     void Design(double corner, double q) noexcept;  // corner as a fraction of the source rate
   };
   Section low_[2];
+  bool smoothOn_ = false;
+  float smoothRate_ = 1;
+  Section smooth_[2];
 };
 
 }  // namespace engine

@@ -183,3 +183,39 @@ TEST(AudioVoiceTest, GroupPitchZeroStandsStillInSilence) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scratching plays at 1.5 and 0.2: bright material must not fold back (1.5) or mirror (0.2)
+// into the audible band as a buzz.
+TEST(AudioVoiceTest, ScratchRatesKeepAliasesAndImagesDown) {
+  struct RateCase {
+    float rate;
+    double sourceHz;
+    double wantedHz;
+    double unwantedHz;  // where a fold-back or an interpolation image would land
+    double maxUnwantedDb;
+  };
+  const RateCase cases[] = {
+      {1.5f, 18000, 27000, 44100 - 27000, -30},         // above the output's Nyquist: folds to 17.1 kHz
+      {1.5f, 10000, 15000, 0, 0},                       // inside the band: passes
+      {0.2f, 10000, 2000, (44100 - 10000) * 0.2, -40},  // image of the source's mirror at 6.8 kHz
+      {0.2f, 1000, 200, (44100 - 1000) * 0.2, -60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " x " + std::to_string(c.sourceHz) + " Hz");
+    AudioWorld w;
+    AudioVoice& voice = w.AddVoice();
+    voice.SetClip(testing_support::SineClip(c.sourceHz, 6.0));
+    voice.SetPitch(c.rate);
+    voice.Play();
+    w.Render(4096);
+    const auto left = testing_support::Channel(w.Render(32768), 0);
+    if (c.wantedHz < 22050)
+      EXPECT_NEAR(testing_support::Db(testing_support::ToneAmplitude(left, c.wantedHz) / 0.5), 0, 1.0);
+    if (c.unwantedHz > 0)
+      EXPECT_LT(testing_support::Db(testing_support::ToneAmplitude(left, c.unwantedHz) / 0.5), c.maxUnwantedDb);
+  }
+}
+
+}  // namespace
