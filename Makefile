@@ -28,11 +28,12 @@ test-asan: deps
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The threaded parts (audio engine, settings store) under ThreadSanitizer.
+# The threaded parts (audio engine, web workers, settings store, mix recorder) under ThreadSanitizer.
 test-tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINDECK_SANITIZE=thread -DTWINDECK_BENCH=OFF -DTWINDECK_DEMO_PACKS=OFF >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target engine_tests
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -L engine -R 'Audio|Voice|Mixer|Tap|Spectrum|Microphone'
+	@cmake --build build-tsan -j $(JOBS) --target engine_tests media_tests
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600 \
+	  -R 'Audio|Voice|Mixer|Tap|Spectrum|Microphone|Recorder|WebFetch|HttpClient|SettingsDatabase|ClipFolder'
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
