@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/audio/biquad.h"
 #include "engine/audio/dsp_target.h"
 
 namespace engine {
@@ -29,12 +30,8 @@ constexpr float kSmoothingOnRate = 0.95f;
 }  // namespace
 
 void VoiceResampler::Section::Design(double corner, double q) noexcept {
-  const double g = std::tan(3.14159265358979323846 * corner);
-  const double k = 1.0 / q;
-  const double b1 = 1.0 / (1.0 + g * (g + k));
-  a1 = float(b1);
-  a2 = float(g * b1);
-  a3 = float(g * g * b1);
+  const BiquadCoefficients c = BiquadCoefficients::LowPass(corner, 1.0, q);
+  b0 = c.b0, b1 = c.b1, b2 = c.b2, a1 = c.a1, a2 = c.a2;
 }
 
 void VoiceResampler::Fetch(const SoundClip& clip, int64_t frame, bool loop, float& l, float& r) const noexcept {

@@ -57,21 +57,19 @@ class VoiceResampler {
   bool ended_ = false;
   bool filterOn_ = false;
   float filterRate_ = 1;
-  // Two state-variable low-pass sections (topology-preserving form: their coefficients may change
-  // every block while the rate glides without the clicks a biquad's would give).
+  // Two low-pass sections in direct form I: its state is plain past inputs and outputs, so the
+  // coefficients may change every block while the rate glides without clicks, and each output
+  // waits on one multiply-add of the previous one.
   struct Section {
-    float a1 = 1, a2 = 0, a3 = 0;
-    Pair ic1 = {}, ic2 = {};
+    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    Pair x1 = {}, x2 = {}, y1 = {}, y2 = {};
     Pair Process(Pair x) noexcept {
-      const Pair v3 = x - ic2;
-      const Pair v1 = a1 * ic1 + a2 * v3;
-      const Pair v2 = ic2 + a2 * ic1 + a3 * v3;
-      ic1 = 2 * v1 - ic1;
-      ic2 = 2 * v2 - ic2;
-      return v2;
+      const Pair y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+      x2 = x1, x1 = x, y2 = y1, y1 = y;
+      return y;
     }
-    void Prime(Pair x) noexcept { ic1 = Pair{}, ic2 = x; }
-    void Design(double corner, double q) noexcept;  // corner as a fraction of the source rate
+    void Prime(Pair x) noexcept { x1 = x2 = y1 = y2 = x; }  // unity gain at DC
+    void Design(double corner, double q) noexcept;          // corner as a fraction of the source rate
   };
   Section low_[2];
   bool smoothOn_ = false;
