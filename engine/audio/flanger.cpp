@@ -50,9 +50,10 @@ AUDIO_DSP_CLONES void Flanger::Process(float* left, float* right, int frames, Sm
   };
   const float dl0 = delayAt(phase_), dl1 = delayAt(endPhase);
   const float dr0 = delayAt(phase_ - 0.25), dr1 = delayAt(endPhase - 0.25);
-  // Read positions stay positive (a whole line ahead), so truncation is floor.
-  auto read = [&](const float* line, float delay) {
-    const float pos = float(write_ + kSize) - delay;
+  // Read positions stay positive (a whole line ahead), so truncation is floor. The write
+  // position is counted in float too: it stays far below 2^24, and converting it from an int
+  // every sample would cost more than the reads.
+  auto read = [](const float* line, float pos) {
     const int whole = int(pos);
     const float t = pos - float(whole);
     const int i0 = whole & (kSize - 1);
@@ -62,12 +63,14 @@ AUDIO_DSP_CLONES void Flanger::Process(float* left, float* right, int frames, Sm
   const float inv = 1.0f / float(frames);
   const float ddl = (dl1 - dl0) * inv, ddr = (dr1 - dr0) * inv, dm = (mix.to - mix.from) * inv;
   float delayL = dl0, delayR = dr0, m = mix.from;
+  float writePos = float(write_ + kSize);
   float* lineL = lineL_.get();
   float* lineR = lineR_.get();
   for (int i = 0; i < frames; ++i) {
     delayL += ddl, delayR += ddr, m += dm;
-    const float wl = read(lineL, delayL);
-    const float wr = read(lineR, delayR);
+    const float wl = read(lineL, writePos - delayL);
+    const float wr = read(lineR, writePos - delayR);
+    writePos += 1.0f;
     const float fb = kFeedback * m;
     lineL[write_] = left[i] + fb * wl;
     lineR[write_] = right[i] + fb * wr;
