@@ -140,11 +140,12 @@ bool AudioGraph::Retire(SoundClipPtr& clip) noexcept {
 void AudioGraph::EndOneShot(int shot) noexcept {
   slots_[shotOwner_[shot]].shots--;
   shotOwner_[shot] = -1;
+  while (shotsInUse_ > 0 && shotOwner_[shotsInUse_ - 1] < 0) --shotsInUse_;
 }
 
 void AudioGraph::StopOneShots(int voice) noexcept {
   if (slots_[voice].shots == 0) return;
-  for (int i = 0; i < kMaxOneShots; ++i) {
+  for (int i = shotsInUse_ - 1; i >= 0; --i) {
     if (shotOwner_[i] != voice) continue;
     Retire(oneShots_[i].clip);
     EndOneShot(i);
@@ -153,7 +154,7 @@ void AudioGraph::StopOneShots(int voice) noexcept {
 
 void AudioGraph::SetOneShotsPaused(int voice, bool paused) noexcept {
   if (slots_[voice].shots == 0) return;
-  for (int i = 0; i < kMaxOneShots; ++i)
+  for (int i = 0; i < shotsInUse_; ++i)
     if (shotOwner_[i] == voice) oneShots_[i].paused = paused;
 }
 
@@ -209,6 +210,7 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
         OneShotSlot* free = &oneShots_[freeShot];
         shotOwner_[freeShot] = int16_t(c->voice);
         slots_[c->voice].shots++;
+        shotsInUse_ = std::max(shotsInUse_, freeShot + 1);
         free->paused = false;
         free->volumeScale = c->volumeScale;
         free->clip = std::move(c->clip);
@@ -272,7 +274,7 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     }
     sounding = true;
   }
-  for (int i = 0; i < kMaxOneShots && s.shots > 0; ++i) {
+  for (int i = 0; i < shotsInUse_ && s.shots > 0; ++i) {
     if (shotOwner_[i] != index) continue;
     OneShotSlot& o = oneShots_[i];
     if (o.paused) continue;

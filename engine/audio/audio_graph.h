@@ -132,6 +132,7 @@ class AudioGraph {
   // Compact render-thread bookkeeping, scanned every block.
   bool inUse_[kMaxVoices] = {};
   int16_t shotOwner_[kMaxOneShots];  // voice slot of each one-shot, -1 when free
+  int shotsInUse_ = 0;               // one past the highest one-shot slot taken
   std::vector<int> freeSlots_;       // main thread
 
   SpscQueue<AudioCommand, 4096> commands_;
