@@ -1,4 +1,5 @@
 #include "app/scenes/console_media.h"
+#include "app/scenes/scene_pieces.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,9 +42,6 @@ constexpr float kTopBarY = 336;
 constexpr float kWaveY = 272;
 constexpr float kStatusY = 229;
 
-constexpr engine::Color kTextDim{0.58f, 0.63f, 0.70f, 1};
-constexpr engine::Color kTextBright{0.86f, 0.90f, 0.94f, 1};
-constexpr engine::Color kRed{1, 0.23f, 0.29f, 1};
 
 // The whole mix can be recorded: the automatic stop comes at an hour, just below the ceiling.
 constexpr double kMaxRecordSeconds = 3600;
@@ -253,31 +251,6 @@ class MicrophoneButton : public engine::Component {
   }
   double messageLeft_ = 0;
 };
-
-Node& Group(Node& parent, std::string name, Vec2 position = {}) {
-  Node& node = Node::Create(std::move(name), &parent);
-  node.localPosition = position;
-  return node;
-}
-
-engine::Sprite& AddSprite(Node& node, const std::string& spriteName, Vec2 size, int depth) {
-  auto& sprite = node.AddComponent<engine::Sprite>();
-  sprite.spriteName = spriteName;
-  sprite.SetSize(size.x, size.y);
-  sprite.depth = depth;
-  return sprite;
-}
-
-engine::Label& Text(Node& parent, std::string name, std::string text, Vec2 position, int fontSize, engine::Color color,
-                    float width, int depth) {
-  auto& label = Group(parent, std::move(name), position).AddComponent<engine::Label>();
-  label.text = std::move(text);
-  label.fontSize = fontSize;
-  label.color = color;
-  label.depth = depth;
-  label.SetSize(width, float(fontSize) * 1.4f);
-  return label;
-}
 
 console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, const std::string& text, float x) {
   Node& node = Group(dialog, name, {x, -52});

@@ -1,4 +1,5 @@
 #include "app/scenes/console_panels.h"
+#include "app/scenes/scene_pieces.h"
 
 #include <string>
 #include <vector>
@@ -58,35 +59,6 @@ constexpr int kDepthSettingsText = 18;
 constexpr float kTopBarY = 336;
 constexpr float kSlideSeconds = 0.35f;
 
-constexpr engine::Color kTextDim{0.58f, 0.63f, 0.70f, 1};
-constexpr engine::Color kTextBright{0.86f, 0.90f, 0.94f, 1};
-constexpr engine::Color kCyan{0, 0.8f, 1, 1};
-constexpr engine::Color kOrange{1, 0.54f, 0.16f, 1};
-
-Node& Group(Node& parent, std::string name, Vec2 position = {}) {
-  Node& node = Node::Create(std::move(name), &parent);
-  node.localPosition = position;
-  return node;
-}
-
-engine::Sprite& AddSprite(Node& node, const std::string& spriteName, Vec2 size, int depth) {
-  auto& sprite = node.AddComponent<engine::Sprite>();
-  sprite.spriteName = spriteName;
-  sprite.SetSize(size.x, size.y);
-  sprite.depth = depth;
-  return sprite;
-}
-
-engine::Label& Text(Node& parent, std::string name, std::string text, Vec2 position, int fontSize, engine::Color color,
-                    float width, int depth) {
-  auto& label = Group(parent, std::move(name), position).AddComponent<engine::Label>();
-  label.text = std::move(text);
-  label.fontSize = fontSize;
-  label.color = color;
-  label.depth = depth;
-  label.SetSize(width, static_cast<float>(fontSize) * 1.4f);
-  return label;
-}
 
 void AddSlide(Node& panel) {
   auto& slide = panel.AddComponent<engine::TweenPosition>();

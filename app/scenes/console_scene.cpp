@@ -1,4 +1,5 @@
 #include "app/scenes/console_scene.h"
+#include "app/scenes/scene_pieces.h"
 
 #include <cmath>
 #include <string>
@@ -53,10 +54,6 @@ constexpr int kDepthPlaylist = 5;
 constexpr int kDepthEntry = 6;
 constexpr int kDepthEntryText = 7;
 
-constexpr engine::Color kTextDim{0.58f, 0.63f, 0.70f, 1};
-constexpr engine::Color kTextBright{0.86f, 0.90f, 0.94f, 1};
-constexpr engine::Color kCyan{0, 0.8f, 1, 1};
-constexpr engine::Color kOrange{1, 0.54f, 0.16f, 1};
 
 constexpr float kPlatterY = 80;
 constexpr float kVinylSize = 320;
@@ -100,23 +97,6 @@ DeckSide RightSide() {
           .accent = kOrange};
 }
 
-Node& Place(Node& node, Vec2 position) {
-  node.localPosition = position;
-  return node;
-}
-
-Node& Group(Node& parent, std::string name, Vec2 position = {}) {
-  return Place(Node::Create(std::move(name), &parent), position);
-}
-
-engine::Sprite& AddSprite(Node& node, const std::string& spriteName, Vec2 size, int depth) {
-  auto& sprite = node.AddComponent<engine::Sprite>();
-  sprite.spriteName = spriteName;
-  sprite.SetSize(size.x, size.y);
-  sprite.depth = depth;
-  return sprite;
-}
-
 Node& SpriteNode(Node& parent, std::string name, const std::string& spriteName, Vec2 position, Vec2 size, int depth) {
   Node& node = Group(parent, std::move(name), position);
   AddSprite(node, spriteName, size, depth);
@@ -125,14 +105,7 @@ Node& SpriteNode(Node& parent, std::string name, const std::string& spriteName, 
 
 engine::Label& TextNode(Node& parent, std::string name, std::string text, Vec2 position, int fontSize,
                         engine::Color color = kTextDim, float width = 160) {
-  Node& node = Group(parent, std::move(name), position);
-  auto& label = node.AddComponent<engine::Label>();
-  label.text = std::move(text);
-  label.fontSize = fontSize;
-  label.color = color;
-  label.depth = kDepthText;
-  label.SetSize(width, static_cast<float>(fontSize) * 1.4f);
-  return label;
+  return Text(parent, std::move(name), std::move(text), position, fontSize, color, width, kDepthText);
 }
 
 // The sprites of a console button: shown at start, the two its control switches between

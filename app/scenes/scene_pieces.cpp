@@ -1,0 +1,30 @@
+#include "app/scenes/scene_pieces.h"
+
+namespace app {
+
+engine::Node& Group(engine::Node& parent, std::string name, engine::Vec2 position) {
+  engine::Node& node = engine::Node::Create(std::move(name), &parent);
+  node.localPosition = position;
+  return node;
+}
+
+engine::Sprite& AddSprite(engine::Node& node, const std::string& spriteName, engine::Vec2 size, int depth) {
+  auto& sprite = node.AddComponent<engine::Sprite>();
+  sprite.spriteName = spriteName;
+  sprite.SetSize(size.x, size.y);
+  sprite.depth = depth;
+  return sprite;
+}
+
+engine::Label& Text(engine::Node& parent, std::string name, std::string text, engine::Vec2 position, int fontSize,
+                    engine::Color color, float width, int depth) {
+  auto& label = Group(parent, std::move(name), position).AddComponent<engine::Label>();
+  label.text = std::move(text);
+  label.fontSize = fontSize;
+  label.color = color;
+  label.depth = depth;
+  label.SetSize(width, static_cast<float>(fontSize) * 1.4f);
+  return label;
+}
+
+}  // namespace app
