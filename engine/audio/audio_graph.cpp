@@ -264,6 +264,7 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
   const float factorTo = pitch.to * groupPitch.to;
 
   bool sounding = false;
+  float bufferScale = 1.0f;
   if (s.state == PlayState::Playing && s.clip) {
     const float ratio = float(s.clip->frequency()) / float(sampleRate_);
     s.reader.Render(*s.clip, vl, vr, frames, factorFrom * ratio, factorTo * ratio,
@@ -284,11 +285,17 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
       float* sl = sounding ? scratch_->shotL : vl;
       float* sr = sounding ? scratch_->shotR : vr;
       o.reader.Render(*o.clip, sl, sr, frames, factorFrom * ratio, factorTo * ratio, false, scratch_->reader);
-      const float scale = o.volumeScale;
+      // The buffer holds its sources scaled by 1 / bufferScale; the voice's gain applies the rest,
+      // so a lone one-shot needs no pass of its own for its volume scale.
       if (!sounding) {
-        if (scale != 1.0f)
-          for (int k = 0; k < frames; ++k) vl[k] *= scale, vr[k] *= scale;
+        if (o.volumeScale > 0.0f) {
+          bufferScale = o.volumeScale;
+        } else {
+          std::fill_n(vl, frames, 0.0f);
+          std::fill_n(vr, frames, 0.0f);
+        }
       } else {
+        const float scale = o.volumeScale / bufferScale;
         for (int k = 0; k < frames; ++k) {
           vl[k] += scale * sl[k];
           vr[k] += scale * sr[k];
@@ -301,10 +308,10 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
 
   const float volume = std::clamp(c.volume.load(std::memory_order_relaxed), 0.0f, 1.0f);
   const float target = c.mute.load(std::memory_order_relaxed) ? 0.0f : volume;
-  const float gainTo = target * StandStillGain(factorTo);
+  float gainTo = target * StandStillGain(factorTo);
   // A voice that starts sounding starts at its level: playback is sample-accurate from the first
   // frame; only changes while sounding glide.
-  const float gainFrom = s.sounding ? s.gain : gainTo;
+  float gainFrom = s.sounding ? s.gain : gainTo;
   s.gain = gainTo;
   s.sounding = sounding;
   const bool analysed = c.spectrumWanted.load(std::memory_order_relaxed);
@@ -316,7 +323,14 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     return;
   }
   s.silentFrames = 0;
-  if (analysed) c.spectrum.Write(vl, vr, frames);  // vl, vr hold this block only when sounding
+  if (analysed) {  // vl, vr hold this block only when sounding
+    if (bufferScale != 1.0f)
+      for (int k = 0; k < frames; ++k) vl[k] *= bufferScale, vr[k] *= bufferScale;
+    c.spectrum.Write(vl, vr, frames);
+    bufferScale = 1.0f;
+  }
+  gainFrom *= bufferScale;
+  gainTo *= bufferScale;
   if (gainFrom == gainTo) {
     if (gainTo == 0.0f) return;
     for (int k = 0; k < frames; ++k) {

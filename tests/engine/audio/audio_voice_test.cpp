@@ -112,10 +112,12 @@ TEST(AudioVoiceTest, OneShotsOverlapAndStopEndsThem) {
   voice.Stop();
   out = w.Render(256);
   EXPECT_EQ(testing_support::PeakAbs(out), 0.0) << "stop silences the voice and its one-shots";
-  // A one-shot on a stopped voice plays by itself.
+  // One-shots on a stopped voice play by themselves, each at its own scale.
+  voice.PlayOneShot(shot, 0.0f);
+  voice.PlayOneShot(shot, 0.5f);
   voice.PlayOneShot(shot, 1.0f);
   out = w.Render(256);
-  EXPECT_NEAR(out[100], 0.1f, 1e-6);
+  EXPECT_NEAR(out[100], 0.15f, 1e-6);
   EXPECT_FALSE(voice.isPlaying());
 }
 
