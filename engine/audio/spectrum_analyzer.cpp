@@ -50,7 +50,8 @@ void SpectrumAnalyzer::Compute(std::span<const float> samples, std::span<float> 
   for (int i = 0; i < kWindow; ++i) input[i] = samples[i] * s.window[i];
   std::array<kiss_fft_cpx, kWindow / 2 + 1> spectrum;
   kiss_fftr(s.cfg, input.data(), spectrum.data());
-  for (size_t k = 0; k < bins; ++k) out[k] = std::hypot(spectrum[k].r, spectrum[k].i) * s.scale;
+  for (size_t k = 0; k < bins; ++k)
+    out[k] = std::sqrt(spectrum[k].r * spectrum[k].r + spectrum[k].i * spectrum[k].i) * s.scale;
 }
 
 void SpectrumAnalyzer::Compute(const SpectrumRing& ring, int channel, std::span<float> out) {

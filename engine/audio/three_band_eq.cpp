@@ -15,12 +15,12 @@ void ThreeBandEq::Prepare(float sampleRate) {
   sampleRate_ = sampleRate;
   const double high = std::min(kHighCrossoverHz, 0.4 * sampleRate);
   const auto lp1 = BiquadCoefficients::LowPass(kLowCrossoverHz, sampleRate);
-  const auto ap1 = BiquadCoefficients::AllPass(kLowCrossoverHz, sampleRate);
+  const auto hp1 = BiquadCoefficients::HighPass(kLowCrossoverHz, sampleRate);
   const auto lp2 = BiquadCoefficients::LowPass(high, sampleRate);
   const auto ap2 = BiquadCoefficients::AllPass(high, sampleRate);
   for (int lane : {0, 1}) {
-    split_.Set(lane, lp1), split_.Set(lane + 2, ap1);
-    lowSecond_.Set(lane, lp1), lowSecond_.Set(lane + 2, BiquadCoefficients{});
+    split_.Set(lane, lp1), split_.Set(lane + 2, hp1);
+    splitEnd_.Set(lane, lp1), splitEnd_.Set(lane + 2, hp1);
     restSplit_.Set(lane, lp2), restSplit_.Set(lane + 2, ap2);
     finish_.Set(lane, lp2), finish_.Set(lane + 2, ap2);
   }
@@ -29,7 +29,7 @@ void ThreeBandEq::Prepare(float sampleRate) {
 }
 
 void ThreeBandEq::Reset() noexcept {
-  for (Biquad4* b : {&split_, &lowSecond_, &restSplit_, &finish_}) b->s1 = b->s2 = Lanes{};
+  for (Biquad4* b : {&split_, &splitEnd_, &restSplit_, &finish_}) b->s1 = b->s2 = Lanes{};
   engaged_ = 0;
 }
 
@@ -44,15 +44,15 @@ AUDIO_DSP_CLONES void ThreeBandEq::Process(float* left, float* right, int frames
   const float dl = (low.to - low.from) * inv, dm = (mid.to - mid.from) * inv, dh = (high.to - high.from) * inv;
   float gl = low.from, gm = mid.from, gh = high.from;
   float engaged = engaged_;
-  Biquad4 split = split_, lowSecond = lowSecond_, restSplit = restSplit_, finish = finish_;
+  Biquad4 split = split_, splitEnd = splitEnd_, restSplit = restSplit_, finish = finish_;
   // Lanes (left, right, left, right) throughout; the three bands of both channels.
+  // The low crossover's low-pass and high-pass sum to its allpass (fourth-order
+  // Linkwitz-Riley), so low + mid + high is the input through both crossovers' allpasses.
   auto bands = [&](float l, float r, Lanes& lowBand, Lanes& midBand, Lanes& highBand) {
-    const Lanes a = split.Process(Lanes{l, r, l, r});  // low-pass once | allpass
-    const Lanes low = lowSecond.Process(a);            // low band | -
-    const Lanes lowPair = __builtin_shufflevector(low, low, 0, 1, 0, 1);
-    const Lanes rest = __builtin_shufflevector(a, a, 2, 3, 2, 3) - lowPair;
+    const Lanes split1 = splitEnd.Process(split.Process(Lanes{l, r, l, r}));  // low band | rest
+    const Lanes rest = __builtin_shufflevector(split1, split1, 2, 3, 2, 3);
     const Lanes b = restSplit.Process(rest);  // mid low-passed once | rest allpassed
-    const Lanes f = finish.Process(__builtin_shufflevector(b, lowPair, 0, 1, 4, 5));  // mid | low aligned
+    const Lanes f = finish.Process(__builtin_shufflevector(b, split1, 0, 1, 4, 5));  // mid | low aligned
     lowBand = __builtin_shufflevector(f, f, 2, 3, 2, 3);
     midBand = f;
     highBand = __builtin_shufflevector(b, b, 2, 3, 2, 3) - f;
@@ -77,7 +77,7 @@ AUDIO_DSP_CLONES void ThreeBandEq::Process(float* left, float* right, int frames
       right[i] += engaged * (y[1] - right[i]);
     }
   }
-  split_ = split, lowSecond_ = lowSecond, restSplit_ = restSplit, finish_ = finish;
+  split_ = split, splitEnd_ = splitEnd, restSplit_ = restSplit, finish_ = finish;
   engaged_ = engaged;
 }
 

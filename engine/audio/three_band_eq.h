@@ -40,8 +40,8 @@ class ThreeBandEq {
 
   float sampleRate_ = 44100;
   // Lanes (left, right, left, right):
-  Biquad4 split_;         // low-pass and allpass at the low crossover on the input
-  Biquad4 lowSecond_;     // second low-pass section of the low band (lanes 2, 3 unused)
+  Biquad4 split_;         // low-pass | high-pass at the low crossover, first sections
+  Biquad4 splitEnd_;      // their second sections: the low band | the rest
   Biquad4 restSplit_;     // low-pass and allpass at the high crossover on the rest
   Biquad4 finish_;        // second low-pass section of the mid band, and the low band's allpass
   float engaged_ = 0;     // 0 bypassed … 1 fully processed
