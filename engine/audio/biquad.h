@@ -1,7 +1,6 @@
 #pragma once
-// A second-order IIR section (transposed direct form II) and the designs the effects use.
-// Coefficients are computed on whichever thread configures the filter; Process runs on the
-// audio thread.
+// Second-order IIR section designs (normalised so a0 = 1) for the equaliser and the voice
+// filters. Any thread; the filters that run them live with their users.
 #include <cmath>
 #include <numbers>
 
@@ -15,27 +14,6 @@ struct BiquadCoefficients {
   static BiquadCoefficients HighPass(double cutoffHz, double sampleRate, double q = std::numbers::sqrt2 / 2);
   // The second-order allpass that a fourth-order Linkwitz-Riley low plus high pair sums to.
   static BiquadCoefficients AllPass(double cutoffHz, double sampleRate, double q = std::numbers::sqrt2 / 2);
-};
-
-struct Biquad {
-  BiquadCoefficients c;
-  float s1 = 0, s2 = 0;
-
-  // audio thread
-  float Process(float x) noexcept {
-    const float y = c.b0 * x + s1;
-    s1 = c.b1 * x - c.a1 * y + s2;
-    s2 = c.b2 * x - c.a2 * y;
-    return y;
-  }
-  void Reset() noexcept { s1 = s2 = 0; }
-  // State as if the input had been `value` for ever (the filters used here pass DC unchanged or
-  // block it; this primes the low-pass ones).
-  void Prime(float value) noexcept {
-    const float y = value * (c.b0 + c.b1 + c.b2) / (1.0f + c.a1 + c.a2);
-    s1 = y - c.b0 * value;
-    s2 = c.b2 * value - c.a2 * y;
-  }
 };
 
 inline BiquadCoefficients BiquadCoefficients::LowPass(double cutoffHz, double sampleRate, double q) {
