@@ -99,15 +99,15 @@ bool PackGenerator::RunJob(const Job& job, double& seconds, std::string& error) 
   StereoBuffer audio;
   if (job.pack >= 0) {
     const PackInfo& pack = PackCatalog::Packs()[job.pack];
-    TrackSpec spec;
-    spec.genre = pack.genre;
-    spec.bpm = pack.bpm;
-    spec.rootPitchClass = PackCatalog::TrackKey(pack, job.index);
-    spec.seed = SeedOf(0x7D3C0DEull, static_cast<uint64_t>(job.pack + 1), static_cast<uint64_t>(job.index + 1));
+    TrackSpec plan;
+    plan.genre = pack.genre;
+    plan.bpm = pack.bpm;
+    plan.rootPitchClass = PackCatalog::TrackKey(pack, job.index);
+    plan.seed = SeedOf(0x7D3C0DEull, static_cast<uint64_t>(job.pack + 1), static_cast<uint64_t>(job.index + 1));
     // Most tracks run a little over a minute; the arranger rounds to whole phrases.
-    spec.targetSeconds = static_cast<float>(62.0 + 12.0 * Rng(spec.seed).Uniform());
-    spec.tinySeconds = options_.tiny ? kTinySeconds : 0.0f;
-    audio = SongArranger(spec).Render();
+    plan.targetSeconds = static_cast<float>(62.0 + 12.0 * Rng(plan.seed).Uniform());
+    plan.tinySeconds = options_.tiny ? kTinySeconds : 0.0f;
+    audio = SongArranger(plan).Render();
   } else {
     audio = OneshotMaker::Render(job.index);
   }

@@ -28,19 +28,19 @@ float ExpLerp(float from, float to, float x) { return from * std::pow(to / from,
 
 }  // namespace
 
-Harmony SongArranger::ChooseHarmony(const GenreStyle& style, const TrackSpec& spec) {
-  Rng rng(SeedOf(spec.seed, 11));
+Harmony SongArranger::ChooseHarmony(const GenreStyle& style, const TrackSpec& plan) {
+  Rng rng(SeedOf(plan.seed, 11));
   Scale scale = style.scales[rng.Range(0, static_cast<int>(style.scales.size()) - 1)];
   const auto& progression = style.progressions[rng.Range(0, static_cast<int>(style.progressions.size()) - 1)];
-  return Harmony(spec.rootPitchClass, scale, progression, style.barsPerChord);
+  return Harmony(plan.rootPitchClass, scale, progression, style.barsPerChord);
 }
 
-SongArranger::SongArranger(const TrackSpec& spec)
-    : spec_(spec),
-      style_(GenreStyle::For(spec.genre)),
-      harmony_(ChooseHarmony(style_, spec)),
-      rng_(SeedOf(spec.seed, 23)),
-      stepFrames_(kSampleRate * 60.0 / spec.bpm / 4.0) {
+SongArranger::SongArranger(const TrackSpec& plan)
+    : plan_(plan),
+      style_(GenreStyle::For(plan.genre)),
+      harmony_(ChooseHarmony(style_, plan)),
+      rng_(SeedOf(plan.seed, 23)),
+      stepFrames_(kSampleRate * 60.0 / plan.bpm / 4.0) {
   bassLine_ = style_.bassLines[rng_.Range(0, static_cast<int>(style_.bassLines.size()) - 1)];
   chordRhythm_ = style_.chordRhythms[rng_.Range(0, static_cast<int>(style_.chordRhythms.size()) - 1)];
   // A little colour per track, so the six tracks of a pack do not sound cloned.
@@ -58,17 +58,17 @@ SongArranger::SongArranger(const TrackSpec& spec)
 int SongArranger::TotalBars() const { return sections_.back().startBar + sections_.back().bars; }
 
 void SongArranger::PlanSections() {
-  const double barSeconds = 4.0 * 60.0 / spec_.bpm;
-  if (spec_.tinySeconds > 0.0f) {
-    int bars = std::max(1, static_cast<int>(std::ceil(spec_.tinySeconds / barSeconds)));
+  const double barSeconds = 4.0 * 60.0 / plan_.bpm;
+  if (plan_.tinySeconds > 0.0f) {
+    int bars = std::max(1, static_cast<int>(std::ceil(plan_.tinySeconds / barSeconds)));
     sections_ = {{Part::Drop, 0, bars}};
-    totalFrames_ = static_cast<size_t>(spec_.tinySeconds * kSampleRate);
+    totalFrames_ = static_cast<size_t>(plan_.tinySeconds * kSampleRate);
     return;
   }
   // Whole four-bar phrases, at least one per section; the extra ones go to the drops first, then to
   // the break, the build, the intro and the outro.
   const double phrase = 4.0 * barSeconds;
-  int phrases = static_cast<int>(std::lround(spec_.targetSeconds / phrase));
+  int phrases = static_cast<int>(std::lround(plan_.targetSeconds / phrase));
   phrases = std::max({phrases, static_cast<int>(std::ceil(60.0 / phrase)), 6});
   int units[6] = {1, 1, 1, 1, 1, 1};  // intro, build, drop, break, drop2, outro
   static constexpr int kExtraOrder[] = {2, 4, 3, 1, 0, 5};
@@ -98,8 +98,8 @@ size_t SongArranger::FrameOf(long step) const {
 size_t SongArranger::FramesOfSteps(int steps) const { return static_cast<size_t>(std::llround(steps * stepFrames_)); }
 
 void SongArranger::RenderDrums(StereoBuffer& master, std::vector<float>& reverbSend, std::vector<float>& dip) {
-  DrumMachine kit(style_.kit, SeedOf(spec_.seed, 31));
-  Rng human(SeedOf(spec_.seed, 37));
+  DrumMachine kit(style_.kit, SeedOf(plan_.seed, 31));
+  Rng human(SeedOf(plan_.seed, 37));
   const size_t beatFrames = FramesOfSteps(4);
   auto add = [&](Drum drum, long step, float velocity, float gain, float pan, float reverb) {
     float v = velocity * (1.0f + 0.06f * human.Bipolar()) * gain;
@@ -192,7 +192,7 @@ void SongArranger::RenderDrums(StereoBuffer& master, std::vector<float>& reverbS
 }
 
 void SongArranger::RenderFx(StereoBuffer& master, std::vector<float>& reverbSend) {
-  if (spec_.tinySeconds > 0.0f) return;
+  if (plan_.tinySeconds > 0.0f) return;
   auto mix = [&](const StereoBuffer& fx, size_t at, float gain, float reverb) {
     master.AddAt(fx, at, gain, gain);
     for (size_t i = 0; i < fx.Frames() && at + i < reverbSend.size(); ++i)
@@ -203,7 +203,7 @@ void SongArranger::RenderFx(StereoBuffer& master, std::vector<float>& reverbSend
   for (const Section& s : sections_) {
     const size_t start = FrameOf(static_cast<long>(s.startBar) * kStepsPerBar);
     const size_t end = FrameOf(static_cast<long>(s.startBar + s.bars) * kStepsPerBar);
-    const uint64_t seed = SeedOf(spec_.seed, 41, index++);
+    const uint64_t seed = SeedOf(plan_.seed, 41, index++);
     if (style_.risers && (s.part == Part::Build || s.part == Part::Break)) {
       int bars = s.part == Part::Build ? std::min(s.bars, 4) : std::min(s.bars, 2);
       float seconds = static_cast<float>(bars * barSeconds);
@@ -223,7 +223,7 @@ std::vector<SongArranger::NoteEvent> SongArranger::BassNotes() const {
   const int bars = TotalBars();
   for (int bar = 0; bar < bars; ++bar) {
     const BarPlace place = PlaceOf(bar);
-    const bool on = spec_.tinySeconds > 0.0f || place.part == Part::Build || place.part == Part::Drop ||
+    const bool on = plan_.tinySeconds > 0.0f || place.part == Part::Build || place.part == Part::Drop ||
                     place.part == Part::Drop2 || (place.part == Part::Outro && !place.SecondHalf());
     if (!on) continue;
     const int root = harmony_.ChordTone(bar, 0, style_.bassLow);
@@ -262,7 +262,7 @@ std::vector<SongArranger::NoteEvent> SongArranger::ChordNotes() const {
   const int bars = TotalBars();
   for (int bar = 0; bar < bars; ++bar) {
     const Part part = PlaceOf(bar).part;
-    const bool on = spec_.tinySeconds > 0.0f || part == Part::Build || part == Part::Drop || part == Part::Drop2;
+    const bool on = plan_.tinySeconds > 0.0f || part == Part::Build || part == Part::Drop || part == Part::Drop2;
     if (!on) continue;
     const std::vector<int> voicing = harmony_.Voicing(bar, style_.chordCenter, style_.sevenths);
     for (int step = 0; step < kStepsPerBar; ++step) {
@@ -283,7 +283,7 @@ std::vector<SongArranger::NoteEvent> SongArranger::PadNotes() const {
     const Part part = place.part;
     const bool drop = part == Part::Drop || part == Part::Drop2 || (part == Part::Build && style_.padInDrops);
     const bool on = part == Part::Intro || part == Part::Break || (part == Part::Outro && !place.SecondHalf()) ||
-                    (drop && style_.padInDrops) || (spec_.tinySeconds > 0.0f && style_.padInDrops);
+                    (drop && style_.padInDrops) || (plan_.tinySeconds > 0.0f && style_.padInDrops);
     if (!on) continue;
     // One chord per change of harmony (or per section start), held until the next.
     bool starts = place.barInSection == 0 || bar % harmony_.BarsPerChord() == 0;
@@ -363,10 +363,10 @@ std::vector<SongArranger::NoteEvent> SongArranger::LeadNotes() {
   std::vector<NoteEvent> notes;
   const int bars = TotalBars();
   const int cycleBars = harmony_.CycleBars();
-  const bool tiny = spec_.tinySeconds > 0.0f;
+  const bool tiny = plan_.tinySeconds > 0.0f;
   if (style_.leadMode == LeadMode::Melody) {
-    const std::vector<NoteEvent> a = Motif(SeedOf(spec_.seed, 51));
-    const std::vector<NoteEvent> b = Motif(SeedOf(spec_.seed, 52));
+    const std::vector<NoteEvent> a = Motif(SeedOf(plan_.seed, 51));
+    const std::vector<NoteEvent> b = Motif(SeedOf(plan_.seed, 52));
     for (int bar = 0; bar < bars; ++bar) {
       const Part part = PlaceOf(bar).part;
       if (!(tiny || part == Part::Drop || part == Part::Break || part == Part::Drop2)) continue;
@@ -401,8 +401,8 @@ std::vector<SongArranger::NoteEvent> SongArranger::LeadNotes() {
       }
     }
   } else {
-    const std::vector<NoteEvent> a = AcidPattern(SeedOf(spec_.seed, 53));
-    const std::vector<NoteEvent> b = AcidPattern(SeedOf(spec_.seed, 54));
+    const std::vector<NoteEvent> a = AcidPattern(SeedOf(plan_.seed, 53));
+    const std::vector<NoteEvent> b = AcidPattern(SeedOf(plan_.seed, 54));
     for (int bar = 0; bar < bars; ++bar) {
       const BarPlace place = PlaceOf(bar);
       const Part part = place.part;
@@ -426,7 +426,7 @@ void SongArranger::RenderNotes(int patchId, const SynthPatch& patch, const std::
     auto it = noteCache_.find(key);
     if (it == noteCache_.end()) {
       StereoBuffer note = SynthVoice::Render(patch, static_cast<float>(n.midi), gate, velocity / 20.0f,
-                                             SeedOf(spec_.seed, static_cast<uint64_t>(patchId * 128 + n.midi)));
+                                             SeedOf(plan_.seed, static_cast<uint64_t>(patchId * 128 + n.midi)));
       it = noteCache_.emplace(key, std::move(note)).first;
     }
     bus.AddAt(it->second, FrameOf(n.step), 1.0f, 1.0f);
@@ -434,7 +434,7 @@ void SongArranger::RenderNotes(int patchId, const SynthPatch& patch, const std::
 }
 
 float SongArranger::CutoffAt(size_t frame, bool leadCurve) const {
-  if (spec_.tinySeconds > 0.0f) return kOpen;
+  if (plan_.tinySeconds > 0.0f) return kOpen;
   const double barFrames = kStepsPerBar * stepFrames_;
   for (const Section& s : sections_) {
     double start = s.startBar * barFrames, length = s.bars * barFrames;
@@ -545,7 +545,7 @@ StereoBuffer SongArranger::Render() {
   highL.Set(28.0f, 0.0f);
   highR.Set(28.0f, 0.0f);
   const size_t fadeIn = 64;
-  const size_t fadeOut = spec_.tinySeconds > 0.0f ? kSampleRate / 20 : FramesOfSteps(2 * kStepsPerBar);
+  const size_t fadeOut = plan_.tinySeconds > 0.0f ? kSampleRate / 20 : FramesOfSteps(2 * kStepsPerBar);
   for (size_t i = 0; i < n; ++i) {
     float g = 1.0f;
     if (i < fadeIn) g = static_cast<float>(i) / fadeIn;

@@ -24,7 +24,7 @@ struct TrackSpec {
 
 class SongArranger {
  public:
-  explicit SongArranger(const TrackSpec& spec);
+  explicit SongArranger(const TrackSpec& plan);
   // Mastered stereo at kSampleRate, peaks at or below -2 dBFS.
   StereoBuffer Render();
 
@@ -50,7 +50,7 @@ class SongArranger {
     bool LastBar() const { return barInSection == sectionBars - 1; }
   };
 
-  static Harmony ChooseHarmony(const GenreStyle& style, const TrackSpec& spec);
+  static Harmony ChooseHarmony(const GenreStyle& style, const TrackSpec& plan);
   void PlanSections();
   BarPlace PlaceOf(int bar) const;
   size_t FrameOf(long step) const;
@@ -71,7 +71,7 @@ class SongArranger {
   void Sweep(StereoBuffer& bus, bool leadCurve) const;
   void Duck(StereoBuffer& bus, const std::vector<float>& dip, float depth) const;
 
-  TrackSpec spec_;
+  TrackSpec plan_;
   GenreStyle style_;
   Harmony harmony_;
   Rng rng_;
