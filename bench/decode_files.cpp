@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
       WriteWav(files.back(), 20.0, 200.0 + 50 * i);
     }
     const double one = FolderSeconds(files, 1), two = FolderSeconds(files, 2);
-    std::printf("decode_files: six 20 s WAV files: %.3f s on one worker, %.3f s on two (%.2fx)\n", one, two, one / two);
+    std::printf(
+        "decode_files: six 20 s WAV files: %.3f s on one worker, %.3f s on two (%.2fx; WAV reading is bound by "
+        "memory, see bench/decode_mp3.sh for MP3)\n",
+        one, two, one / two);
     fs::remove_all(dir);
     return 0;
   }
