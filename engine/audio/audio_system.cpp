@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/audio/microphone.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
@@ -161,6 +162,7 @@ bool AudioSystem::RenderOffline(float* interleaved, size_t frames) {
 void AudioSystem::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  Microphone::EndAll();  // capture threads stop before the clips they fill can go
   CloseSdl();
   if (releaser_) Resources::UnregisterReleaser(releaser_);
   releaser_ = 0;

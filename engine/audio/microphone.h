@@ -27,7 +27,7 @@ class Microphone {
   static bool IsRecording(const std::string& deviceName);
   // Frames written so far, as a position in the clip (wraps when looping); 0 when not capturing.
   static int64_t GetPosition(const std::string& deviceName);
-  // Ends every capture (at shutdown).
+  // Ends every capture (the audio system does at shutdown).
   static void EndAll();
 };
 
