@@ -62,6 +62,7 @@ class AudioVoice : public Component {
   bool mute() const { return mute_; }
   void SetMute(bool mute);
 
+  // The group this voice plays into; none (or a name the mixer does not have) is the master output.
   const MixerGroup& outputGroup() const { return group_; }
   void SetOutputGroup(MixerGroup group);
   void SetOutputGroup(std::string_view groupName) { SetOutputGroup(MixerGroup(std::string(groupName))); }
