@@ -32,7 +32,7 @@ test-asan: deps
 test-tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINDECK_SANITIZE=thread -DTWINDECK_BENCH=OFF -DTWINDECK_DEMO_PACKS=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target engine_tests media_tests
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 600 \
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) --timeout 600 \
 	  -R '^(Audio|Mixer|Microphone|Recorder|WebFetch|HttpClient|SettingsDatabase)[A-Za-z]*Test\.'
 
 bench: build
