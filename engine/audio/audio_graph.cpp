@@ -316,7 +316,7 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
   s.sounding = sounding;
   const bool analysed = c.spectrumWanted.load(std::memory_order_relaxed);
   if (!sounding) {
-    if (analysed && s.silentFrames < SpectrumRing::kFrames) {
+    if (analysed && s.silentFrames < AnalysisRing::kFrames) {
       c.spectrum.WriteSilence(frames);
       s.silentFrames += frames;
     }

@@ -22,7 +22,7 @@
 #include "engine/audio/deck_chain.h"
 #include "engine/audio/output_tap.h"
 #include "engine/audio/sample_fifo.h"
-#include "engine/audio/spectrum_ring.h"
+#include "engine/audio/analysis_ring.h"
 #include "engine/audio/spsc_queue.h"
 #include "engine/audio/voice_control.h"
 #include "engine/audio/voice_resampler.h"
@@ -79,7 +79,7 @@ class AudioGraph {
   DeckChain& group(int index) { return *groups_[index]; }
 
   OutputTap& tap() { return tap_; }
-  const SpectrumRing& masterSpectrum() const { return masterSpectrum_; }
+  const AnalysisRing& masterSpectrum() const { return masterSpectrum_; }
 
   // Global pause: no voice advances and the output is silent until lifted.
   void SetPaused(bool paused) { paused_.store(paused, std::memory_order_relaxed); }
@@ -103,7 +103,7 @@ class AudioGraph {
     SmoothedValue pitch;
     float gain = 0;         // gain applied at the end of the last block
     bool sounding = false;  // rendered something in the last block
-    int silentFrames = SpectrumRing::kFrames;
+    int silentFrames = AnalysisRing::kFrames;
   };
   struct OneShotSlot {  // render thread only; its owner is in shotOwner_
     bool paused = false;
@@ -146,7 +146,7 @@ class AudioGraph {
   std::atomic<int> activeGroups_{0};
 
   OutputTap tap_;
-  SpectrumRing masterSpectrum_;
+  AnalysisRing masterSpectrum_;
   std::atomic<bool> paused_{false};
   std::atomic<SampleFifo*> outputFifo_{nullptr};
   std::atomic<uint64_t> droppedOutput_{0};

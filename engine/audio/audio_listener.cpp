@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio_graph.h"
-#include "engine/audio/spectrum_analyzer.h"
+#include "engine/audio/frequency_analyzer.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ void AudioListener::GetSpectrumData(std::span<float> out, int channel) {
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
-  SpectrumAnalyzer::Compute(g->masterSpectrum(), channel, out);
+  FrequencyAnalyzer::Compute(g->masterSpectrum(), channel, out);
 }
 
 int AudioListener::SubscribeOutput(OutputTapCallback callback) {

@@ -16,7 +16,7 @@ class AudioListener {
   static void SetPause(bool paused);
 
   // 128-bin spectrum of channel 0 or 1 of the master output over its most recent 256 frames
-  // (Blackman-Harris window; see spectrum_analyzer.h for the scale).
+  // (Blackman-Harris window; see frequency_analyzer.h for the scale).
   static void GetSpectrumData(std::span<float> out, int channel);
 
   // Every output block as it goes to the device; returns an id for Unsubscribe (0: no room).

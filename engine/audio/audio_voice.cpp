@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/audio_graph.h"
-#include "engine/audio/spectrum_analyzer.h"
+#include "engine/audio/frequency_analyzer.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -203,7 +203,7 @@ void AudioVoice::GetSpectrumData(std::span<float> out, int channel) const {
   }
   VoiceControl& c = current->voice(slot_);
   c.spectrumWanted.store(true, std::memory_order_relaxed);
-  SpectrumAnalyzer::Compute(c.spectrum, channel, out);
+  FrequencyAnalyzer::Compute(c.spectrum, channel, out);
 }
 
 void AudioVoice::Start() {

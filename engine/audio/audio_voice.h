@@ -68,7 +68,7 @@ class AudioVoice : public Component {
   void SetOutputGroup(std::string_view groupName) { SetOutputGroup(MixerGroup(std::string(groupName))); }
 
   // 128-bin spectrum of channel 0 or 1 of this voice's output (before volume and mute), over
-  // its most recent 256 frames; see spectrum_analyzer.h for the scale. The voice gathers its
+  // its most recent 256 frames; see frequency_analyzer.h for the scale. The voice gathers its
   // spectrum from the first time it is asked for (the first answer may be silence).
   void GetSpectrumData(std::span<float> out, int channel) const;
 

@@ -3,7 +3,7 @@
 // state published back by the audio thread, one atomic each, plus the voice's spectrum ring.
 #include <atomic>
 
-#include "engine/audio/spectrum_ring.h"
+#include "engine/audio/analysis_ring.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ struct VoiceControl {
   // the voice's own output (its playback and one-shots, before volume); filled once the main
   // thread has asked for the voice's spectrum
   std::atomic<bool> spectrumWanted{false};
-  SpectrumRing spectrum;
+  AnalysisRing spectrum;
 };
 
 }  // namespace engine

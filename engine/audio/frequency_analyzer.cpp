@@ -1,4 +1,4 @@
-#include "engine/audio/spectrum_analyzer.h"
+#include "engine/audio/frequency_analyzer.h"
 
 #include <kiss_fftr.h>
 
@@ -12,14 +12,14 @@ namespace {
 
 struct FftSetup {
   kiss_fftr_cfg cfg = nullptr;
-  std::array<float, SpectrumAnalyzer::kWindow> window{};
+  std::array<float, FrequencyAnalyzer::kWindow> window{};
   float scale = 1;
   FftSetup() {
-    cfg = kiss_fftr_alloc(SpectrumAnalyzer::kWindow, 0, nullptr, nullptr);
+    cfg = kiss_fftr_alloc(FrequencyAnalyzer::kWindow, 0, nullptr, nullptr);
     // Four-term Blackman-Harris.
     const double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
     double sum = 0;
-    const int n = SpectrumAnalyzer::kWindow;
+    const int n = FrequencyAnalyzer::kWindow;
     for (int i = 0; i < n; ++i) {
       const double x = 2.0 * std::numbers::pi * i / n;
       window[i] = float(a0 - a1 * std::cos(x) + a2 * std::cos(2 * x) - a3 * std::cos(3 * x));
@@ -39,7 +39,7 @@ FftSetup& Setup() {
 
 }  // namespace
 
-void SpectrumAnalyzer::Compute(std::span<const float> samples, std::span<float> out) {
+void FrequencyAnalyzer::Compute(std::span<const float> samples, std::span<float> out) {
   FftSetup& s = Setup();
   const size_t bins = std::min<size_t>(out.size(), kBins);
   if (!s.cfg || samples.size() < size_t(kWindow)) {
@@ -54,7 +54,7 @@ void SpectrumAnalyzer::Compute(std::span<const float> samples, std::span<float> 
     out[k] = std::sqrt(spectrum[k].r * spectrum[k].r + spectrum[k].i * spectrum[k].i) * s.scale;
 }
 
-void SpectrumAnalyzer::Compute(const SpectrumRing& ring, int channel, std::span<float> out) {
+void FrequencyAnalyzer::Compute(const AnalysisRing& ring, int channel, std::span<float> out) {
   std::array<float, kWindow> samples;
   ring.Snapshot(channel == 1 ? 1 : 0, samples.data());
   Compute(samples, out);

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class SpectrumRing {
+class AnalysisRing {
  public:
   static constexpr int kFrames = 256;
 

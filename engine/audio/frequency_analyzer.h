@@ -5,19 +5,19 @@
 // Main thread (each thread that calls it gets its own FFT set-up).
 #include <span>
 
-#include "engine/audio/spectrum_ring.h"
+#include "engine/audio/analysis_ring.h"
 
 namespace engine {
 
-class SpectrumAnalyzer {
+class FrequencyAnalyzer {
  public:
   static constexpr int kBins = 128;
-  static constexpr int kWindow = SpectrumRing::kFrames;
+  static constexpr int kWindow = AnalysisRing::kFrames;
 
   // Fills min(out.size(), 128) bins from `samples` (256 values, oldest first).
   static void Compute(std::span<const float> samples, std::span<float> out);
   // The same from a ring's channel 0 or 1.
-  static void Compute(const SpectrumRing& ring, int channel, std::span<float> out);
+  static void Compute(const AnalysisRing& ring, int channel, std::span<float> out);
 };
 
 }  // namespace engine
