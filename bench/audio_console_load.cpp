@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "bench/console_deck_settings.h"
 
 namespace {
 
@@ -72,13 +73,7 @@ struct ConsoleLoad {
       voice.SetLoop(true);
       voice.SetOutputGroup(decks[d]);
       const engine::MixerGroup g = engine::MixerParams::FindGroup(decks[d]);
-      g.SetFloat("Pitch", 1.37f);
-      g.SetFloat("Flange", 0.5f);
-      g.SetFloat("Echo", 0.5f);
-      g.SetFloat("Distor", 0.3f);
-      g.SetFloat("Low", 1.5f);
-      g.SetFloat("Mid", 0.5f);
-      g.SetFloat("High", 1.2f);
+      ApplyBenchmarkDeckSettings(g);
       voice.Play();
     }
     static const engine::SoundClipPtr sample = Song(1.0, 99, 880.0);

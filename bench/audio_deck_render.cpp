@@ -21,6 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "bench/console_deck_settings.h"
 
 namespace {
 
@@ -81,13 +82,7 @@ int main(int argc, char** argv) {
   voice.SetClip(clip);
   voice.SetOutputGroup("Right");
   const engine::MixerGroup deck = engine::MixerParams::FindGroup("Right");
-  deck.SetFloat("Pitch", 1.37f);
-  deck.SetFloat("Flange", 0.5f);
-  deck.SetFloat("Echo", 0.5f);
-  deck.SetFloat("Distor", 0.3f);
-  deck.SetFloat("Low", 1.5f);
-  deck.SetFloat("Mid", 0.5f);
-  deck.SetFloat("High", 1.2f);
+  ApplyBenchmarkDeckSettings(deck);
   voice.Play();
 
   const size_t total = size_t(double(clip->samples()) / 1.37 * 44100.0 / clip->frequency());

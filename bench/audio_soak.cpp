@@ -21,6 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "bench/console_deck_settings.h"
 
 namespace {
 
@@ -70,8 +71,7 @@ int main(int argc, char** argv) {
     decks[d]->SetLoop(true);
     decks[d]->SetOutputGroup(names[d]);
     const engine::MixerGroup g = engine::MixerParams::FindGroup(names[d]);
-    g.SetFloat("Pitch", 1.37f), g.SetFloat("Flange", 0.5f), g.SetFloat("Echo", 0.5f), g.SetFloat("Distor", 0.3f);
-    g.SetFloat("Low", 1.5f), g.SetFloat("Mid", 0.5f), g.SetFloat("High", 1.2f);
+    ApplyBenchmarkDeckSettings(g);
     decks[d]->Play();
   }
   const auto shot = Song(1.0, 880.0);

@@ -18,6 +18,22 @@ namespace {
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kSr = static_cast<float>(kSampleRate);
 
+// The detuned, plucked chord stab; the two stab samples differ only in brightness.
+SynthPatch StabPatch(float cutoff) {
+  SynthPatch p;
+  p.unison = 3;
+  p.detuneCents = 12.0f;
+  p.stereoSpread = 0.6f;
+  p.decay = 0.3f;
+  p.sustain = 0.0f;
+  p.release = 0.12f;
+  p.cutoff = cutoff;
+  p.resonance = 0.3f;
+  p.filterEnvOctaves = 2.5f;
+  p.filterDecay = 0.12f;
+  return p;
+}
+
 struct Entry {
   const char* name;
   float seconds;
@@ -255,34 +271,10 @@ StereoBuffer Make(int index, uint64_t seed) {
       return Mono(DrumMachine::Render(Drum::TomHigh, kit, seed));
     case 9:
       return Mono(DrumMachine::Render(Drum::Crash, kit, seed));
-    case 10: {
-      SynthPatch p;
-      p.unison = 3;
-      p.detuneCents = 12.0f;
-      p.stereoSpread = 0.6f;
-      p.decay = 0.3f;
-      p.sustain = 0.0f;
-      p.release = 0.12f;
-      p.cutoff = 1200.0f;
-      p.resonance = 0.3f;
-      p.filterEnvOctaves = 2.5f;
-      p.filterDecay = 0.12f;
-      return Chord(p, {57, 60, 64, 69}, 0.25f, seed);
-    }
-    case 11: {
-      SynthPatch p;
-      p.unison = 3;
-      p.detuneCents = 12.0f;
-      p.stereoSpread = 0.6f;
-      p.decay = 0.3f;
-      p.sustain = 0.0f;
-      p.release = 0.12f;
-      p.cutoff = 1400.0f;
-      p.resonance = 0.3f;
-      p.filterEnvOctaves = 2.5f;
-      p.filterDecay = 0.12f;
-      return Chord(p, {60, 64, 67, 72}, 0.25f, seed);
-    }
+    case 10:
+      return Chord(StabPatch(1200.0f), {57, 60, 64, 69}, 0.25f, seed);
+    case 11:
+      return Chord(StabPatch(1400.0f), {60, 64, 67, 72}, 0.25f, seed);
     case 12: {
       SynthPatch p;
       p.wave = Wave::Square;
