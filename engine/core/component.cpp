@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_runtime.h"
 #include "engine/core/time.h"
+#include "engine/native/native_messages.h"
 
 namespace engine {
 
@@ -10,6 +11,7 @@ Component::Component() : createdFrame_(Time::frameCount) {}
 Component::~Component() {
   SceneRuntime::CancelTimers(this);
   SceneRuntime::StopRoutines(this);
+  NativeMessages::Unregister(*this);
 }
 
 const std::string& Component::nodeName() const { return node_->name; }

@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_runtime.h"
 #include "engine/core/time.h"
+#include "engine/native/native_messages.h"
 
 namespace engine {
 namespace {
@@ -32,6 +33,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 Engine::~Engine() {
   for (auto& s : systems_) s->Shutdown();
   SceneManager::UnloadAll();
+  NativeMessages::Clear();
   // Systems go in reverse order: later ones may use earlier ones.
   while (!systems_.empty()) systems_.pop_back();
   if (g_instance == this) g_instance = nullptr;
@@ -66,6 +68,7 @@ void Engine::Frame(double seconds) {
   Time::deltaTime = scaled;
 
   for (auto& s : systems_) s->BeginFrame();
+  NativeMessages::Deliver();
   SceneRuntime::StartPass();
 
   // Fixed steps: as many as the scaled time asks for, the frame's share capped for long frames.

@@ -2,7 +2,7 @@
 // The frame loop. One Engine exists per process; it owns the platform systems and drives the
 // scenes. Main thread only.
 //
-// One frame:  systems BeginFrame (input) -> Start for new components -> fixed steps -> Update
+// One frame:  systems BeginFrame (input) -> native messages -> Start for new components -> fixed steps -> Update
 //   -> routines and delayed calls -> OnGUI (between systems' BeginGui/EndGui) -> systems Render
 //   -> end-of-frame routines -> deferred destroys -> pending scene load -> systems EndFrame.
 #include <memory>
