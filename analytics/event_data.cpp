@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/json/json_value.h"
+#include "engine/json/ordered_text_object.h"
 
 namespace Omnistat {
 
@@ -28,17 +28,6 @@ void EventData::RemoveFirst(std::size_t count) {
   entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(std::min(count, entries_.size())));
 }
 
-std::string EventData::ToJson() const {
-  // The writer's own escaping and separators, member by member, so the order survives.
-  std::string out = "{";
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (i) out += ", ";
-    out += engine::JsonValue(entries_[i].first).Serialize();
-    out += ':';
-    out += engine::JsonValue(entries_[i].second).Serialize();
-  }
-  out += '}';
-  return out;
-}
+std::string EventData::ToJson() const { return engine::SerializeOrderedTextObject(entries_); }
 
 }  // namespace Omnistat

@@ -13,6 +13,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_system.h"
+#include "native/analytics_service.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -75,6 +76,8 @@ int RunApp(const AppOptions& options) {
                     ", persistent " + engine::Paths::PersistentDataPath());
 
   engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
+  native::AnalyticsService analytics;
+  analytics.Start();
 
   int status = 2;
   {
@@ -85,7 +88,8 @@ int RunApp(const AppOptions& options) {
                                                    : engine::SceneManager::LoadScene(options.firstScene);
     if (loaded) status = engine.Run();
   }
-  // The store closes after the scenes are gone, so their last writes still land in the file.
+  // The stores close after the scenes are gone, so their last writes still land in the files.
+  analytics.Stop();
   engine::SettingsStore::Close();
   engine::Log::Info("Twin Deck quits with status " + std::to_string(status));
   return status;

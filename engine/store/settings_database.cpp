@@ -1,18 +1,14 @@
 #include "engine/store/settings_database.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/store/owner_only_file.h"
 
 namespace engine {
 
@@ -131,31 +127,6 @@ std::string MoveAside(const std::string& path, std::string& problem) {
   return aside;
 }
 
-// Creates the file owner-only (SQLite gives its -wal and -shm files the same mode) and narrows the
-// mode of files left by earlier runs.
-bool PrepareFile(const std::string& path, bool& existed, std::string& problem) {
-  std::error_code ec;
-  const auto status = fs::status(path, ec);
-  existed = fs::exists(status);
-  if (existed && !fs::is_regular_file(status)) {
-    problem = "not a regular file";
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    problem = std::strerror(errno);
-    return false;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0) ::fchmod(fd, 0600);
-  ::close(fd);
-  for (const char* suffix : {"-wal", "-shm"}) {
-    const std::string side = path + suffix;
-    if (fs::exists(side, ec)) fs::permissions(side, fs::perms::owner_read | fs::perms::owner_write, ec);
-  }
-  return true;
-}
-
 }  // namespace
 
 // Holds the mutex for one public call and writes the lines it queued once the mutex is free, so a
@@ -246,7 +217,7 @@ void SettingsDatabase::OpenInMemoryLocked() {
 
 SettingsDatabase::OpenResult SettingsDatabase::TryOpen(const std::string& path, std::string& problem) {
   bool existed = false;
-  if (!PrepareFile(path, existed, problem)) return existed ? OpenResult::Damaged : OpenResult::Failed;
+  if (!PrepareOwnerOnlyFile(path, existed, problem)) return existed ? OpenResult::Damaged : OpenResult::Failed;
 
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
