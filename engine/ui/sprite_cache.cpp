@@ -28,6 +28,7 @@ struct Entry {
 
 struct State {
   std::string dataPath;
+  long rootsGeneration = 0;
   std::unordered_map<std::string, std::string> paths;  // "atlas/name" -> full path or ""
   std::unordered_map<std::string, Vec2> nativeSizes;
   std::unordered_map<std::string, std::string> svgText;
@@ -139,8 +140,9 @@ void DropTextures() {
 void CheckDataPath() {
   State& s = S();
   const std::string data = Paths::DataPath();
-  if (data == s.dataPath) return;
+  if (data == s.dataPath && Resources::RootsGeneration() == s.rootsGeneration) return;
   s.dataPath = data;
+  s.rootsGeneration = Resources::RootsGeneration();
   s.paths.clear();
   s.nativeSizes.clear();
   s.svgText.clear();
