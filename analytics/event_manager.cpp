@@ -8,10 +8,12 @@
 #include "analytics/debug_line_bridge.h"
 #include "analytics/native_bridge.h"
 #include "analytics/omnistat_logger.h"
+#include "analytics/omnistat_menu.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "framework/velto_parse_json_config.h"
 
 namespace Omnistat {
 namespace {
@@ -52,12 +54,6 @@ void TrimKeys(EventData& data) {
 }
 
 std::string BoolText(bool value) { return value ? "True" : "False"; }
-
-// The payment channel of the build; this desktop build names none.
-std::string BuildPayment() { return {}; }
-
-// Runs `then` once the project configuration has been read.
-void WaitForConfiguration(std::function<void()> then) { then(); }
 
 }  // namespace
 
@@ -272,10 +268,9 @@ void EventManager::ResetStaticState() {
 void EventManager::SetRandomSeed(std::uint32_t seed) { Random().seed(seed); }
 
 void EventManager::Start() {
-  std::weak_ptr<bool> alive = alive_;
-  WaitForConfiguration([this, alive] {
-    if (auto token = alive.lock(); token && *token) StartUp();
-  });
+  framework::VeltoParseJsonConfig::EnsureInstance();
+  // Dropped should this component be destroyed before the configuration is read.
+  framework::VeltoParseJsonConfig::isParseEnd([this] { StartUp(); }, this);
 }
 
 void EventManager::StartUp() {
@@ -283,7 +278,8 @@ void EventManager::StartUp() {
     DestroySelf();
     return;
   }
-  const std::string payment = BuildPayment();
+  const auto build = framework::VeltoParseJsonConfig::GetVeltoBuildParams();
+  const std::string payment = build ? build->payment : std::string();
   const bool permitted = std::any_of(permittedPaymentChannels.begin(), permittedPaymentChannels.end(),
                                      [&](const std::string& p) { return p == payment || p == "_ALL"; });
   if (!permitted) {
@@ -372,9 +368,17 @@ void EventManager::OnGUI() {
   if (!customCodeEnable && DebugMenu) DrawDebugMenu();
 }
 
-void EventManager::DrawDebugMenu() {}
+framework::Menu& EventManager::DebugMenuModel() {
+  static const std::unique_ptr<framework::Menu> menu = BuildOmnistatMenu();
+  return *menu;
+}
 
-void EventManager::CloseDebugMenu() { DebugMenu = false; }
+void EventManager::DrawDebugMenu() { DebugMenuModel().Show(); }
+
+void EventManager::CloseDebugMenu() {
+  DebugMenu = false;
+  DebugMenuModel().Reset();
+}
 
 void EventManager::GenerateEventsStart() {
   isGenerateEvent = true;
@@ -422,7 +426,6 @@ void EventManager::GenerateEvent(const std::string& name) {
 }
 
 void EventManager::OnDestroy() {
-  *alive_ = false;
   if (Instance == this) Instance = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "analytics/event_data.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "framework/menu.h"
 
 namespace Omnistat {
 
@@ -92,8 +93,11 @@ class EventManager : public engine::Component {
   // No balancer configuration type exists in this application: always empty.
   static std::string BalancerConfigVersion() { return {}; }
 
+  // The plugin's debug menu (Main, Generate Events, Custom Events, Inner Events ...), drawn by the
+  // host, or by the component itself in the GUI pass while DebugMenu is set and no host manages it.
   void DrawDebugMenu();
   void CloseDebugMenu();
+  static framework::Menu& DebugMenuModel();
 
   // The test generator: every 0.1 s of scaled time after a first 0.3 s, one random fixed test event.
   void GenerateEvent(const std::string& name);
@@ -142,7 +146,6 @@ class EventManager : public engine::Component {
   static void Report(const char* operation, const std::string& parameters, EmptyEventHandler EventManager::*event);
   static bool DebugOn();
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool destroying_ = false;
 };
 

@@ -44,7 +44,7 @@ TEST_F(EventManagerCacheTest, EventsBeforeStartUpAreReplayedInOrderWithPendingCu
 }
 
 TEST_F(EventManagerCacheTest, CacheKeepsTheNewestThousandWithOneWarning) {
-  for (int i = 0; i < 1005; ++i) EventManager::LogEvent("e" + std::to_string(i));
+  for (int i = 0; i < 1005; ++i) EventManager::LogEvent(Numbered("e", i));
   EXPECT_EQ(EventManager::CachedEventCount(), 1000u);
   int warnings = 0;
   for (const auto& line : lines) warnings += line.find("oldest are dropped") != std::string::npos;
@@ -59,7 +59,7 @@ TEST_F(EventManagerCacheTest, CacheKeepsTheNewestThousandWithOneWarning) {
 
 TEST_F(EventManagerCacheTest, TimedEventWithManyKeysIsTrimmedWhenReplayed) {
   EventData data;
-  for (int i = 0; i < 10; ++i) data.Set("k" + std::to_string(i), "v");
+  for (int i = 0; i < 10; ++i) data.Set(Numbered("k", i), "v");
   EventManager::LogTimedEvent("t", data);
   EXPECT_EQ(CountLines("Был удален эвент: k0"), 0);
   LoadPlugin();

@@ -10,12 +10,6 @@ namespace {
 using Omnistat::EventData;
 using Omnistat::EventManager;
 
-EventData Keys(int count) {
-  EventData data;
-  for (int i = 0; i < count; ++i) data.Set("k" + std::to_string(i), "v" + std::to_string(i));
-  return data;
-}
-
 class EventManagerValidationTest : public OmnistatFixture {};
 
 TEST_F(EventManagerValidationTest, EmptyNamesAndMissingDataWriteOneErrorAndSendNothing) {

@@ -11,13 +11,25 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "recording_bridge.h"
+#include "support/temp_folder.h"
+#include "support/velto_config_files.h"
 #include "support/world.h"
+#include "engine/core/paths.h"
+#include "framework/velto_parse_json_config.h"
 
 namespace analytics_test {
+
+// "k3" from ("k", 3).
+inline std::string Numbered(const char* prefix, int n) {
+  std::string text = prefix;
+  text += std::to_string(n);
+  return text;
+}
 
 class OmnistatFixture : public ::testing::Test {
  protected:
   OmnistatFixture() {
+    ReadConfiguration();
     Omnistat::EventManager::ResetStaticState();
     Omnistat::NativeBridge::SetImplementation(std::make_unique<RecordingBridge>(calls));
     logHandle_ = engine::Log::messageReceived.Subscribe(
@@ -28,6 +40,8 @@ class OmnistatFixture : public ::testing::Test {
     world_.reset();
     Omnistat::NativeBridge::SetImplementation(nullptr);
     Omnistat::EventManager::ResetStaticState();
+    framework::VeltoParseJsonConfig::ResetState();
+    engine::Paths::SetDataPath(engine::Paths::DefaultDataPath());
   }
 
   testing_support::World& world() {
@@ -47,6 +61,7 @@ class OmnistatFixture : public ::testing::Test {
   // A fresh world, bridge and static state, for tables that need a new plugin per case.
   void Restart() {
     world_.reset();
+    ReadConfiguration();
     Omnistat::EventManager::ResetStaticState();
     Omnistat::NativeBridge::SetImplementation(std::make_unique<RecordingBridge>(calls));
     calls->clear();
@@ -68,6 +83,18 @@ class OmnistatFixture : public ::testing::Test {
   std::vector<std::string> lines;
 
  private:
+  // The shipped configuration, read before any test scene loads, as the host has it read before it
+  // creates the plugins.
+  void ReadConfiguration() {
+    framework::VeltoParseJsonConfig::ResetState();
+    testing_support::CopyVeltoConfig(dataFolder_.path());
+    engine::Paths::SetDataPath(dataFolder_.path());
+    world().Load([] { framework::VeltoParseJsonConfig::EnsureInstance(); }, "Boot");
+    for (int i = 0; i < 30 && !framework::VeltoParseJsonConfig::isInit; ++i) world().Step();
+    ASSERT_TRUE(framework::VeltoParseJsonConfig::isInit);
+  }
+
+  testing_support::TempFolder dataFolder_;
   std::unique_ptr<testing_support::World> world_;
   engine::EventHandle logHandle_ = 0;
 };

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analytics_test_folder.h"
+#include "support/temp_folder.h"
 
 namespace native_test {
 namespace {
@@ -12,9 +12,9 @@ using engine::NativeTextMap;
 using S = std::string;
 
 TEST(AnalyticsEventGeneratorTest, AcceptsExactlyTheBridgeSignatures) {
-  AnalyticsTestFolder folder;
+  testing_support::TempFolder folder;
   auto store = std::make_shared<native::AnalyticsStore>();
-  ASSERT_TRUE(store->Open(folder.Database()));
+  ASSERT_TRUE(store->Open((folder / "analytics.db")));
   auto writer = std::make_shared<native::AnalyticsWriter>(store, [] { return true; });
   native::AnalyticsEventGenerator generator(writer);
   struct Case {

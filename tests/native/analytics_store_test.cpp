@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "analytics/linux_bridge.h"
-#include "analytics_test_folder.h"
+#include "support/temp_folder.h"
 #include "engine/core/log.h"
 #include "native/analytics_event_generator.h"
 #include "native/analytics_writer.h"
@@ -29,16 +29,16 @@ mode_t ModeOf(const std::string& path) {
 }
 
 TEST(AnalyticsStoreTest, RowsSurviveReopeningInAnOwnerOnlyWriteAheadLogFile) {
-  AnalyticsTestFolder folder;
+  testing_support::TempFolder folder;
   {
     AnalyticsStore store;
-    ASSERT_TRUE(store.Open(folder.Database()));
+    ASSERT_TRUE(store.Open((folder / "analytics.db")));
     ASSERT_TRUE(store.Append({{0, 1700000000123, "run1", "generateButtonClickEvent", R"(["Play"])"}}));
-    EXPECT_EQ(ModeOf(folder.Database()), 0600u);
-    EXPECT_EQ(ModeOf(folder.Database() + "-wal"), 0600u);
+    EXPECT_EQ(ModeOf((folder / "analytics.db")), 0600u);
+    EXPECT_EQ(ModeOf((folder / "analytics.db") + "-wal"), 0600u);
   }
   AnalyticsStore reopened;
-  ASSERT_TRUE(reopened.Open(folder.Database()));
+  ASSERT_TRUE(reopened.Open((folder / "analytics.db")));
   const auto rows = reopened.Oldest();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].timeMs, 1700000000123);
@@ -48,9 +48,9 @@ TEST(AnalyticsStoreTest, RowsSurviveReopeningInAnOwnerOnlyWriteAheadLogFile) {
 }
 
 TEST(AnalyticsStoreTest, KeepsTheNewestFiftyThousandRows) {
-  AnalyticsTestFolder folder;
+  testing_support::TempFolder folder;
   AnalyticsStore store;
-  ASSERT_TRUE(store.Open(folder.Database()));
+  ASSERT_TRUE(store.Open((folder / "analytics.db")));
   ASSERT_TRUE(store.Append(Rows(0, 49990)));
   EXPECT_EQ(store.Count(), 49990);
   ASSERT_TRUE(store.Append(Rows(49990, 25)));  // crosses the cap inside one batch
@@ -62,9 +62,9 @@ TEST(AnalyticsStoreTest, KeepsTheNewestFiftyThousandRows) {
 }
 
 TEST(AnalyticsStoreTest, StatsDeleteAndClear) {
-  AnalyticsTestFolder folder;
+  testing_support::TempFolder folder;
   AnalyticsStore store;
-  ASSERT_TRUE(store.Open(folder.Database()));
+  ASSERT_TRUE(store.Open((folder / "analytics.db")));
   store.Append({{0, 10, "a", "generateLogEvent", "[]"},
                 {0, 20, "a", "generateLogEvent", "[]"},
                 {0, 30, "b", "generateGameOverEvent", "[]"}});
@@ -88,7 +88,7 @@ class AnalyticsPathTest : public ::testing::Test {
  protected:
   AnalyticsPathTest() {
     engine::Log::SetEchoToStderr(false);
-    store->Open(folder.Database());
+    store->Open((folder / "analytics.db"));
     writer->Start();
     engine::NativeClass::Register(native::AnalyticsEventGenerator::kClassName,
                                   std::make_shared<native::AnalyticsEventGenerator>(writer, "run", [] { return 42; }));
@@ -102,7 +102,7 @@ class AnalyticsPathTest : public ::testing::Test {
     engine::NativeClass::Unregister(native::AnalyticsEventGenerator::kClassName);
   }
 
-  AnalyticsTestFolder folder;
+  testing_support::TempFolder folder;
   std::atomic<bool> consent{true};
   std::shared_ptr<AnalyticsStore> store = std::make_shared<AnalyticsStore>();
   std::shared_ptr<native::AnalyticsWriter> writer =

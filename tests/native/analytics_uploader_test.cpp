@@ -5,7 +5,7 @@
 #include <atomic>
 #include <deque>
 
-#include "analytics_test_folder.h"
+#include "support/temp_folder.h"
 #include "engine/core/log.h"
 #include "engine/json/json_value.h"
 #include "engine/web/local_server.h"
@@ -63,7 +63,7 @@ class AnalyticsUploaderTest : public ::testing::Test {
  protected:
   AnalyticsUploaderTest() {
     engine::Log::SetEchoToStderr(false);
-    store->Open(folder.Database());
+    store->Open((folder / "analytics.db"));
   }
   void AddRows(int count) {
     std::vector<native::AnalyticsRow> rows;
@@ -82,7 +82,7 @@ class AnalyticsUploaderTest : public ::testing::Test {
     return uploader;
   }
 
-  AnalyticsTestFolder folder;
+  testing_support::TempFolder folder;
   std::shared_ptr<native::AnalyticsStore> store = std::make_shared<native::AnalyticsStore>();
   std::atomic<bool> consent{true};
 };

@@ -4,15 +4,15 @@
 
 #include <thread>
 
-#include "analytics_test_folder.h"
+#include "support/temp_folder.h"
 
 namespace native_test {
 namespace {
 
 TEST(AnalyticsWriterTest, RowsFromManyThreadsAreAllStoredOnceAndInOrderPerThread) {
-  AnalyticsTestFolder folder;
+  testing_support::TempFolder folder;
   auto store = std::make_shared<native::AnalyticsStore>();
-  ASSERT_TRUE(store->Open(folder.Database()));
+  ASSERT_TRUE(store->Open((folder / "analytics.db")));
   native::AnalyticsWriter writer(store, [] { return true; });
   writer.Start();
   constexpr int kThreads = 4;
@@ -36,9 +36,9 @@ TEST(AnalyticsWriterTest, RowsFromManyThreadsAreAllStoredOnceAndInOrderPerThread
 }
 
 TEST(AnalyticsWriterTest, StopStoresWhatIsStillQueued) {
-  AnalyticsTestFolder folder;
+  testing_support::TempFolder folder;
   auto store = std::make_shared<native::AnalyticsStore>();
-  ASSERT_TRUE(store->Open(folder.Database()));
+  ASSERT_TRUE(store->Open((folder / "analytics.db")));
   {
     native::AnalyticsWriter writer(store, [] { return true; });
     writer.Start();
