@@ -1,6 +1,5 @@
-#include "app/plugins/omnistat_plugin.h"
-
 #include "analytics/event_manager.h"
+#include "app/plugins/plugin_list.h"
 #include "engine/core/node.h"
 #include "framework/plugin_registry.h"
 

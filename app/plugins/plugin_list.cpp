@@ -1,0 +1,10 @@
+#include "app/plugins/plugin_list.h"
+
+namespace app {
+
+void RegisterPlugins() {
+  RegisterOmnistatPlugin();
+  RegisterVeltoLoggerConsolePlugin();
+}
+
+}  // namespace app
