@@ -267,6 +267,13 @@ void EventManager::ResetStaticState() {
 
 void EventManager::SetRandomSeed(std::uint32_t seed) { Random().seed(seed); }
 
+void EventManager::Awake() {
+  // Kept from the start: the host creates the plugin in the bootstrap scene in the frame that asks
+  // for the next scene, which would otherwise take the node before start-up has run. A copy that
+  // is not wanted still destroys its node at start-up.
+  engine::Node::DontDestroyOnLoad(&node());
+}
+
 void EventManager::Start() {
   framework::VeltoParseJsonConfig::EnsureInstance();
   // Dropped should this component be destroyed before the configuration is read.
@@ -287,7 +294,6 @@ void EventManager::StartUp() {
     return;
   }
   Instance = this;
-  engine::Node::DontDestroyOnLoad(&node());
   NativeBridge::StartApp();
   SyncHost();
   if (DebugMode) NativeBridge::SetDebugMode(true);

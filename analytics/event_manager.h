@@ -130,6 +130,7 @@ class EventManager : public engine::Component {
   // Drops the cache, the pending data and the host copies (tests, shutdown).
   static void ResetStaticState();
 
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnGUI() override;

@@ -29,6 +29,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+bool goalMissed = false;
+
+void Check(benchmark::State& state, bool met, const char* goal) {
+  if (met) return;
+  goalMissed = true;
+  state.SkipWithError(goal);
+}
+
 struct Folder {
   Folder() {
     std::string pattern = (fs::temp_directory_path() / "twindeck-bench-XXXXXX").string();
@@ -79,8 +87,10 @@ void BM_LogEventEightKeys(benchmark::State& state) {
     Omnistat::EventManager::LogEvent("mix_saved", given);
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
-  state.counters["median_us"] = Percentile(micros, 0.5);
-  state.counters["p99_us"] = Percentile(micros, 0.99);
+  const double median = Percentile(micros, 0.5), p99 = Percentile(micros, 0.99);
+  state.counters["median_us"] = median;
+  state.counters["p99_us"] = p99;
+  Check(state, median <= 5 && p99 <= 50, "goal missed: median <= 5 us, p99 <= 50 us");
   engine.reset();
   writer->Stop();
   engine::NativeClass::Unregister(native::AnalyticsEventGenerator::kClassName);
@@ -92,6 +102,7 @@ void BM_WriterStores(benchmark::State& state) {
   engine::Log::SetEchoToStderr(false);
   const int events = static_cast<int>(state.range(0));
   const std::string arguments = R"(["mix_saved", {"key0":"value number 0", "key1":"value number 1"}])";
+  Clock::duration storing{};
   for (auto _ : state) {
     state.PauseTiming();
     Folder folder;
@@ -100,8 +111,10 @@ void BM_WriterStores(benchmark::State& state) {
     native::AnalyticsWriter writer(store, [] { return true; });
     writer.Start();
     state.ResumeTiming();
+    const auto t0 = Clock::now();
     for (int i = 0; i < events; ++i) writer.Enqueue({0, i, "session", "generateLogEvent", arguments});
     writer.Flush();
+    storing += Clock::now() - t0;
     state.PauseTiming();
     if (store->Count() != std::min<std::int64_t>(events, native::AnalyticsStore::kMaxRows))
       state.SkipWithError("rows missing");
@@ -109,6 +122,8 @@ void BM_WriterStores(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * events);
+  const double seconds = std::chrono::duration<double>(storing).count();
+  Check(state, double(state.iterations() * events) / seconds >= 50000, "goal missed: >= 50,000 events a second");
 }
 BENCHMARK(BM_WriterStores)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -132,8 +147,10 @@ void BM_UploadTenThousand(benchmark::State& state) {
         },
         [] { return true; });
     state.ResumeTiming();
+    const auto t0 = Clock::now();
     while (uploader.UploadOnce() == native::AnalyticsUploader::Outcome::Sent) {
     }
+    Check(state, Clock::now() - t0 <= std::chrono::seconds(2), "goal missed: 10,000 events in <= 2 s");
     state.PauseTiming();
     if (store->Count() != 0) state.SkipWithError("rows left");
     state.ResumeTiming();
@@ -143,4 +160,9 @@ BENCHMARK(BM_UploadTenThousand)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return goalMissed ? 1 : 0;
+}
