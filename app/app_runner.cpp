@@ -1,7 +1,6 @@
 #include "app/app_runner.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <regex>
 
@@ -13,6 +12,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_system.h"
+#include "native/event_service.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -36,7 +36,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   cli.add_option("--seconds", seconds, "Quit after this many seconds of frame time")->check(CLI::PositiveNumber);
   cli.add_option("--size", size, "Window size WxH (default 1280x720)");
   cli.add_flag("--fullscreen", e.fullscreen, "Start in full screen");
-  cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")->check(CLI::Range(32, 8192));
+  cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")
+      ->check(CLI::Range(32, 8192));
   cli.add_option("--audio-out", e.audioOutPath, "Also write the master output to this WAV file");
   cli.add_option("--script", e.scriptPath, "Play timed input actions from this file");
   cli.add_option("--screenshot", e.screenshotPath, "Save the last frame to this PNG at exit");
@@ -80,11 +81,14 @@ int RunApp(const AppOptions& options) {
   {
     engine::Engine engine(options.engine);
     InstallSystems(engine);
+    // The desktop stand-in for the phone's events library, reached through the native-class seam.
+    native::EventService::Register();
     engine::SceneManager::SetBuildList(BuildSceneList());
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);
     if (loaded) status = engine.Run();
   }
+  engine::NativeClass::Unregister(native::EventService::kClassName);
   // The store closes after the scenes are gone, so their last writes still land in the file.
   engine::SettingsStore::Close();
   engine::Log::Info("Twin Deck quits with status " + std::to_string(status));
