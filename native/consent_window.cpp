@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kDepth = kOverlayDepth + 100;
 constexpr float kWidth = 780;
-constexpr float kHeight = 480;
+constexpr float kHeight = 480;  // the panel artwork's rule sits 114 px below the top at this size
 
 }  // namespace
 
@@ -21,7 +21,7 @@ void ConsentWindow::Awake() {
   engine::Node& panel = OverlayNode(node(), "ConsentPanel");
   OverlaySprite(panel, engine::Sprite::kDefaultAtlas, "SettingsPanel", {kWidth, kHeight}, kDepth + 1);
   panel.AddComponent<engine::BoxCollider>();
-  OverlayText(panel, "ConsentTitle", title, {0, kHeight / 2 - 34}, 22, {kWidth - 60, 30}, kDepth + 2);
+  OverlayText(panel, "ConsentTitle", title, {0, kHeight / 2 - 58}, 22, {kWidth - 60, 30}, kDepth + 2);
   // One label per line: labels do not wrap, and a short line should not be shrunk to the width of a long one.
   std::size_t start = 0;
   int line = 0;
@@ -30,7 +30,7 @@ void ConsentWindow::Awake() {
     if (end == std::string::npos) end = text.size();
     const std::string row = text.substr(start, end - start);
     auto& label = OverlayText(panel, "ConsentLine" + std::to_string(line), row,
-                              {0, kHeight / 2 - 84 - 22.0f * static_cast<float>(line)}, 15, {kWidth - 70, 20},
+                              {0, kHeight / 2 - 150 - 22.0f * static_cast<float>(line)}, 15, {kWidth - 70, 20},
                               kDepth + 2, kOverlayDim);
     label.alignment = engine::TextAlignment::Left;
     ++line;

@@ -18,6 +18,7 @@ bool InternetProbe::IsProbeAddress(const std::string& url) {
 void InternetProbe::Check(const std::string& url) {
   checkRequested_ = true;
   checkUrl_ = url;
+  Tick(now_);
 }
 
 void InternetProbe::Start(const std::string& url, int intervalSeconds) {
@@ -25,6 +26,7 @@ void InternetProbe::Start(const std::string& url, int intervalSeconds) {
   repeatUrl_ = url;
   interval_ = std::max(kMinIntervalSeconds, static_cast<double>(intervalSeconds));
   nextDue_ = now_;
+  Tick(now_);
 }
 
 void InternetProbe::Stop() {
@@ -46,10 +48,17 @@ void InternetProbe::Begin(const std::string& url) {
   request.connectTimeoutMs = connectTimeoutMs;
   request.timeoutMs = timeoutMs;
   fetch_ = std::make_unique<engine::WebFetch>(std::move(request));
+  startedAt_ = std::chrono::steady_clock::now();
 }
 
 void InternetProbe::Tick(double now) {
   now_ = now;
+  if (fetch_ && !fetch_->isDone() && timeoutMs > 0 &&
+      std::chrono::steady_clock::now() - startedAt_ >= std::chrono::milliseconds(timeoutMs)) {
+    engine::Log::Info("Connectivity probe of " + fetch_->url() + " timed out");
+    fetch_.reset();
+    report_(false);
+  }
   if (fetch_ && fetch_->isDone()) {
     const long status = fetch_->responseCode();
     const bool online = fetch_->error().empty() && status >= 200 && status < 300;

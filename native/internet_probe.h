@@ -4,7 +4,10 @@
 // every interval (at least 1 s, counted from the start of the previous probe), `Stop` aborts the
 // probe in flight and forgets its result. Never more than one probe in flight: a request made
 // while one runs is answered by that one. Every probe ends in exactly one call of `report` (true
-// online), a refused address included. Main thread; Tick once a frame.
+// online), a refused address included. A probe starts at once when none is in flight; its total
+// time-out is also kept by the clock here, so the answer never waits for the transfer's next
+// step. Main thread; Tick once a frame.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +46,7 @@ class InternetProbe {
 
   std::function<void(bool)> report_;
   std::unique_ptr<engine::WebFetch> fetch_;
+  std::chrono::steady_clock::time_point startedAt_;
   bool pendingRefusal_ = false;
   bool checkRequested_ = false;
   std::string checkUrl_;

@@ -67,13 +67,9 @@ bool PromoOverlay::closeAvailable() const { return !closed_ && Elapsed() + 1e-9 
 void PromoOverlay::Update() {
   if (closed_) return;
   const bool available = closeAvailable();
-  // Dimmed, not disabled, during the countdown: its hit area stays, so an early tap never
-  // falls through to the picture and opens the link.
-  if (closeButton_) {
-    const float shade = available ? 1.f : 0.45f;
-    closeButton_->normalColor = {shade, shade, shade, 1};
-    if (closeButton_->target && !closeButton_->isPressed()) closeButton_->target->color = closeButton_->normalColor;
-  }
+  // Hidden, not disabled, during the countdown: its hit area stays, so an early tap never falls
+  // through to the picture and opens the link.
+  if (closeButton_ && closeButton_->target) closeButton_->target->alpha = available ? 1.f : 0.f;
   if (countdown_) {
     const int left = static_cast<int>(std::ceil(promo.minViewSeconds - Elapsed() - 1e-9));
     countdown_->text = available ? "" : std::to_string(std::max(left, 1));
