@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/sprite_cache.h"
 #include "engine/ui/ui_canvas.h"
+#include "engine/ui/widget.h"
 #include "native/native_fixture.h"
 #include "native/promo_catalog.h"
 #include "native/promo_overlay.h"
@@ -63,6 +64,26 @@ TEST_F(HouseAdsTest, InterstitialIsDrawnAtOnceAndClosesByItsButtonOnlyAfterItsVi
   EXPECT_EQ(log->Ads("interstitial", "closed"), 1u);
   EXPECT_LE(Call<std::int32_t>("timeAfterInterstitial"), 1);
   engine::Time::timeScale = 1;
+}
+
+TEST_F(HouseAdsTest, OverlayTakesThePointerFromTheSceneBelow) {
+  engine::Node& under = engine::Node::Create("ConsoleButton");
+  under.localPosition = {40, 40};  // a corner the picture does not cover
+  under.AddComponent<engine::Widget>().SetSize(40, 40);
+  int clicks = 0;
+  under.AddComponent<engine::Button>().onClick.Subscribe([&] { ++clicks; });
+  world->Step();
+  world->Tap(under);
+  ASSERT_EQ(clicks, 1);
+  Call("showInterstitial");
+  world->Step();
+  world->Tap(under);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(log->Ads("interstitial", "click"), 0u) << "a tap on the backdrop is not a click on the promo";
+  world->PressKey(engine::Key::Escape);
+  world->Step();
+  world->Tap(under);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(HouseAdsTest, BackKeyClosesThroughTheBackStackAndTheStackIsLeftAsItWas) {
