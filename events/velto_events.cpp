@@ -19,11 +19,11 @@
 #include "events/internet.h"
 #include "events/native_bridge.h"
 #include "events/pause_controller.h"
-#include "events/plugin_configuration.h"
 #include "events/policy.h"
 #include "events/sharing.h"
 #include "events/today.h"
 #include "framework/velto_network.h"
+#include "framework/velto_parse_json_config.h"
 
 namespace events {
 
@@ -165,7 +165,8 @@ void VeltoEvents::onInterstitialFailedStatic() {
 }
 
 void VeltoEvents::Awake() {
-  PluginConfiguration::WhenParsed(this, [this] { StartPlugin(); });
+  framework::VeltoParseJsonConfig::EnsureInstance();
+  framework::VeltoParseJsonConfig::isParseEnd([this] { StartPlugin(); }, this);
 }
 
 void VeltoEvents::StartPlugin() {
@@ -173,7 +174,8 @@ void VeltoEvents::StartPlugin() {
     engine::Node::Destroy(&node());
     return;
   }
-  const std::string payment = PluginConfiguration::PaymentChannel();
+  const auto buildParams = framework::VeltoParseJsonConfig::GetVeltoBuildParams();
+  const std::string payment = buildParams ? buildParams->payment : std::string();
   const bool permitted = std::any_of(std::begin(kPermittedPayments), std::end(kPermittedPayments),
                                      [&](std::string_view p) { return p == payment || p == "_ALL"; });
   if (!permitted) {
@@ -190,7 +192,7 @@ void VeltoEvents::StartPlugin() {
   if (customCodeEnable) SyncFromHost(true);
   if (AutoInterstitial) {
     SubscribeForwarders();
-    autoInterstitialScenes = AutoInterstitialScene::UpdateList(std::move(autoInterstitialScenes), false);
+    autoInterstitialScenes = UpdateList(std::move(autoInterstitialScenes), false);
   }
   if (AutoPause) {
     sceneLoadedHandle_ = engine::SceneManager::sceneLoaded.Subscribe([this](const std::string&, int) {
@@ -244,7 +246,9 @@ void VeltoEvents::SyncFromHost(bool atStartup) {
       if (AutoInterstitial) SubscribeForwarders();
     }
   }
-  if (autoInterstitialScenes != ccAutoInterstitialScenes) autoInterstitialScenes = ccAutoInterstitialScenes;
+  // A host without a list of its own leaves the plugin's list alone.
+  if (ccAutoInterstitialScenes && autoInterstitialScenes != ccAutoInterstitialScenes)
+    autoInterstitialScenes = ccAutoInterstitialScenes;
   AutoPause = ccAutoPause;
 }
 

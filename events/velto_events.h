@@ -17,7 +17,7 @@
 #include "engine/core/component.h"
 #include "engine/core/device.h"
 #include "engine/core/event.h"
-#include "events/auto_interstitial_scene.h"
+#include "events/update_list.h"
 
 namespace events {
 

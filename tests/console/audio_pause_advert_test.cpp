@@ -16,6 +16,7 @@
 #include "events/linux_bridge.h"
 #include "events/native_bridge.h"
 #include "events/velto_events.h"
+#include "framework/velto_parse_json_config.h"
 #include "support/audio_signal.h"
 #include "support/recording_native_class.h"
 #include "support/world.h"
@@ -28,6 +29,7 @@ class AdvertPauseTest : public ::testing::Test {
  protected:
   AdvertPauseTest() {
     events::VeltoEvents::ResetStatics();
+    framework::VeltoParseJsonConfig::ResetState();
     engine::NativeClass::Register(events::AndroidBridge::kClassName,
                                   std::make_shared<testing_support::RecordingNativeClass>());
     events::NativeBridge::SetImplementation(std::make_unique<events::LinuxBridge>());
@@ -45,13 +47,14 @@ class AdvertPauseTest : public ::testing::Test {
     });
     deckA->Play();
     deckB->Play();
-    world.Step();
+    world.Step(3);  // the shipped configuration is read, the plugin starts
   }
   ~AdvertPauseTest() override {
     engine::Time::timeScale = 1;
     engine::NativeClass::Unregister(events::AndroidBridge::kClassName);
     events::NativeBridge::SetImplementation(nullptr);
     events::VeltoEvents::ResetStatics();
+    framework::VeltoParseJsonConfig::ResetState();
     engine::NativeMessages::Clear();
   }
 

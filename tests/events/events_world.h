@@ -12,7 +12,9 @@ namespace events_tests {
 class EventsWorld {
  public:
   // `configure` sets the component's fields before it wakes.
-  explicit EventsWorld(std::function<void(events::VeltoEvents&)> configure = {}) {
+  explicit EventsWorld(std::function<void(events::VeltoEvents&)> configure = {},
+                       const ConfigFolder::Edit& editProject = ConfigFolder::WithoutSceneList)
+      : statics(editProject) {
     world.LoadList({{"SceneCustomCode",
                      [this, configure] {
                        plugin = &engine::Node::Create("Events").AddComponent<events::VeltoEvents>();
@@ -21,7 +23,7 @@ class EventsWorld {
                     {"A", [] { engine::Node::Create("Content"); }},
                     {"B", [] { engine::Node::Create("Content"); }},
                     {"Marked", [] { engine::Node::Create(events::VeltoEvents::kNoInterstitialMarker); }}});
-    world.Step();
+    world.Step(3);  // the configuration is read, the plugin starts
   }
 
   void Go(const char* scene) {

@@ -493,6 +493,7 @@ TEST_F(NativeBridgeTest, MockAnswersDisableAndEnableThroughTheLivePlugin) {
 
   testing_support::World world;
   world.Load([] { engine::Node::Create("Events").AddComponent<events::VeltoEvents>(); });
+  world.Step(2);
   ASSERT_TRUE(events::VeltoEvents::Instance);
   std::vector<bool> disabled, enabled;
   events::Ad::FinishDisableAd.Subscribe([&](bool ok) { disabled.push_back(ok); });

@@ -26,6 +26,8 @@ TEST(VeltoEventsStartTest, RenamesItsNodeRegistersListenersInOrderAndSendsAPendi
     first = &engine::Node::Create("Events").AddComponent<VeltoEvents>();
     first->DebugMode = true;
   });
+  EXPECT_FALSE(VeltoEvents::isInit) << "waits for the configuration";
+  world.Step(2);
   ASSERT_EQ(VeltoEvents::Instance, first);
   EXPECT_TRUE(VeltoEvents::isInit);
   EXPECT_EQ(endInit, 1);
@@ -43,7 +45,7 @@ TEST(VeltoEventsStartTest, RenamesItsNodeRegistersListenersInOrderAndSendsAPendi
     EXPECT_EQ(calls[i + 1].args, (std::vector<engine::NativeArg>{std::string("VeltoEvents"), std::string(groups[i])}));
   }
   // With AutoInterstitial on and no configured scenes, the list exists and is empty.
-  ASSERT_TRUE(first->autoInterstitialScenes.has_value());
+  ASSERT_TRUE(first->autoInterstitialScenes);
   EXPECT_TRUE(first->autoInterstitialScenes->empty());
 
   // A second plugin destroys its own node; the first stays.
@@ -70,13 +72,13 @@ TEST(VeltoEventsSceneTest, SceneRuleRaisesOnlyQualifyingChanges) {
       {"no list at all: every change", [](VeltoEvents& p) { p.autoInterstitialScenes.reset(); }, {"A", "B", "A"}, 2},
       {"listed scene only",
        [](VeltoEvents& p) {
-         p.autoInterstitialScenes = List{{"B", false}};
+         p.autoInterstitialScenes = std::make_shared<List>(List{{"B", false}});
        },
        {"A", "B", "A"},
        1},
       {"skipped entry does not count",
        [](VeltoEvents& p) {
-         p.autoInterstitialScenes = List{{"B", true}};
+         p.autoInterstitialScenes = std::make_shared<List>(List{{"B", true}});
        },
        {"A", "B"},
        0},
@@ -105,6 +107,25 @@ TEST(VeltoEventsSceneTest, SceneRuleRaisesOnlyQualifyingChanges) {
     EXPECT_EQ(w.NativeCalls("newScene"), c.expected);
     EXPECT_EQ(w.plugin->currentLevel, c.path.back());
   }
+}
+
+TEST(VeltoEventsSceneTest, ConfiguredScenesBecomeTheListAndTheInspectorUpdateMarksTheOthers) {
+  EventsWorld w({}, [](engine::JsonValue& project) {
+    project.Set("auto_interstitial_scenes", engine::JsonValue::Array{"B", "Console"});
+  });
+  ASSERT_TRUE(w.plugin->autoInterstitialScenes);
+  EXPECT_EQ(*w.plugin->autoInterstitialScenes,
+            (std::vector<events::AutoInterstitialScene>{{"B", false}, {"Console", false}}));
+  for (const char* scene : {"A", "B", "A"}) w.Go(scene);
+  EXPECT_EQ(w.NativeCalls("newScene"), 1);
+
+  // An existing list is kept as it is; from the inspector, names the configuration lacks are skipped.
+  auto mine = std::make_shared<std::vector<events::AutoInterstitialScene>>(
+      std::vector<events::AutoInterstitialScene>{{"A", false}, {"B", true}});
+  EXPECT_EQ(events::UpdateList(mine, false), mine);
+  EXPECT_EQ(events::UpdateList(mine, true), mine);
+  EXPECT_EQ(*mine, (std::vector<events::AutoInterstitialScene>{{"A", true}, {"B", false}}));
+  EXPECT_TRUE(events::UpdateList(nullptr, true)->empty());
 }
 
 TEST(VeltoEventsSceneTest, MarkedSceneStillBecomesTheCurrentLevel) {
@@ -194,11 +215,12 @@ TEST(VeltoEventsPauseTest, WithoutAutoPauseAnImpressionLeavesTimeRunning) {
 TEST(VeltoEventsHostTest, HostCopiesOverrideTheSettingsAndResubscribeTheForwarders) {
   EventsWorld w([](VeltoEvents&) {
     VeltoEvents::customCodeEnable = true;
-    VeltoEvents::ccAutoInterstitialScenes.reset();
+    VeltoEvents::ccAutoInterstitialScenes = std::make_shared<std::vector<events::AutoInterstitialScene>>(
+        std::vector<events::AutoInterstitialScene>{{"A", false}, {"B", false}});
     VeltoEvents::ccDebugMode = true;
   });
   EXPECT_TRUE(w.plugin->DebugMode);
-  EXPECT_FALSE(w.plugin->autoInterstitialScenes.has_value());
+  EXPECT_EQ(w.plugin->autoInterstitialScenes, VeltoEvents::ccAutoInterstitialScenes) << "the host's own list";
   w.Go("A");
   w.Go("B");
   EXPECT_EQ(w.NativeCalls("newScene"), 1);
