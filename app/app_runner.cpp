@@ -15,6 +15,7 @@
 #include "engine/web/web_system.h"
 #include "framework/velto_logger_console.h"
 #include "native/analytics_service.h"
+#include "native/event_service.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -88,11 +89,14 @@ int RunApp(const AppOptions& options) {
   {
     engine::Engine engine(options.engine);
     InstallSystems(engine);
+    // The desktop stand-in for the phone's events library, reached through the native-class seam.
+    native::EventService::Register();
     engine::SceneManager::SetBuildList(BuildSceneList());
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);
     if (loaded) status = engine.Run();
   }
+  engine::NativeClass::Unregister(native::EventService::kClassName);
   // The stores close after the scenes are gone, so their last writes still land in the files.
   analytics.Stop();
   engine::SettingsStore::Close();

@@ -11,8 +11,9 @@
 
 namespace engine {
 
-bool PrepareOwnerOnlyFile(const std::string& path, bool& existed, std::string& problem) {
+bool PrepareOwnerOnlyFile(const std::string& path, bool& existed, bool& readOnly, std::string& problem) {
   namespace fs = std::filesystem;
+  readOnly = false;
   std::error_code ec;
   const auto status = fs::status(path, ec);
   existed = fs::exists(status);
@@ -22,7 +23,9 @@ bool PrepareOwnerOnlyFile(const std::string& path, bool& existed, std::string& p
   }
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    problem = std::strerror(errno);
+    const int error = errno;
+    problem = std::strerror(error);
+    readOnly = existed && (error == EACCES || error == EROFS || error == EPERM) && ::access(path.c_str(), R_OK) == 0;
     return false;
   }
   struct stat info {};

@@ -5,8 +5,9 @@
 
 namespace engine {
 
-// False with the reason in `problem` when the path is not a regular file or cannot be created;
-// `existed` tells whether there was a file before.
-bool PrepareOwnerOnlyFile(const std::string& path, bool& existed, std::string& problem);
+// False with the reason in `problem` when the path is not a regular file or cannot be opened for
+// writing; `existed` tells whether there was a file before, `readOnly` whether it exists and can
+// still be read.
+bool PrepareOwnerOnlyFile(const std::string& path, bool& existed, bool& readOnly, std::string& problem);
 
 }  // namespace engine

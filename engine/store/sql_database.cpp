@@ -74,8 +74,8 @@ SqlDatabase::~SqlDatabase() { Close(); }
 
 bool SqlDatabase::Open(const std::string& path, int busyTimeoutMs) {
   Close();
-  bool existed = false;
-  if (!PrepareOwnerOnlyFile(path, existed, lastError_)) return false;
+  bool existed = false, readOnly = false;
+  if (!PrepareOwnerOnlyFile(path, existed, readOnly, lastError_)) return false;
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     Remember("open");
     Close();
