@@ -115,7 +115,9 @@ TEST_F(ConsoleTest, TheWindowFollowsItsSizeToggleAndClearEmptiesTheLists) {
 }
 
 // Decoders and web workers log on their own threads; only the main thread touches the lists.
-TEST_F(ConsoleTest, VeltoLoggerConsoleThreadLinesFromAWorkerArriveInOrder) {
+class VeltoLoggerConsoleThreadTest : public ConsoleTest {};
+
+TEST_F(VeltoLoggerConsoleThreadTest, LinesFromAWorkerArriveInOrderThroughTheMainThread) {
   std::atomic<bool> go{false};
   constexpr int kLines = 400;
   std::thread worker([&] {
