@@ -1,7 +1,6 @@
 #include "app/app_runner.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <regex>
 
@@ -36,7 +35,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   cli.add_option("--seconds", seconds, "Quit after this many seconds of frame time")->check(CLI::PositiveNumber);
   cli.add_option("--size", size, "Window size WxH (default 1280x720)");
   cli.add_flag("--fullscreen", e.fullscreen, "Start in full screen");
-  cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")->check(CLI::Range(32, 8192));
+  cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")
+      ->check(CLI::Range(32, 8192));
   cli.add_option("--audio-out", e.audioOutPath, "Also write the master output to this WAV file");
   cli.add_option("--script", e.scriptPath, "Play timed input actions from this file");
   cli.add_option("--screenshot", e.screenshotPath, "Save the last frame to this PNG at exit");
@@ -80,6 +80,13 @@ int RunApp(const AppOptions& options) {
   {
     engine::Engine engine(options.engine);
     InstallSystems(engine);
+    // A master output file that cannot be written is bad usage: nothing would land where asked.
+    const auto* audio = engine.GetSystem<engine::AudioSystem>();
+    if (audio && !audio->outputFileReady()) {
+      std::fprintf(stderr, "--audio-out: cannot write %s\n", options.engine.audioOutPath.c_str());
+      engine::SettingsStore::Close();
+      return 2;
+    }
     engine::SceneManager::SetBuildList(BuildSceneList());
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);

@@ -1,11 +1,11 @@
 #include "app/scenes/console_media.h"
-#include "app/scenes/scene_pieces.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/scenes/scene_pieces.h"
 #include "console/buttons_control.h"
 #include "console/disk_control.h"
 #include "console/mix_recorder.h"
@@ -41,7 +41,8 @@ constexpr int kDepthDialogText = 22;
 constexpr float kTopBarY = 336;
 constexpr float kWaveY = 272;
 constexpr float kStatusY = 229;
-
+constexpr float kRecTimeX = 102;
+constexpr float kRecTimeWidth = 88;
 
 // The whole mix can be recorded: the automatic stop comes at an hour, just below the ceiling.
 constexpr double kMaxRecordSeconds = 3600;
@@ -335,7 +336,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   recButton.root = &root;
   recButton.dopObj2 = &dialog;
   recButton.dopObj3 = &listener;
-  auto& recTime = Text(root, "RecTime", "", {246, kTopBarY}, 14, kRed, 100, kDepthText);
+  // Between the title and the record button: the info button sits to the button's right.
+  auto& recTime = Text(root, "RecTime", "", {kRecTimeX, kTopBarY}, 14, kRed, kRecTimeWidth, kDepthText);
   recTime.alpha = 0;
 
   auto& status = root.AddComponent<RecordingStatus>();

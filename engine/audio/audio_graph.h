@@ -1,6 +1,6 @@
 #pragma once
 // The voice graph: every voice slot, the one-shots, the mixer groups with their deck chains, the
-// master sum, the output tap and the spectrum rings. One graph exists per audio system; it
+// master sum and its safety limiter, the output tap and the spectrum rings. One graph exists per audio system; it
 // renders on exactly one thread at a time (the device callback, or the main thread for the null
 // device and offline rendering).
 //
@@ -18,11 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/analysis_ring.h"
 #include "engine/audio/audio_command.h"
 #include "engine/audio/deck_chain.h"
+#include "engine/audio/master_limiter.h"
 #include "engine/audio/output_tap.h"
 #include "engine/audio/sample_fifo.h"
-#include "engine/audio/analysis_ring.h"
 #include "engine/audio/spsc_queue.h"
 #include "engine/audio/voice_control.h"
 #include "engine/audio/voice_resampler.h"
@@ -79,6 +80,8 @@ class AudioGraph {
   DeckChain& group(int index) { return *groups_[index]; }
 
   OutputTap& tap() { return tap_; }
+  // The master's safety limiter (its gain reads 1 while nothing is limited).
+  const MasterLimiter& limiter() const { return limiter_; }
   const AnalysisRing& masterSpectrum() const { return masterSpectrum_; }
 
   // Global pause: no voice advances and the output is silent until lifted.
@@ -146,6 +149,7 @@ class AudioGraph {
   std::atomic<int> activeGroups_{0};
 
   OutputTap tap_;
+  MasterLimiter limiter_;  // render thread
   AnalysisRing masterSpectrum_;
   std::atomic<bool> paused_{false};
   std::atomic<SampleFifo*> outputFifo_{nullptr};
