@@ -40,6 +40,36 @@ TEST(MixerCrossfade, LinearLawPerDeck) {
   }
 }
 
+// The law through the real sliders: every crossfader position against faders that differ per
+// side, moved in both orders (fader then crossfader, crossfader then fader).
+TEST(MixerCrossfade, LawHoldsForEveryPositionAndBothFaders) {
+  struct Faders {
+    float left, right;
+  };
+  const float positions[] = {0, 0.25f, 0.5f, 0.75f, 1};
+  const Faders faders[] = {{1, 1}, {0.6f, 0.3f}, {0.2f, 0.9f}};
+  DeckWorld world;
+  world.Build();
+  for (const Faders& f : faders) {
+    for (float x : positions) {
+      SCOPED_TRACE(testing::Message() << "x " << x << ", faders " << f.left << " / " << f.right);
+      const float expectedLeft = f.left * (1 - x), expectedRight = f.right * x;
+      world.left.volume->SetValue(f.left);
+      world.right.volume->SetValue(f.right);
+      world.crossFade->SetValue(x);
+      EXPECT_NEAR(world.left.voice->volume(), expectedLeft, 1e-6);
+      EXPECT_NEAR(world.right.voice->volume(), expectedRight, 1e-6);
+      // Back to a neutral fader, then the fader moves last.
+      world.left.volume->SetValue(1);
+      world.right.volume->SetValue(1);
+      world.left.volume->SetValue(f.left);
+      world.right.volume->SetValue(f.right);
+      EXPECT_NEAR(world.left.voice->volume(), expectedLeft, 1e-6);
+      EXPECT_NEAR(world.right.voice->volume(), expectedRight, 1e-6);
+    }
+  }
+}
+
 TEST(MixerCrossfade, MissingVolumeKeyIsSilent) {
   DeckWorld world;
   world.Build();

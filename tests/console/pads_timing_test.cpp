@@ -122,6 +122,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {3.9, "Pad loop", 0.9f, 1.0f},
                  {4.05, "Pad", 0, kSilent},
                  {4.5, "Pad", 0, kSilent}}},
+        // A press soon after a tap takes over: the tap's pending sprite reset must not blank the
+        // held pad, and only the new one-shot sounds.
+        PadCase{"PressRightAfterATapKeepsThePressedLook",
+                2.0,
+                {{0, true}, {0.1, false}, {0.25, true}, {0.6, false}},
+                {{0.2, "Pad pressed", 0.08f, 0.12f},
+                 {0.35, "Pad pressed", 0.03f, 0.07f},
+                 {0.7, "Pad pressed", 0.2f, 0.25f},
+                 {0.9, "Pad", 0.3f, 0.35f}}},
+        // A loop stopped and a new hold begun before the first hold's loop was due: only the new
+        // hold's one-shot plays, and its own loop starts when that one-shot ends.
+        PadCase{"NewHoldIgnoresTheStoppedLoopsStart",
+                2.0,
+                {{0, true}, {1.0, false}, {1.05, true}, {1.1, false}, {1.15, true}, {3.5, false}},
+                {{0.9, "Pad loop", 0.42f, 0.48f},
+                 {1.12, "Pad", 0, kSilent},
+                 {1.5, "Pad pressed", 0.15f, 0.2f},
+                 {2.5, "Pad loop", 0.65f, 0.7f},
+                 {3.3, "Pad loop", 0.05f, 0.1f}}},
         // A sample shorter than the hold has ended by then: the loop starts at once.
         PadCase{"ShortSampleLoopsAtOnce",
                 0.5,

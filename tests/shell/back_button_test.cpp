@@ -131,13 +131,25 @@ TEST_F(BackButtonTest, AStartedSceneReturnsOnTheNextBackPress) {
   EXPECT_EQ(BackButton::ActionCount(), 1u) << "the return action popped itself";
   EXPECT_FALSE(world.engine().QuitRequested());
 
-  // Scenes opened from scenes other than the menu return there too.
-  Load(2);
+  // A chain menu -> second -> third unwinds one scene a press. Only the second scene's load leaves
+  // the stack alone (the menu's load resets it), so there the return action must have popped itself.
+  world.StepSeconds(0.6);
+  BackButton::StartScene("Other");
+  world.Step();
   BackButton::StartScene("Third");
   world.Step();
+  EXPECT_EQ(BackButton::ActionCount(), 3u);
   world.StepSeconds(0.6);
   world.PressKey(engine::kBackKey);
+  world.Step();
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Other");
+  EXPECT_EQ(BackButton::ActionCount(), 2u) << "the return action popped itself";
+  world.StepSeconds(0.6);
+  world.PressKey(engine::kBackKey);
+  world.Step();
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Menu");
+  EXPECT_EQ(BackButton::ActionCount(), 1u);
+  EXPECT_FALSE(world.engine().QuitRequested());
 }
 
 TEST_F(BackButtonTest, AnUnknownSceneGetsNoWayBack) {

@@ -92,6 +92,34 @@ TEST(AudioVoiceTest, PlaysTheClipSampleExactlyAndLoopsSeamlessly) {
   }
 }
 
+TEST(AudioVoiceTest, LoopsWithoutDropoutsAtPitchesAwayFromOne) {
+  // A short constant clip, different per channel: the resampled path must read straight across
+  // every loop seam.
+  constexpr size_t kFrames = 1000;
+  constexpr float kLeft = 0.5f, kRight = 0.3f;
+  std::vector<float> data(kFrames * 2);
+  for (size_t i = 0; i < kFrames; ++i) data[2 * i] = kLeft, data[2 * i + 1] = kRight;
+  const auto clip = SoundClip::CreateFloat("constant pair", std::move(data), 2, 44100);
+  for (float pitch : {1.5f, 0.7f}) {
+    SCOPED_TRACE("pitch " + std::to_string(pitch));
+    AudioWorld w;
+    AudioVoice& voice = w.AddVoice();
+    voice.SetClip(clip);
+    voice.SetLoop(true);
+    voice.SetPitch(pitch);
+    voice.Play();
+    w.Render(4096);  // the pitch glide and the filters settle
+    const auto out = w.Render(size_t(12 * kFrames / pitch));  // a dozen seams
+    for (size_t i = 0; i < out.size() / 2; ++i) {
+      ASSERT_NEAR(out[2 * i], kLeft, 0.01f) << "frame " << i;
+      ASSERT_NEAR(out[2 * i + 1], kRight, 0.01f) << "frame " << i;
+    }
+    EXPECT_TRUE(voice.isPlaying());
+    EXPECT_GE(voice.timeSamples(), 0);
+    EXPECT_LT(voice.timeSamples(), int64_t(kFrames)) << "the position wraps with the audio";
+  }
+}
+
 TEST(AudioVoiceTest, OneShotsOverlapAndStopEndsThem) {
   AudioWorld w;
   AudioVoice& voice = w.AddVoice();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -25,16 +26,18 @@ SoundClipPtr NoiseClip(double seconds) {
   return SoundClip::CreateFloat("noise", std::move(data), 2, 44100);
 }
 
-// Three tones, one at the centre of each band.
+// Three tones, one at the centre of each band; the right channel carries them four times quieter,
+// so a channel that takes the other's output shows in its level.
+constexpr float kLeftToneLevel = 0.2f, kRightToneLevel = 0.05f;
 SoundClipPtr ThreeToneClip(double seconds) {
   const size_t frames = size_t(seconds * 44100);
   std::vector<float> data(frames * 2);
   for (size_t i = 0; i < frames; ++i) {
     const double t = double(i) / 44100;
-    const float v =
-        float(0.2 * std::sin(2 * std::numbers::pi * 60 * t) + 0.2 * std::sin(2 * std::numbers::pi * 1000 * t) +
-              0.2 * std::sin(2 * std::numbers::pi * 16000 * t));
-    data[2 * i] = data[2 * i + 1] = v;
+    const double v = std::sin(2 * std::numbers::pi * 60 * t) + std::sin(2 * std::numbers::pi * 1000 * t) +
+                     std::sin(2 * std::numbers::pi * 16000 * t);
+    data[2 * i] = float(kLeftToneLevel * v);
+    data[2 * i + 1] = float(kRightToneLevel * v);
   }
   return SoundClip::CreateFloat("tones", std::move(data), 2, 44100);
 }
@@ -104,14 +107,22 @@ TEST(MixerChainTest, EachBandKillsItsCentreAndLeavesTheOthers) {
     voice.SetOutputGroup("Left");
     voice.Play();
     MixerParams::SetFloat("Left", killed.name, 0.0f);
-    w.Render(22050);
-    const auto left = testing_support::Channel(w.Render(44100 / 2), 0);
-    for (const Band& b : bands) {
-      const double level = testing_support::Db(testing_support::ToneAmplitude(left, b.centreHz) / 0.2);
-      if (&b == &killed)
-        EXPECT_LT(level, -30.0) << b.name << " tone";
-      else
-        EXPECT_NEAR(level, 0.0, 1.0) << b.name << " tone";
+    // While the equaliser fades in, the quiet right channel never takes the loud left one's level.
+    const auto engaging = testing_support::Channel(w.Render(22050), 1);
+    float rightPeak = 0;
+    for (float v : engaging) rightPeak = std::max(rightPeak, std::fabs(v));
+    EXPECT_LT(rightPeak, 3 * kRightToneLevel * 1.1f);
+    const auto out = w.Render(44100 / 2);
+    for (int channel : {0, 1}) {
+      const auto samples = testing_support::Channel(out, channel);
+      const float toneLevel = channel == 0 ? kLeftToneLevel : kRightToneLevel;
+      for (const Band& b : bands) {
+        const double level = testing_support::Db(testing_support::ToneAmplitude(samples, b.centreHz) / toneLevel);
+        if (&b == &killed)
+          EXPECT_LT(level, -30.0) << b.name << " tone, channel " << channel;
+        else
+          EXPECT_NEAR(level, 0.0, 1.0) << b.name << " tone, channel " << channel;
+      }
     }
   }
 }

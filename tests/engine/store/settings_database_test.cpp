@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -191,6 +192,37 @@ TEST_F(SettingsDatabaseTest, TakeIntNeitherLosesNorDoublesPressesOfAnotherProces
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(taken, kPresses);
+  EXPECT_EQ(store.GetInt("press", -1), 0);
+}
+
+// The interleaving that loses a press when the take trusts its first look: the take sees 1, another
+// connection has already raised the key in a write transaction, and commits while the take waits
+// for its own write lock. The take must return what it resets.
+TEST_F(SettingsDatabaseTest, TakeIntReturnsAPressThatLandsWhileItWaitsForTheWriteLock) {
+  SettingsDatabase store;
+  ASSERT_TRUE(store.Open(path_));
+  store.SetInt("press", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE settings SET value = value + 1 WHERE key = 'press'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::atomic<bool> started{false}, returned{false};
+  int taken = -1;
+  std::thread take([&] {
+    started = true;
+    taken = store.TakeInt("press");
+    returned = true;
+  });
+  while (!started) std::this_thread::yield();
+  // The take's first look is a single read; it then waits on the write lock for up to its busy
+  // time-out, which is far longer than this.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(returned) << "the take must wait for the other writer";
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  take.join();
+  sqlite3_close(other);
+  EXPECT_EQ(taken, 2);
   EXPECT_EQ(store.GetInt("press", -1), 0);
 }
 
