@@ -17,8 +17,8 @@
 #include <memory>
 #include <span>
 
-#include "engine/audio/sound_clip.h"
 #include "engine/audio/sample_buffer.h"
+#include "engine/audio/sound_clip.h"
 #include "engine/core/component.h"
 
 namespace media {

@@ -33,8 +33,7 @@ void* Allocate(size_t bytes, size_t& mapped) {
       // for the whole buffer. Where the kernel cannot, pages simply arrive on first touch.
 #ifdef MADV_POPULATE_WRITE
       for (size_t at = 0; at < length; at += kPopulateSlice)
-        if (madvise(static_cast<char*>(p) + at, std::min(kPopulateSlice, length - at), MADV_POPULATE_WRITE) != 0)
-          break;
+        if (madvise(static_cast<char*>(p) + at, std::min(kPopulateSlice, length - at), MADV_POPULATE_WRITE) != 0) break;
 #endif
       return p;
     }

@@ -19,15 +19,15 @@ struct EngineOptions {
   bool headless = false;
   // When set, every frame advances the clock by exactly this many seconds and never sleeps.
   std::optional<double> fixedFrameSeconds;
-  std::optional<long> maxFrames;       // quit after this many frames
-  std::optional<double> maxSeconds;    // quit after this much frame time
+  std::optional<long> maxFrames;     // quit after this many frames
+  std::optional<double> maxSeconds;  // quit after this much frame time
   int windowWidth = 1280;
   int windowHeight = 720;
   bool fullscreen = false;
   int audioBufferFrames = 256;
-  std::string audioOutPath;            // --audio-out: master output also written to this WAV
-  std::string scriptPath;              // --script
-  std::string screenshotPath;          // --screenshot at exit
+  std::string audioOutPath;    // --audio-out: master output also written to this WAV
+  std::string scriptPath;      // --script
+  std::string screenshotPath;  // --screenshot at exit
 };
 
 class Engine {
@@ -62,6 +62,10 @@ class Engine {
 
   void Quit(int exitStatus = 0);
   bool QuitRequested() const { return quitRequested_; }
+  // Work that must end before the process does (a file being saved) holds a quit back: Run
+  // goes on with frames until every hold is released.
+  void HoldQuit() { ++quitHolds_; }
+  void ReleaseQuit() { quitHolds_ -= quitHolds_ > 0; }
   int ExitStatus() const { return exitStatus_; }
 
   // Focus and pause as the window system reports them; forwarded to every active component.
@@ -76,6 +80,7 @@ class Engine {
   EngineOptions options_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   bool quitRequested_ = false;
+  int quitHolds_ = 0;
   int exitStatus_ = 0;
   double fixedAccumulator_ = 0;
   double lastWallClock_ = -1;
