@@ -13,6 +13,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/system_memory.h"
 
 extern char** environ;
 
@@ -35,12 +36,7 @@ ScreenOrientation Device::Orientation() {
   return g_width >= g_height ? ScreenOrientation::Landscape : ScreenOrientation::Portrait;
 }
 
-int Device::SystemMemoryMB() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;
-  return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
-}
+int Device::SystemMemoryMB() { return SystemMemory::MegaBytes(); }
 
 bool Device::IsDevelopmentBuild() {
 #ifdef NDEBUG
@@ -92,7 +88,10 @@ bool Device::OpenURL(const std::string& url) {
     return false;
   }
   // Reap it in the background so no zombie is left.
-  std::thread([pid] { int status = 0; waitpid(pid, &status, 0); }).detach();
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
   return true;
 }
 
