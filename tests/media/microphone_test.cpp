@@ -152,14 +152,20 @@ TEST_F(MicrophoneDiskTest, SegmentsJoinIntoOneClipThatIsSavedWhenTheRecordingSto
   EXPECT_EQ(s.mic->clip->channels(), 1);
   EXPECT_EQ(s.mic->clip->frequency(), 44100);
   CaptureAtLeast(*s.mic, 2205);
-  s.mic->Pause();  // right after the start: 0.05 s are kept
-  ASSERT_EQ(log.Trims(), (std::vector<size_t>{2205}));
+  // Each segment holds what the device captured up to the pause, whatever the frame clock
+  // says (no frame has passed here), and only that: no silent tail.
+  s.mic->Pause();
+  ASSERT_EQ(log.Trims().size(), 1u);
+  const size_t first = log.Trims()[0];
+  EXPECT_GE(first, 2205u);
+  ASSERT_LT(first, tone_.size());
   ASSERT_TRUE(s.mic->clip2);
   EXPECT_FALSE(s.mic->clip);
   EXPECT_EQ(s.mic->clip2->name(), "RecordedSound");
   EXPECT_EQ(s.mic->clip2->channels(), 2);
   EXPECT_EQ(s.mic->clip2->frequency(), 22050);
-  ASSERT_EQ(s.mic->clip2->samples(), 1102u);
+  const size_t firstFrames = first / 2;
+  ASSERT_EQ(s.mic->clip2->samples(), firstFrames);
   auto joined = Samples(s.mic->clip2);
   for (size_t i = 0; i < joined.size(); ++i) ASSERT_EQ(joined[i], tone_[i]) << i;
 
@@ -171,13 +177,15 @@ TEST_F(MicrophoneDiskTest, SegmentsJoinIntoOneClipThatIsSavedWhenTheRecordingSto
   s.mic->Pause();
   ASSERT_EQ(log.Trims().size(), 2u);
   const size_t n = log.Trims()[1];
-  EXPECT_NEAR(double(n), 29.0 / 60 * 44100, 1.0);
-  const size_t frames = (n + 2 * 1102 + 44100 - 22050) / 2;
+  EXPECT_GE(n, 22050u) << "the capture's length, not the 29 frames' 21,315 samples";
+  ASSERT_LT(n, tone_.size());
+  const size_t frames = (n + 2 * firstFrames + 44100 - 22050) / 2;
   ASSERT_EQ(s.mic->clip2->samples(), frames);
   // The new segment starts one frame before the end of the first; half a second of silence ends it.
   joined = Samples(s.mic->clip2);
-  for (size_t i = 0; i < n / 2 * 2; ++i) ASSERT_EQ(joined[2 * 1101 + i], tone_[i]) << i;
-  for (size_t i = 2 * 1101 + n / 2 * 2; i < joined.size(); ++i) ASSERT_EQ(joined[i], 0.0f) << i;
+  const size_t at = 2 * (firstFrames - 1);
+  for (size_t i = 0; i < n / 2 * 2; ++i) ASSERT_EQ(joined[at + i], tone_[i]) << i;
+  for (size_t i = at + n / 2 * 2; i < joined.size(); ++i) ASSERT_EQ(joined[i], 0.0f) << i;
 
   s.mic->StopRecording();  // while paused: nothing more to join
   EXPECT_EQ(log.Trims().size(), 2u);
