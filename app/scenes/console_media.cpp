@@ -278,7 +278,8 @@ class DeckWaveform : public engine::Component {
 };
 
 // The microphone button: starts and stops a microphone recording (saved by the writer as
-// "mic_…wav" when it stops) and shows the recording time, or that there is no microphone.
+// "mic_…wav" when it stops) and shows the recording time, or that there is no microphone. A
+// recording whose save failed is named with the reason, and the next tap saves it again.
 class MicrophoneButton : public engine::Component {
  public:
   media::MicrophoneRecord* mic = nullptr;
@@ -295,6 +296,10 @@ class MicrophoneButton : public engine::Component {
     if (mic->Recording) {
       status->text = "MIC " + Clock(mic->recordingTime);
       status->alpha = 1;
+    } else if (mic->unsaved && messageLeft_ <= 0) {
+      // Kept until it is saved: the next tap saves it again instead of recording.
+      status->text = "Microphone not saved (" + mic->unsavedReason + "). Tap to save again";
+      status->alpha = 1;
     } else if (messageLeft_ > 0 && (messageLeft_ -= engine::Time::unscaledDeltaTime) > 0) {
       status->alpha = 1;
     } else {
@@ -304,6 +309,12 @@ class MicrophoneButton : public engine::Component {
 
  private:
   void Toggle() {
+    if (!mic->Recording && mic->unsaved) {
+      mic->RetrySave();
+      status->text = "Saving the microphone";
+      messageLeft_ = 3;
+      return;
+    }
     if (mic->Recording) {
       mic->StopRecording();
       status->text = "Saving the microphone";

@@ -15,6 +15,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/paths.h"
 #include "media/microphone_record.h"
 #include "media/save_wav.h"
 #include "media_test_files.h"
@@ -214,6 +215,38 @@ TEST_F(MicrophoneDiskTest, ARecordingStopsByItselfJustBeforeTheLimit) {
   EXPECT_NEAR(s.mic->recordingTime, 0.9f - 1.0f / 60, 1.0f / 60 + 1e-4f);
   s.FinishSaves();
   EXPECT_FALSE(fs::is_empty(music_.path()));
+}
+
+}  // namespace
+
+namespace {
+
+// The music folder refuses the file: the microphone keeps its recording (the mix recorder's
+// dialog is not involved) and its retry writes it into the persistent data folder.
+TEST_F(MicrophoneDiskTest, AFailedSaveKeepsTheRecordingAndItsRetrySavesItInTheAppFolder) {
+  const std::string persistentBefore = engine::Paths::PersistentDataPath();
+  media_test::TempDir persistent;
+  engine::Paths::SetPersistentDataPath(persistent.path());
+  {
+    MicScene s("/proc/self/fdinfo");  // a folder no one may create files in
+    s.mic->StartRecording();
+    CaptureAtLeast(*s.mic, 4410);
+    s.mic->StopRecording();
+    s.FinishSaves();
+    ASSERT_TRUE(s.mic->unsaved);
+    EXPECT_NE(s.mic->unsavedReason.find("/proc/self/fdinfo"), std::string::npos) << s.mic->unsavedReason;
+    const size_t frames = s.mic->unsaved->samples();
+    EXPECT_GE(frames, 2205u);
+    s.mic->RetrySave();
+    s.FinishSaves();
+    EXPECT_FALSE(s.mic->unsaved);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(persistent.path())) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].filename().string().starts_with("mic_"));
+    EXPECT_EQ(media_test::ReadBytes(files[0].string()).size(), 44 + 4 * frames);
+  }
+  engine::Paths::SetPersistentDataPath(persistentBefore);
 }
 
 }  // namespace
