@@ -22,22 +22,28 @@ struct TwinDeckRun {
   std::string log, err;    // standard output and error
   // The program's environment on top of this one's: "NAME=value" sets, "NAME" removes.
   std::vector<std::string> env;
+  double seconds = 20;                // frame time after which it quits
+  std::vector<std::string> launcher;  // runs the program (setpriv …), empty: none
 };
 // The exit status, or -1 when the program could not run.
 int RunTwinDeck(const TwinDeckRun& run);
+// The same started in the background: its process id, or -1.
+int StartTwinDeck(const TwinDeckRun& run);
+// Waits for a started program: its exit status, or 128 + the signal that ended it, or -1.
+int WaitTwinDeck(int pid);
 
 // A WAV file's format and samples, read from its chunks.
 struct Wav {
-  std::string error;   // why it could not be read, else empty
-  int format = 0;      // 1: integer PCM, 3: float
+  std::string error;  // why it could not be read, else empty
+  int format = 0;     // 1: integer PCM, 3: float
   int channels = 0;
   int rate = 0;
   int byteRate = 0;
   int blockAlign = 0;
   int bits = 0;
-  uint32_t riffSize = 0;    // as written in the RIFF header
-  uint32_t dataSize = 0;    // as written in the data chunk's header
-  size_t dataOffset = 0;    // where the sample data starts in the file
+  uint32_t riffSize = 0;  // as written in the RIFF header
+  uint32_t dataSize = 0;  // as written in the data chunk's header
+  size_t dataOffset = 0;  // where the sample data starts in the file
   size_t fileSize = 0;
   std::vector<int16_t> pcm16;  // 16-bit PCM files only, interleaved
   std::vector<float> samples;  // interleaved, 16-bit PCM scaled by 1/32768
