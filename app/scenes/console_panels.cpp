@@ -1,9 +1,9 @@
 #include "app/scenes/console_panels.h"
-#include "app/scenes/scene_pieces.h"
 
 #include <string>
 #include <vector>
 
+#include "app/scenes/scene_pieces.h"
 #include "console/audio_pause_manager.h"
 #include "console/automix.h"
 #include "console/buttons_control.h"
@@ -58,7 +58,6 @@ constexpr int kDepthSettingsText = 18;
 
 constexpr float kTopBarY = 336;
 constexpr float kSlideSeconds = 0.35f;
-
 
 void AddSlide(Node& panel) {
   auto& slide = panel.AddComponent<engine::TweenPosition>();
@@ -186,13 +185,13 @@ void LinkGroups(const std::vector<console::OtherButtonControl*>& deck,
 
 // --- help tour ---------------------------------------------------------------------------------
 
-Node& TourLabel(Node& root, int index, const std::string& text, Vec2 at) {
+Node& TourLabel(Node& root, int index, const std::string& text, Vec2 at, float height = 104) {
   Node& bubble = Group(root, "TourLabel" + std::to_string(index), at);
   bubble.AddComponent<engine::Panel>().alpha = 0;
-  AddSprite(bubble, "TourBubble", {580, 104}, kDepthTourLabel);
+  AddSprite(bubble, "TourBubble", {580, height}, kDepthTourLabel);
   engine::Label& label =
       Text(bubble, "TourText" + std::to_string(index), text, {}, 17, kTextBright, 540, kDepthTourText);
-  label.SetSize(540, 90);
+  label.SetSize(540, height - 14);
   return bubble;
 }
 
@@ -218,8 +217,10 @@ void BuildTour(Node& root, console::OtherButtonControl* padsButton, console::Oth
                               {-190, 40});
   tour.labels[3] = &TourLabel(root, 3,
                               "Pick a song in a deck's playlist, press play and drag\n"
-                              "the record to scratch. The crossfader blends the decks.",
-                              {0, 40});
+                              "the record to scratch. The crossfader blends the decks.\n"
+                              "Keys: Space play/pause the deck you touched last, Ctrl+O add a file,\n"
+                              "Ctrl+S save the recording, Ctrl+Q quit, Ctrl+= and Ctrl+- zoom.",
+                              {0, 40}, 150);
 
   // The tour presents its panels by clicking their buttons: it starts from a console with every
   // panel closed, so that each click slides its panel in (this runs before the tour's handler).

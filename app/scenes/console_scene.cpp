@@ -1,5 +1,4 @@
 #include "app/scenes/console_scene.h"
-#include "app/scenes/scene_pieces.h"
 
 #include <cmath>
 #include <string>
@@ -7,9 +6,13 @@
 #include "app/scenes/console_media.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
+#include "app/scenes/scene_pieces.h"
 #include "console/buttons_control.h"
+#include "console/desk_shortcuts.h"
 #include "console/disk_control.h"
+#include "console/keyboard_manager.h"
 #include "console/main_control.h"
+#include "console/other_button_control.h"
 #include "console/playlist.h"
 #include "console/regul_value.h"
 #include "console/sound_pack.h"
@@ -53,7 +56,6 @@ constexpr int kDepthArm = 4;
 constexpr int kDepthPlaylist = 5;
 constexpr int kDepthEntry = 6;
 constexpr int kDepthEntryText = 7;
-
 
 constexpr float kPlatterY = 80;
 constexpr float kVinylSize = 320;
@@ -312,6 +314,26 @@ void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade,
   TextNode(mixer, "CrossFadeRightText", "R", {172, -250}, 13, kOrange, 20);
 }
 
+template <typename T>
+T* Find(Node& root, const std::string& name) {
+  Node* node = root.FindDescendant(name);
+  return node ? node->GetComponent<T>() : nullptr;
+}
+
+// The keyboard shortcuts and the desktop actions that subscribe to them.
+void BuildKeyboard(Node& root, const Deck& left, const Deck& right) {
+  Node& keys = Group(root, "Keyboard");
+  keys.AddComponent<console::KeyboardManager>();
+  auto& shortcuts = keys.AddComponent<console::DeskShortcuts>();
+  shortcuts.rightDisk = right.disk;
+  shortcuts.leftDisk = left.disk;
+  shortcuts.rightAdd = Find<console::OtherButtonControl>(root, "RightAddTrackBtn");
+  shortcuts.leftAdd = Find<console::OtherButtonControl>(root, "LeftAddTrackBtn");
+  shortcuts.recButton = Find<console::ButtonsControl>(root, "RecBtn");
+  shortcuts.saveButton = Find<console::ButtonsControl>(root, "SaveBtn");
+  shortcuts.saveDialog = root.FindDescendant("SaveDialog");
+}
+
 void LoadPadSounds(console::SoundPack& pack) {
   pack.padSounds = engine::LoadAllClips("Snd/Oneshots");
   if (pack.padSounds.empty()) engine::Log::Warning("Console: no pad samples in \"Snd/Oneshots\"");
@@ -359,6 +381,7 @@ void BuildConsoleScene() {
 
   Node& settingsPanel = BuildConsolePanels(root);
   BuildConsoleMedia(root, &settingsPanel);
+  BuildKeyboard(root, left, right);
 }
 
 }  // namespace app

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/velto_config_files.h"
+
 extern char** environ;
 
 namespace app_tests {
@@ -24,6 +26,7 @@ uint16_t Get16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at])
 }  // namespace
 
 int MakeTinyPacks(const std::string& data, const std::string& log, const std::string& err) {
+  testing_support::CopyVeltoConfig(data);
   return RunProgram({BuiltProgram("make-demo-packs"), "--tiny", "--packs", "1", "--jobs", "2", data}, log, err);
 }
 

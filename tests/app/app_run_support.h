@@ -9,7 +9,8 @@
 
 namespace app_tests {
 
-// Makes tiny demo packs (one preset) in `data` with make-demo-packs; its exit status. Its output
+// Makes tiny demo packs (one preset) in `data` with make-demo-packs, beside the shipped
+// configuration files; its exit status. Its output
 // goes to `log` and `err` when given.
 int MakeTinyPacks(const std::string& data, const std::string& log = {}, const std::string& err = {});
 
