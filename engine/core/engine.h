@@ -17,6 +17,8 @@ namespace engine {
 
 struct EngineOptions {
   bool headless = false;
+  // Headless frames are drawn only when a screenshot needs them, unless this is set.
+  bool drawHeadlessFrames = false;
   // When set, every frame advances the clock by exactly this many seconds and never sleeps.
   std::optional<double> fixedFrameSeconds;
   std::optional<long> maxFrames;     // quit after this many frames
