@@ -1,12 +1,12 @@
 #include "app/app_runner.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <regex>
 
 #include "app/scenes/scene_table.h"
 #include "engine/audio/audio_system.h"
+#include "engine/content/content_cache.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
@@ -30,13 +30,15 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   double seconds = 0;
   cli.add_option("--data", options.dataPath, "Read-only data folder (default: the build's data/)");
   cli.add_option("--persistent", options.persistentPath, "Folder for settings, log and recordings");
+  cli.add_option("--cache", options.cachePath, "Content cache folder (default: $XDG_CACHE_HOME/twindeck)");
   cli.add_flag("--headless", e.headless, "No window and no sound card: offscreen video, null audio device");
   cli.add_flag("--fixed-dt", fixedDt, "Advance time by exactly one 1/60 s frame per frame (repeatable runs)");
   cli.add_option("--frames", frames, "Quit after this many frames")->check(CLI::PositiveNumber);
   cli.add_option("--seconds", seconds, "Quit after this many seconds of frame time")->check(CLI::PositiveNumber);
   cli.add_option("--size", size, "Window size WxH (default 1280x720)");
   cli.add_flag("--fullscreen", e.fullscreen, "Start in full screen");
-  cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")->check(CLI::Range(32, 8192));
+  cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")
+      ->check(CLI::Range(32, 8192));
   cli.add_option("--audio-out", e.audioOutPath, "Also write the master output to this WAV file");
   cli.add_option("--script", e.scriptPath, "Play timed input actions from this file");
   cli.add_option("--screenshot", e.screenshotPath, "Save the last frame to this PNG at exit");
@@ -70,6 +72,7 @@ void InstallSystems(engine::Engine& engine) {
 int RunApp(const AppOptions& options) {
   if (!options.dataPath.empty()) engine::Paths::SetDataPath(options.dataPath);
   if (!options.persistentPath.empty()) engine::Paths::SetPersistentDataPath(options.persistentPath);
+  if (!options.cachePath.empty()) engine::ContentCache::SetRoot(options.cachePath);
   engine::Log::OpenFile(engine::Paths::PersistentDataPath());
   engine::Log::Info(std::string("Twin Deck ") + TWINDECK_VERSION + " starting; data " + engine::Paths::DataPath() +
                     ", persistent " + engine::Paths::PersistentDataPath());
