@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <regex>
 
+#include "app/plugins/plugin_list.h"
 #include "app/scenes/scene_table.h"
 #include "engine/audio/audio_system.h"
 #include "engine/content/content_cache.h"
@@ -13,6 +14,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_system.h"
+#include "framework/velto_logger_console.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -78,6 +80,9 @@ int RunApp(const AppOptions& options) {
                     ", persistent " + engine::Paths::PersistentDataPath());
 
   engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
+  // Before any worker thread logs: the console's tap joins the log once, here.
+  framework::VeltoLoggerConsole::InstallLogTap();
+  RegisterPlugins();
 
   int status = 2;
   {

@@ -22,6 +22,7 @@
 #include "engine/audio/audio_decoder.h"
 #include "media/folder_listing.h"
 #include "media/path_operations.h"
+#include "support/velto_config_files.h"
 
 extern char** environ;
 
@@ -89,7 +90,7 @@ double ToneAmplitude(std::span<const float> x, double hz, double rate) {
 TEST(BrowserEndToEnd, AGeneratedWavAddedToTheLeftDeckPlays) {
   media_test::TempDir dir;
   const std::string data = dir / "data";  // no packs: the added file is the only entry
-  fs::create_directories(data);
+  testing_support::CopyVeltoConfig(data);
   const std::string music = dir / "My Music";
   fs::create_directories(music);
   const std::string wavName = "e2e tone.wav";
