@@ -89,6 +89,8 @@ int RunApp(const AppOptions& options) {
     engine::Engine engine(options.engine);
     InstallSystems(engine);
     engine::SceneManager::SetBuildList(BuildSceneList());
+    engine::SceneManager::sceneLoaded.Subscribe(
+        [](const std::string& name, int) { engine::Log::Info("Scene '" + name + "' opened"); });
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);
     if (loaded) status = engine.Run();
