@@ -107,6 +107,8 @@ struct Fixture {
     engine::EngineOptions o;
     o.headless = true;
     o.fixedFrameSeconds = 1.0 / 60.0;
+    // The frame is what is measured: drawn even though nobody looks at it.
+    o.drawHeadlessFrames = true;
     eng = std::make_unique<engine::Engine>(o);
     ui = &eng->AddSystem(std::make_unique<engine::UiSystem>());
     engine::SceneManager::SetBuildList({{"Bench", BuildScene}});
