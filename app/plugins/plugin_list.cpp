@@ -2,6 +2,9 @@
 
 namespace app {
 
-void RegisterPlugins() { RegisterVeltoLoggerConsolePlugin(); }
+void RegisterPlugins() {
+  RegisterVeltoEventsPlugin();
+  RegisterVeltoLoggerConsolePlugin();
+}
 
 }  // namespace app

@@ -9,5 +9,6 @@ void RegisterPlugins();
 
 // One per plugin, each defined in app/plugins/<plugin>_plugin.cpp.
 void RegisterVeltoLoggerConsolePlugin();
+void RegisterVeltoEventsPlugin();
 
 }  // namespace app
