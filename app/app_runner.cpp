@@ -104,6 +104,13 @@ int RunApp(const AppOptions& options) {
   {
     engine::Engine engine(options.engine);
     InstallSystems(engine);
+    // A master output file that cannot be written is bad usage: nothing would land where asked.
+    const auto* audio = engine.GetSystem<engine::AudioSystem>();
+    if (audio && !audio->outputFileReady()) {
+      std::fprintf(stderr, "--audio-out: cannot write %s\n", options.engine.audioOutPath.c_str());
+      engine::SettingsStore::Close();
+      return 2;
+    }
     // The desktop stand-in for the phone's events library, reached through the native-class seam.
     native::EventService::Register();
     engine::SceneManager::SetBuildList(BuildSceneList());
