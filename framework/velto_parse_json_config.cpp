@@ -77,12 +77,7 @@ void VeltoParseJsonConfig::Fail(const std::string& message) {
 }
 
 void VeltoParseJsonConfig::isParseEnd(std::function<void()> callback, const engine::Component* owner) {
-  if (!callback) return;
-  if (isInit) {
-    callback();
-    return;
-  }
-  Waiting().Add(std::move(callback), owner);
+  Waiting().RunOrAdd(isInit, std::move(callback), owner);
 }
 
 void VeltoParseJsonConfig::EnsureInstance() {
