@@ -3,6 +3,8 @@
 namespace app {
 
 void RegisterPlugins() {
+  RegisterAssetBundlesPlugin();
+  RegisterCustomQualitySetupPlugin();
   RegisterVeltoEventsPlugin();
   RegisterVeltoLoggerConsolePlugin();
 }
