@@ -116,6 +116,8 @@ void CustomResourcesManager::ApplyConfiguration() {
   veltoEventsStartScreenOpacity = project.startScreenOpacity;
   if (project.enableVeltoLoggerConsole) enableLogConsole = true;
   if (!project.customCodeDebug.empty()) debugMenu = project.customCodeDebug == "True";
+  if (project.enableAssetBundles) enableAssetBundles = true;
+  if (!project.assetBundlesNextScene.empty()) assetBundlesNextSceneName = project.assetBundlesNextScene;
 
   struct Switch {
     const char* name;

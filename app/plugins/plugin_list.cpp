@@ -3,7 +3,10 @@
 namespace app {
 
 void RegisterPlugins() {
+  RegisterAssetBundlesPlugin();
+  RegisterCustomQualitySetupPlugin();
   RegisterOmnistatPlugin();
+  RegisterVeltoEventsPlugin();
   RegisterVeltoLoggerConsolePlugin();
 }
 

@@ -8,7 +8,10 @@ namespace app {
 void RegisterPlugins();
 
 // One per plugin, each defined in app/plugins/<plugin>_plugin.cpp.
+void RegisterAssetBundlesPlugin();
+void RegisterCustomQualitySetupPlugin();
 void RegisterVeltoLoggerConsolePlugin();
 void RegisterOmnistatPlugin();
+void RegisterVeltoEventsPlugin();
 
 }  // namespace app
