@@ -22,6 +22,7 @@
 #include "engine/ui/texture_widget.h"
 #include "media/audio_listener_recorder.h"
 #include "media/microphone_record.h"
+#include "engine/ui/localization.h"
 #include "media/save_wav.h"
 #include "media/visualizer_init.h"
 #include "media/wave_renderer.h"
@@ -105,12 +106,12 @@ class RecordingStatus : public engine::Component {
   void Start() override {
     writer->saveCompleted.Subscribe([this](const std::string& path) {
       const std::filesystem::path p(path);
-      Show("Saved " + p.filename().string() + " in " + p.parent_path().string());
+      Show(engine::Localization::Format("save.saved", "Saved {0} in {1}", {p.filename().string(), p.parent_path().string()}));
     });
     writer->saveFailed.Subscribe([this](const std::string&) {
       // The recording is still on "UI Root": offer the dialog again.
-      Show("The recording could not be saved");
-      dialogTitle->text = "Saving failed. Try again?";
+      Show(engine::Localization::Get("save.failed", "The recording could not be saved"));
+      dialogTitle->text = engine::Localization::Get("save.retry", "Saving failed. Try again?");
       if (auto* backdrop = dialog->GetComponent<engine::Sprite>()) backdrop->alpha = 1;
     });
   }
@@ -118,21 +119,21 @@ class RecordingStatus : public engine::Component {
   void Update() override {
     if (recButton->isPlaying && !recorder->recOutput) recButton->Click();
     recTime->alpha = recorder->recOutput ? 1.0f : 0.0f;
-    if (recorder->recOutput) recTime->text = "REC " + Clock(recorder->timer);
+    if (recorder->recOutput) recTime->text = engine::Localization::Format("rec.time", "REC {0}", {Clock(recorder->timer)});
     if (saving->alpha > 0) {
       result->alpha = 0;
-      char text[32];
-      std::snprintf(text, sizeof text, "Saving %d %%", int(media::SaveWav::progress));
-      saving->text = writer->saving() ? text : "Saving";
+      saving->text = writer->saving() ? engine::Localization::Format("save.progress", "Saving {0} %",
+                                                                     {std::to_string(int(media::SaveWav::progress))})
+                                      : engine::Localization::Get("save.saving", "Saving");
     }
     const auto* backdrop = dialog->GetComponent<engine::Sprite>();
     const bool shown = backdrop && backdrop->alpha > 0;
     if (shown && !shownBefore_) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.1f MB as a 16-bit WAV file", writer->GetEstimatedWavSizeMB(nullptr));
-      dialogSize->text = text;
+      char size[32];
+      std::snprintf(size, sizeof size, "%.1f", writer->GetEstimatedWavSizeMB(nullptr));
+      dialogSize->text = engine::Localization::Format("save.size", "{0} MB as a 16-bit WAV file", {size});
     }
-    if (!shown) dialogTitle->text = "Save the recording?";
+    if (!shown) dialogTitle->text = engine::Localization::Get("save.title", "Save the recording?");
     shownBefore_ = shown;
     if (resultLeft_ > 0 && (resultLeft_ -= engine::Time::unscaledDeltaTime) <= 0) result->alpha = 0;
   }
@@ -226,7 +227,7 @@ class MicrophoneButton : public engine::Component {
     auto* sprite = GetComponent<engine::Sprite>();
     if (sprite) sprite->spriteName = mic->Recording ? "BtnMicOn" : "BtnMic";
     if (mic->Recording) {
-      status->text = "MIC " + Clock(mic->recordingTime);
+      status->text = engine::Localization::Format("mic.time", "MIC {0}", {Clock(mic->recordingTime)});
       status->alpha = 1;
     } else if (messageLeft_ > 0 && (messageLeft_ -= engine::Time::unscaledDeltaTime) > 0) {
       status->alpha = 1;
@@ -239,20 +240,20 @@ class MicrophoneButton : public engine::Component {
   void Toggle() {
     if (mic->Recording) {
       mic->StopRecording();
-      status->text = "Saving the microphone";
+      status->text = engine::Localization::Get("mic.saving", "Saving the microphone");
       messageLeft_ = 3;
       return;
     }
     mic->StartRecording();
     if (!mic->Recording) {
-      status->text = "No microphone";
+      status->text = engine::Localization::Get("mic.none", "No microphone");
       messageLeft_ = 3;
     }
   }
   double messageLeft_ = 0;
 };
 
-console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, const std::string& text, float x) {
+console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, const Tr& text, float x) {
   Node& node = Group(dialog, name, {x, -52});
   AddSprite(node, "BtnDialog", {170, 50}, kDepthDialogControl);
   node.AddComponent<engine::Button>().pressedSprite = "BtnDialogOn";
@@ -314,15 +315,15 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   dialog.AddComponent<engine::Panel>();
   dialog.AddComponent<engine::BoxCollider>();
   dialog.AddComponent<DialogView>();
-  auto& title = Text(dialog, "SaveDialogTitle", "Save the recording?", {0, 48}, 22, kTextBright, 380, kDepthDialogText);
+  auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380, kDepthDialogText);
   auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 12}, 14, kTextDim, 380, kDepthDialogText);
-  auto& save = DialogButton(dialog, "SaveBtn", "SAVE", -96);
+  auto& save = DialogButton(dialog, "SaveBtn", {"save.save", "SAVE"}, -96);
   save.dopObj1 = &root;
   save.dopObj2 = &dialog;
-  DialogButton(dialog, "CanselBtn", "CANCEL", 96).dopObj2 = &dialog;
+  DialogButton(dialog, "CanselBtn", {"save.cancel", "CANCEL"}, 96).dopObj2 = &dialog;
 
   // Progress and results in the line under the mixer's top buttons.
-  auto& saving = Text(root, "Saving", "Saving", {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
+  auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
   saving.alpha = 0;
   auto& result = Text(root, "SaveResult", "", {0, kStatusY}, 13, kTextDim, 380, kDepthDialogText);
   result.alpha = 0;

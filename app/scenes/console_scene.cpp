@@ -107,6 +107,10 @@ engine::Label& TextNode(Node& parent, std::string name, std::string text, Vec2 p
                         engine::Color color = kTextDim, float width = 160) {
   return Text(parent, std::move(name), std::move(text), position, fontSize, color, width, kDepthText);
 }
+engine::Label& TextNode(Node& parent, std::string name, const Tr& text, Vec2 position, int fontSize,
+                        engine::Color color = kTextDim, float width = 160) {
+  return Text(parent, std::move(name), text, position, fontSize, color, width, kDepthText);
+}
 
 // The sprites of a console button: shown at start, the two its control switches between
 // (`off` and `on`), and one shown while it is held (buttons whose control never switches).
@@ -133,7 +137,7 @@ console::ButtonsControl& ConsoleButton(Node& parent, const std::string& name, Ve
 }
 
 // A pill-shaped mixer button with an icon drawn in its artwork and its name written beside it.
-console::ButtonsControl& PillButton(Node& parent, const std::string& name, const std::string& text, Vec2 position,
+console::ButtonsControl& PillButton(Node& parent, const std::string& name, const Tr& text, Vec2 position,
                                     const ButtonLook& look, Node* root) {
   auto& control = ConsoleButton(parent, name, position, {112, 41}, look, root, nullptr);
   TextNode(control.node(), name + "Text", text, {19, 0}, 12, kTextBright, 64);
@@ -272,7 +276,7 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   arm.localRotation = -side.outward * 20.3f;
   deck.control->needle = &needle;
 
-  TextNode(panel, side.name + "DeckName", side.left ? "LEFT DECK" : "RIGHT DECK", {x, 336}, 15, side.accent, 200);
+  TextNode(panel, side.name + "DeckName", side.left ? Tr{"deck.left", "LEFT DECK"} : Tr{"deck.right", "RIGHT DECK"}, {x, 336}, 15, side.accent, 200);
   return deck;
 }
 
@@ -281,14 +285,14 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
 void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade, console::ButtonsControl*& sync) {
   Node& mixer = Group(root, "Mixer");
 
-  auto& preset = PillButton(mixer, "PresetBtn", "PRESET", {-122, 262}, Plain("BtnPreset", "BtnPresetOn"), &root);
+  auto& preset = PillButton(mixer, "PresetBtn", {"mixer.preset", "PRESET"}, {-122, 262}, Plain("BtnPreset", "BtnPresetOn"), &root);
   preset.dopObj1 = right.playlist;
   preset.dopObj2 = left.playlist;
   auto& automix =
-      PillButton(mixer, "AutomixBtn", "AUTOMIX", {0, 262}, {"BtnAutomix", "BtnAutomix", "BtnAutomixOn", {}}, &root);
+      PillButton(mixer, "AutomixBtn", {"mixer.automix", "AUTOMIX"}, {0, 262}, {"BtnAutomix", "BtnAutomix", "BtnAutomixOn", {}}, &root);
   automix.dopObj1 = right.disk;
   automix.dopObj2 = left.disk;
-  sync = &PillButton(mixer, "SynhBtn", "SYNC", {122, 262}, Plain("BtnSync", "BtnSyncOn"), &root);
+  sync = &PillButton(mixer, "SynhBtn", {"mixer.sync", "SYNC"}, {122, 262}, Plain("BtnSync", "BtnSyncOn"), &root);
   sync->dopObj1 = right.disk;
   sync->dopObj2 = left.disk;
 
@@ -307,9 +311,9 @@ void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade,
 
   crossFade = &MakeSlider(mixer, "CrossFade", {0, -250}, false, 280);
   crossFade->SetValue(0.5f);
-  TextNode(mixer, "CrossFadeText", "CROSSFADER", {0, -290}, 11);
-  TextNode(mixer, "CrossFadeLeftText", "L", {-172, -250}, 13, kCyan, 20);
-  TextNode(mixer, "CrossFadeRightText", "R", {172, -250}, 13, kOrange, 20);
+  TextNode(mixer, "CrossFadeText", Tr{"mixer.crossfader", "CROSSFADER"}, {0, -290}, 11);
+  TextNode(mixer, "CrossFadeLeftText", Tr{"mixer.crossfader.left", "L"}, {-172, -250}, 13, kCyan, 20);
+  TextNode(mixer, "CrossFadeRightText", Tr{"mixer.crossfader.right", "R"}, {172, -250}, 13, kOrange, 20);
 }
 
 void LoadPadSounds(console::SoundPack& pack) {

@@ -101,6 +101,29 @@ std::string Localization::Get(std::string_view key, std::string_view builtIn) {
   return std::string(builtIn);
 }
 
+std::string Localization::Format(std::string_view key, std::string_view builtIn,
+                                 std::initializer_list<std::string> args) {
+  const std::string text = Get(key, builtIn);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t close = text[i] == '{' ? text.find('}', i) : std::string::npos;
+    if (close != std::string::npos && close > i + 1 && close - i <= 3) {
+      const std::string digits = text.substr(i + 1, close - i - 1);
+      if (digits.find_first_not_of("0123456789") == std::string::npos) {
+        const std::size_t n = std::stoul(digits);
+        if (n < args.size()) {
+          out += *(args.begin() + n);
+          i = close;
+          continue;
+        }
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 bool Localization::HasTable(const std::string& code) { return TableFor(code) != nullptr; }
 
 void Localization::OnLanguageChangedEvent() {

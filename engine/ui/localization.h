@@ -5,6 +5,7 @@
 // that falls back is warned about once per language. Changing the language raises
 // `languageChanged` (labels bound with `Localize` follow it) and picks the font that can draw the
 // language's script. Main thread.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ class Localization {
   static void SetLanguage(const std::string& code);
   // The text of `key` in the current language, else English, else `builtIn`.
   static std::string Get(std::string_view key, std::string_view builtIn);
+  // Get, then each "{i}" replaced by args[i] ("Saved {0} in {1}").
+  static std::string Format(std::string_view key, std::string_view builtIn, std::initializer_list<std::string> args);
   // True when "Localization/<code>.json" exists and reads as a flat table.
   static bool HasTable(const std::string& code);
 
