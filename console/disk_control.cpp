@@ -71,6 +71,18 @@ void DiskControl::Awake() {
   }
 }
 
+// The store may hold the state of an earlier run, and the voice starts at full volume: the law
+// and the real play state hold from the first frame. The crossfader's own notification carries
+// the law, so the volume sliders' mute rule still has the last word on a deck muted at start.
+void DiskControl::Start() {
+  if (auto* slider = SliderOf(crossFade)) {
+    slider->onChange.Raise(slider->value());
+  } else {
+    SetCrossFadeVol(0);
+  }
+  MainControl::PublishState(&node(), isPlaying);
+}
+
 void DiskControl::OnDestroy() {
   if (!subscribedSlider_ || !engine::SceneRuntime::IsAlive(subscribedSlider_)) return;
   if (auto* slider = SliderOf(subscribedSlider_)) slider->onChange.Unsubscribe(crossFadeSubscription_);

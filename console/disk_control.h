@@ -44,6 +44,7 @@ class DiskControl : public engine::Component, public engine::PointerHandler {
   float iPadOrIPhone = 0;  // needle offset from the screen shape: 5, 0 or -5
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   void FixedUpdate() override;
   void OnDestroy() override;

@@ -74,7 +74,7 @@ std::vector<TrackControl*> MainControl::Entries(const engine::Node* grid) {
 
 SoundPack* MainControl::Pack() const { return GetComponent<SoundPack>(); }
 
-void MainControl::PublishState(engine::Node* disk, bool playing) {
+void MainControl::PublishState(const engine::Node* disk, bool playing) {
   const bool right = disk && disk->name == "RightDisk";
   engine::SettingsStore::SetInt(right ? "playingStateR" : "playingStateL", playing ? 1 : 0);
   engine::SettingsStore::SetInt(right ? "playStateR" : "playStateL", playing ? 1 : 0);

@@ -45,11 +45,12 @@ class MainControl : public engine::Component {
   static engine::Node* GridOf(const engine::Node* playlistPanel);
   // The entries of a grid in order (entries being destroyed are left out).
   static std::vector<TrackControl*> Entries(const engine::Node* grid);
+  // Writes the deck's "playingState" and "playState" keys for the remote companion.
+  static void PublishState(const engine::Node* disk, bool playing);
 
  private:
   SoundPack* Pack() const;
   void Highlight(engine::Node* disk);
-  void PublishState(engine::Node* disk, bool playing);
   // Puts song `position` on the deck's voice; false (nothing changed) when there is no such song.
   bool PutSong(engine::Node* disk, int32_t position);
 

@@ -62,6 +62,8 @@ void RegulValue::Awake() {
 
 void RegulValue::Start() {
   if (CrossFader) crossSubscription_ = CrossFader->onChange.Subscribe([this](float) { SilenceWhileMuted(); });
+  // The decks apply the crossfade law at their own start, before or after this one.
+  SilenceWhileMuted();
 }
 
 void RegulValue::OnDestroy() {

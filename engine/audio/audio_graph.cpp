@@ -170,6 +170,7 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
       inUse_[c->voice] = true;
       Retire(s->clip);
       s->clip = std::move(c->clip);
+      s->fade.Cancel();
       s->state = PlayState::Stopped;
       restart(*s, 0);
     }
@@ -177,21 +178,29 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
     if (VoiceSlot* s = slotOf(c->voice); s && s->clip) {
       inUse_[c->voice] = true;
       if (s->state == PlayState::Stopped && s->reader.ended()) restart(*s, 0);
+      if (s->state == PlayState::Paused) s->fade.BeginIn(sampleRate_);
       s->state = PlayState::Playing;
       SetOneShotsPaused(c->voice, false);
     }
   } else if (auto* c = std::get_if<Pause>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
-      if (s->state == PlayState::Playing) s->state = PlayState::Paused;
+      if (s->state == PlayState::Playing) {
+        s->fade.BeginOut(s->reader, sampleRate_);
+        s->state = PlayState::Paused;
+      }
       SetOneShotsPaused(c->voice, true);
     }
   } else if (auto* c = std::get_if<UnPause>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
-      if (s->state == PlayState::Paused) s->state = PlayState::Playing;
+      if (s->state == PlayState::Paused) {
+        s->fade.BeginIn(sampleRate_);
+        s->state = PlayState::Playing;
+      }
       SetOneShotsPaused(c->voice, false);
     }
   } else if (auto* c = std::get_if<Stop>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
+      if (s->state == PlayState::Playing) s->fade.BeginOut(s->reader, sampleRate_);
       s->state = PlayState::Stopped;
       restart(*s, 0);
       StopOneShots(c->voice);
@@ -225,6 +234,7 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
     if (VoiceSlot* s = slotOf(c->voice)) {
       Retire(s->clip);
       StopOneShots(c->voice);
+      s->fade.Cancel();
       s->state = PlayState::Stopped;
       inUse_[c->voice] = false;
       s->gain = 0;
@@ -269,10 +279,22 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     const float ratio = float(s.clip->frequency()) / float(sampleRate_);
     s.reader.Render(*s.clip, vl, vr, frames, factorFrom * ratio, factorTo * ratio,
                     c.loop.load(std::memory_order_relaxed), scratch_->reader);
+    s.fade.ScaleIn(vl, vr, frames, sampleRate_);
     if (s.reader.ended()) {
       s.state = PlayState::Stopped;
       s.reader.Start(*s.clip, 0, false);
     }
+    sounding = true;
+  }
+  if (s.fade.tailLeft > 0 && s.clip) {
+    const float ratio = float(s.clip->frequency()) / float(sampleRate_);
+    float* tl = sounding ? scratch_->shotL : vl;
+    float* tr = sounding ? scratch_->shotR : vr;
+    s.fade.tail.Render(*s.clip, tl, tr, frames, factorFrom * ratio, factorTo * ratio,
+                       c.loop.load(std::memory_order_relaxed), scratch_->reader);
+    s.fade.ScaleTail(tl, tr, frames, sampleRate_);
+    if (sounding)
+      for (int k = 0; k < frames; ++k) vl[k] += tl[k], vr[k] += tr[k];
     sounding = true;
   }
   for (int i = 0; i < shotsInUse_ && s.shots > 0; ++i) {

@@ -18,13 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/analysis_ring.h"
 #include "engine/audio/audio_command.h"
 #include "engine/audio/deck_chain.h"
 #include "engine/audio/output_tap.h"
 #include "engine/audio/sample_fifo.h"
-#include "engine/audio/analysis_ring.h"
 #include "engine/audio/spsc_queue.h"
 #include "engine/audio/voice_control.h"
+#include "engine/audio/voice_fade.h"
 #include "engine/audio/voice_resampler.h"
 
 namespace engine {
@@ -100,6 +101,7 @@ class AudioGraph {
     int shots = 0;  // one-shots sounding for this voice
     PlayState state = PlayState::Stopped;
     VoiceResampler reader;
+    VoiceFade fade;
     SmoothedValue pitch;
     float gain = 0;         // gain applied at the end of the last block
     bool sounding = false;  // rendered something in the last block

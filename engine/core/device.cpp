@@ -14,6 +14,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/system_memory.h"
 
 extern char** environ;
 
@@ -36,12 +37,7 @@ ScreenOrientation Device::Orientation() {
   return g_width >= g_height ? ScreenOrientation::Landscape : ScreenOrientation::Portrait;
 }
 
-int Device::SystemMemoryMB() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return 0;
-  return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
-}
+int Device::SystemMemoryMB() { return SystemMemory::MegaBytes(); }
 
 bool Device::IsDevelopmentBuild() {
 #ifdef NDEBUG

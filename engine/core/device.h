@@ -15,6 +15,7 @@ class Device {
   static void SetScreenSize(int width, int height);
   static ScreenOrientation Orientation();
 
+  // Megabytes the program may use (SystemMemory: physical memory or the cgroup limit).
   static int SystemMemoryMB();
   static std::string Platform() { return "linux"; }
   static bool IsDevelopmentBuild();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/quality_settings.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_runtime.h"
 #include "engine/core/time.h"
@@ -75,7 +76,8 @@ void Engine::Frame(double seconds) {
   fixedAccumulator_ += std::min(scaled, Time::maximumDeltaTime);
   const double frameEnd = Time::time + scaled;
   int steps = 0;
-  while (Time::fixedDeltaTime > 0 && fixedAccumulator_ + 1e-9 >= Time::fixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+  while (Time::fixedDeltaTime > 0 && fixedAccumulator_ + 1e-9 >= Time::fixedDeltaTime &&
+         steps < kMaxFixedStepsPerFrame) {
     fixedAccumulator_ -= Time::fixedDeltaTime;
     ++steps;
     Time::deltaTime = Time::fixedDeltaTime;
@@ -110,8 +112,9 @@ int Engine::Run() {
     const double frameStart = WallClock();
     Frame();
     if (!options_.fixedFrameSeconds) {
-      // A plain frame limiter; vsync, where the renderer has it, makes this a no-op.
-      const double spare = kTargetFrameSeconds - (WallClock() - frameStart);
+      // A plain frame limiter at the quality level's cap; vsync, where it is on, paces below it.
+      const double target = 1.0 / QualitySettings::Current().maxFramesPerSecond;
+      const double spare = target - (WallClock() - frameStart);
       if (spare > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
     }
   }

@@ -1,6 +1,9 @@
 #pragma once
 // Packaged resources: files under the data folder, addressed by folder and name without
 // extension ("Snd/preset4", "Image/checkbox_true"). Listing order is stable: sorted by file name.
+// Content packages can be mounted as extra read-only roots: look-ups search the data folder first,
+// then the mounted roots in mount order, and a folder's listing merges all of them (the first
+// root holding a file name wins). Main thread.
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +25,14 @@ class Resources {
   static std::optional<ResourceEntry> Find(const std::string& path);
   static std::optional<std::string> LoadText(const std::string& path);
   static std::optional<std::vector<unsigned char>> LoadBytes(const std::string& path);
+
+  // Adds `root` (a folder) after the data folder and the roots mounted before; mounting it twice
+  // keeps one. Unmount removes it again.
+  static void Mount(const std::string& root);
+  static void Unmount(const std::string& root);
+  static std::vector<std::string> MountedRoots();
+  // Changes whenever a root is mounted or unmounted, for caches of look-ups.
+  static long RootsGeneration();
 
   // Releasing assets nothing references any more: each asset cache (clips, textures) registers
   // a releaser that drops its entries whose only owner is the cache itself.

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/core/log.h"
+#include "engine/core/quality_settings.h"
 
 namespace engine {
 namespace {
@@ -86,7 +87,10 @@ SDL_Surface* FontCache::RenderText(const std::string& text, int pixels, TextAlig
   TTF_SetFontWrappedAlign(f, alignment == TextAlignment::Left    ? TTF_WRAPPED_ALIGN_LEFT
                              : alignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                  : TTF_WRAPPED_ALIGN_CENTER);
-  return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+  const SDL_Color white{255, 255, 255, 255};
+  // Low quality draws text without anti-aliasing.
+  if (!QualitySettings::Current().smoothText) return TTF_RenderUTF8_Solid_Wrapped(f, text.c_str(), white, 0);
+  return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, 0);
 }
 
 void FontCache::Clear() {

@@ -15,6 +15,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/quality_settings.h"
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
 
@@ -24,10 +25,12 @@ namespace {
 struct Entry {
   SDL_Texture* texture = nullptr;
   long lastUsed = 0;
+  long long bytes = 0;
 };
 
 struct State {
   std::string dataPath;
+  long rootsGeneration = 0;
   std::unordered_map<std::string, std::string> paths;  // "atlas/name" -> full path or ""
   std::unordered_map<std::string, Vec2> nativeSizes;
   std::unordered_map<std::string, std::string> svgText;
@@ -116,8 +119,21 @@ std::string Resized(const std::string& svg, int w, int h) {
   return svg.substr(0, open) + tag + svg.substr(close);
 }
 
+// An image scaled down by 2^limit (the texture limit); the original when the limit is 0.
+SDL_Surface* Downscaled(SDL_Surface* image, int limit) {
+  if (!image || limit <= 0) return image;
+  const int w = std::max(1, image->w >> limit), h = std::max(1, image->h >> limit);
+  SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!small) return image;
+  SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_NONE);
+  SDL_BlitScaled(image, nullptr, small, nullptr);
+  SDL_FreeSurface(image);
+  return small;
+}
+
 SDL_Surface* LoadSurface(const std::string& path, int w, int h) {
-  if (!IsSvg(path)) return IMG_Load(path.c_str());
+  if (!IsSvg(path))
+    return w > 0 ? Downscaled(IMG_Load(path.c_str()), QualitySettings::MasterTextureLimit()) : IMG_Load(path.c_str());
   std::string& source = S().svgText[path];
   if (source.empty()) source = ReadFile(path);
   if (source.empty()) return nullptr;
@@ -139,8 +155,9 @@ void DropTextures() {
 void CheckDataPath() {
   State& s = S();
   const std::string data = Paths::DataPath();
-  if (data == s.dataPath) return;
+  if (data == s.dataPath && Resources::RootsGeneration() == s.rootsGeneration) return;
   s.dataPath = data;
+  s.rootsGeneration = Resources::RootsGeneration();
   s.paths.clear();
   s.nativeSizes.clear();
   s.svgText.clear();
@@ -196,8 +213,10 @@ SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& pat
     s.renderer = renderer;
   }
   const bool svg = IsSvg(path);
-  const int qw = !svg ? 0 : rounded ? QuantizedSize(w) : std::max(w, 1);
-  const int qh = !svg ? 0 : rounded ? QuantizedSize(h) : std::max(h, 1);
+  // The texture limit halves the rasterised size n times; images are scaled down at load.
+  const int limit = QualitySettings::MasterTextureLimit();
+  const int qw = !svg ? 1 : std::max((rounded ? QuantizedSize(w) : std::max(w, 1)) >> limit, 1);
+  const int qh = !svg ? 1 : std::max((rounded ? QuantizedSize(h) : std::max(h, 1)) >> limit, 1);
   std::string key = path;
   key += '|';
   key += std::to_string(qw);
@@ -213,7 +232,11 @@ SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& pat
     if (!e.texture) Log::Warning("Artwork could not be loaded: " + path + " (" + IMG_GetError() + ")");
     if (e.texture) {
       SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+      SDL_SetTextureScaleMode(e.texture,
+                              QualitySettings::Current().nearestFiltering ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+      int tw = 0, th = 0;
+      SDL_QueryTexture(e.texture, nullptr, nullptr, &tw, &th);
+      e.bytes = static_cast<long long>(tw) * th * 4;
     }
     it = s.textures.emplace(std::move(key), e).first;
   }
@@ -222,6 +245,14 @@ SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& pat
 }
 
 long SpriteCache::RasterisationCount() { return S().rasterisations; }
+
+long long SpriteCache::TextureBytes() {
+  long long total = 0;
+  for (const auto& [key, e] : S().textures) total += e.bytes;
+  return total;
+}
+
+void SpriteCache::ClearTextures() { DropTextures(); }
 
 void SpriteCache::ReleaseUnused(long idleFrames) {
   auto& t = S().textures;

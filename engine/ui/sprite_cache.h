@@ -3,7 +3,8 @@
 // files are rasterised stretched to the size they are drawn, once per size. A widget whose size
 // is changing asks for `rounded` sizes instead: rounded up to one of a fixed ladder (steps of
 // about 6 %), so an animation reuses a few textures. Other images are loaded once at their own
-// size.
+// size. The texture limit of QualitySettings scales both down by 2^n, and Low quality draws
+// them with nearest filtering.
 // Engine-internal; main thread.
 #include <string>
 
@@ -30,6 +31,10 @@ class SpriteCache {
 
   // SVG rasterisations since start-up (benchmarks check that steady frames add none).
   static long RasterisationCount();
+  // Memory of the textures held, at 4 bytes a pixel.
+  static long long TextureBytes();
+  // Destroys every texture; file look-ups stay (a quality change).
+  static void ClearTextures();
   // Drops the textures that were not drawn in the last `idleFrames` frames.
   static void ReleaseUnused(long idleFrames);
   // Destroys every texture (the renderer is going away) and forgets file look-ups.

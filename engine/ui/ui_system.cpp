@@ -5,6 +5,7 @@
 #include "engine/core/device.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/quality_settings.h"
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
 #include "engine/gui/gui.h"
@@ -31,11 +32,20 @@ UiSystem::UiSystem() {
   EngineOptions options;
   if (Engine* e = Engine::Instance()) options = e->Options();
   window_ = std::make_unique<RenderWindow>();
-  const bool vsync = !options.fixedFrameSeconds;
+  // Fixed-step runs never wait for the display.
+  fixedStep_ = options.fixedFrameSeconds.has_value();
+  const bool vsync = !fixedStep_ && QualitySettings::Current().vsync;
   if (window_->Open(options.windowWidth, options.windowHeight, options.fullscreen, options.headless, vsync)) {
     renderer_ = std::make_unique<UiRenderer>(window_->renderer());
     gui_ = std::make_unique<GuiBackend>(window_->renderer());
     releaserId_ = Resources::RegisterReleaser([] { SpriteCache::ReleaseUnused(1); });
+    qualityHandle_ = QualitySettings::qualityLevelChanged.Subscribe([this](int level, bool expensive) {
+      if (!expensive) return;
+      SpriteCache::ClearTextures();
+      renderer_->ReleaseUnused(-1);
+      SDL_RenderSetVSync(window_->renderer(), !fixedStep_ && QualitySettings::Level(level).vsync ? 1 : 0);
+    });
+    textureLimitHandle_ = QualitySettings::textureLimitChanged.Subscribe([](int) { SpriteCache::ClearTextures(); });
     SyncWindowSize();
   } else {
     UiCanvas::SetWindowSize(options.windowWidth, options.windowHeight);
@@ -223,6 +233,8 @@ void UiSystem::Shutdown() {
   if (Engine* e = Engine::Instance(); e && !e->Options().screenshotPath.empty())
     SaveScreenshot(e->Options().screenshotPath);
   if (releaserId_) Resources::UnregisterReleaser(releaserId_);
+  QualitySettings::qualityLevelChanged.Unsubscribe(qualityHandle_);
+  QualitySettings::textureLimitChanged.Unsubscribe(textureLimitHandle_);
   releaserId_ = 0;
   gui_.reset();
   renderer_.reset();

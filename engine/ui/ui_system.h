@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/engine_system.h"
+#include "engine/core/event.h"
 #include "engine/input/pointer_dispatcher.h"
 #include "engine/input/script_player.h"
 #include "engine/ui/texture_widget.h"
@@ -64,6 +65,9 @@ class UiSystem : public EngineSystem {
   std::vector<UiDrawItem> items_;
   std::vector<std::string> pendingScreenshots_;
   int releaserId_ = 0;
+  bool fixedStep_ = false;
+  EventHandle qualityHandle_ = 0;
+  EventHandle textureLimitHandle_ = 0;
   bool shutDown_ = false;
 };
 

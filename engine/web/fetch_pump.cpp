@@ -29,7 +29,7 @@ void FetchPump::Start(const std::shared_ptr<FetchState>& state) {
     state->done = true;
     return;
   }
-  if (transfer.isLocalFile()) {
+  if (transfer.isLocalFile() || state->performOnWorker) {
     StartJob(state, true);
     return;
   }

@@ -24,6 +24,8 @@ struct FetchState {
   // While set, a worker owns the transfer and its response; the main thread must not read them.
   bool transferOnWorker = false;
   bool cancelled = false;
+  // Performs the transfer on a worker thread, whatever its address (streamed downloads).
+  bool performOnWorker = false;
   // Optional work on the fetched body, run on a worker thread once the transfer has succeeded;
   // it returns the step that publishes its result, which then runs on the main thread in Poll().
   std::function<std::function<void(FetchState&)>(const std::string& body)> afterTransfer;

@@ -1,5 +1,10 @@
 #include "engine/web/web_fetch.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/log.h"
@@ -38,6 +43,32 @@ DecodedAudio Decode(const std::string& url, const std::string& body, AudioType t
   if (!decoded.clip) Log::Warning("WebFetch: " + url + " is not playable audio: " + decoded.error);
   return decoded;
 }
+
+// The open file behind WebFetch::ToFile; written on the worker only.
+struct FileSink {
+  int fd = -1;
+  std::string error;
+  ~FileSink() { Close(); }
+  bool Write(std::string_view block) {
+    while (!block.empty()) {
+      const ssize_t n = ::write(fd, block.data(), block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = std::string("The download could not be written: ") + std::strerror(errno);
+        return false;
+      }
+      block.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  bool Close() {
+    if (fd < 0) return error.empty();
+    if (::close(fd) != 0 && error.empty())
+      error = std::string("The download could not be closed: ") + std::strerror(errno);
+    fd = -1;
+    return error.empty();
+  }
+};
 
 }  // namespace
 
@@ -88,6 +119,36 @@ WebFetch WebFetch::Audio(HttpRequest request, AudioType type) {
       state.clipError = std::move(decoded->error);
       state.clipType = type;
       state.clipDecoded = true;
+    });
+  };
+  FetchPump::Instance().Start(fetch.state_);
+  return fetch;
+}
+
+WebFetch WebFetch::ToFile(HttpRequest request, std::string path, std::function<void(std::string_view)> onBlock,
+                          std::function<void()> afterFile) {
+  WebFetch fetch;
+  fetch.url_ = request.url;
+  fetch.state_ = std::make_shared<FetchState>();
+  fetch.state_->transfer = std::make_unique<CurlTransfer>(request, TransferPolicy{true, true, nullptr});
+  auto sink = std::make_shared<FileSink>();
+  sink->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (sink->fd < 0) {
+    fetch.state_->transfer->response().error =
+        "The download file " + path + " cannot be created: " + std::strerror(errno);
+    fetch.state_->done = true;
+    return fetch;
+  }
+  fetch.state_->transfer->SetBodySink([sink, onBlock = std::move(onBlock)](std::string_view block) {
+    if (!sink->Write(block)) return false;
+    if (onBlock) onBlock(block);
+    return true;
+  });
+  fetch.state_->performOnWorker = true;
+  fetch.state_->afterTransfer = [sink, afterFile = std::move(afterFile)](const std::string&) {
+    if (sink->Close() && afterFile) afterFile();
+    return std::function<void(FetchState&)>([sink](FetchState& state) {
+      if (!sink->error.empty()) state.transfer->response().error = sink->error;
     });
   };
   FetchPump::Instance().Start(fetch.state_);

@@ -7,6 +7,7 @@
 //   WebFetch fetch("file://" + path);
 //   co_await fetch;                        // or co_await Until([&] { return fetch.isDone(); })
 //   if (!fetch.error().empty()) Log::Warning(fetch.error());
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,6 +37,15 @@ class WebFetch {
   // turns true when the clip is ready, and audioClip(type) then returns it at once.
   static WebFetch Audio(std::string url, AudioType type);
   static WebFetch Audio(HttpRequest request, AudioType type);
+
+  // A fetch whose body streams into the file `path` (created or truncated, owner-only) on a worker
+  // thread instead of memory, for http, https and file addresses alike; text() stays empty.
+  // `onBlock` sees every block on the worker right after it is written. `afterFile` runs on the
+  // worker once the whole body is written and the file closed, only when the transfer succeeded;
+  // the fetch is done after it returned, so what it wrote is visible once isDone() is true. A file
+  // that cannot be written ends the fetch with an error. The caller removes the file.
+  static WebFetch ToFile(HttpRequest request, std::string path, std::function<void(std::string_view)> onBlock = {},
+                         std::function<void()> afterFile = {});
 
   ~WebFetch();
   WebFetch(WebFetch&& other) noexcept;

@@ -40,6 +40,28 @@ TEST(MixerCrossfade, LinearLawPerDeck) {
   }
 }
 
+// The voices start at full volume and the store may hold the state of an earlier run: the law
+// and the real crossfader and play states hold from the first frame, before anything moves.
+TEST(MixerCrossfade, LawAndStatesHoldFromTheStart) {
+  DeckWorld world;
+  SettingsStore::SetFloat("volumeLeft", 0.25f);
+  SettingsStore::SetInt("crossFadeState", 0);
+  SettingsStore::SetFloat("Right", 1);
+  SettingsStore::SetInt("playingStateR", 1);
+  SettingsStore::SetInt("playStateL", 1);
+  world.Build();
+  world.Step();
+  EXPECT_FLOAT_EQ(world.left.voice->volume(), 0.5f * 0.25f);
+  EXPECT_FLOAT_EQ(world.right.voice->volume(), 0.5f);
+  EXPECT_FLOAT_EQ(SettingsStore::GetFloat("Left"), 0.5f * 0.25f);
+  EXPECT_FLOAT_EQ(SettingsStore::GetFloat("Right"), 0.5f);
+  EXPECT_EQ(SettingsStore::GetInt("crossFadeState"), 5);
+  for (const char* key : {"playingStateR", "playStateR", "playingStateL", "playStateL"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(SettingsStore::GetInt(key), 0);
+  }
+}
+
 // The law through the real sliders: every crossfader position against faders that differ per
 // side, moved in both orders (fader then crossfader, crossfader then fader).
 TEST(MixerCrossfade, LawHoldsForEveryPositionAndBothFaders) {

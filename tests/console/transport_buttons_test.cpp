@@ -44,7 +44,7 @@ TEST_F(TransportButtonsTest, PlayOnAnEmptyDeckStartsItsFirstEntryAndPublishesThe
   EXPECT_EQ(SpriteOf(world.right.play), "PlayBtn off");
   EXPECT_EQ(SettingsStore::GetInt("playStateR"), 1);
   EXPECT_EQ(SettingsStore::GetInt("playingStateR"), 1);
-  EXPECT_FALSE(SettingsStore::HasKey("playStateL"));
+  EXPECT_EQ(SettingsStore::GetInt("playStateL"), 0) << "the left deck is untouched";
 
   world.right.voice->SetTime(0.1);
   world.right.play->Click();

@@ -138,6 +138,7 @@ TEST(AudioVoiceTest, OneShotsOverlapAndStopEndsThem) {
 
   voice.PlayOneShot(shot, 1.0f);
   voice.Stop();
+  w.Render(256);  // the voice's own playback fades out within a few milliseconds
   out = w.Render(256);
   EXPECT_EQ(testing_support::PeakAbs(out), 0.0) << "stop silences the voice and its one-shots";
   // One-shots on a stopped voice play by themselves, each at its own scale.
@@ -147,6 +148,49 @@ TEST(AudioVoiceTest, OneShotsOverlapAndStopEndsThem) {
   out = w.Render(256);
   EXPECT_NEAR(out[100], 0.15f, 1e-6);
   EXPECT_FALSE(voice.isPlaying());
+}
+
+// Left 0.09 and right 0.12, the levels at which a cut was heard: a pause or stop that cuts
+// either channel in one sample, or a resume that jumps back in, shows as a step far above the
+// ramp's; the voice's position stays exact meanwhile.
+TEST(AudioVoiceTest, PauseStopAndResumeRampInsteadOfClicking) {
+  constexpr size_t kFrames = 44100;
+  std::vector<float> stereo(2 * kFrames);
+  for (size_t i = 0; i < kFrames; ++i) stereo[2 * i] = 0.09f, stereo[2 * i + 1] = 0.12f;
+  struct Halt {
+    const char* name;
+    std::function<void(AudioVoice&)> halt, resume;
+    int64_t heldAt;
+  };
+  const Halt halts[] = {{"pause", Pause, UnPause, 300}, {"pause, play", Pause, Play, 300}, {"stop", Stop, Play, 0}};
+  for (const Halt& h : halts) {
+    SCOPED_TRACE(h.name);
+    AudioWorld w;
+    AudioVoice& voice = w.AddVoice();
+    voice.SetClip(SoundClip::CreateFloat("levels", stereo, 2, 44100));
+    voice.Play();
+    std::vector<float> out = w.Render(300);
+    h.halt(voice);
+    const std::vector<float> fade = w.Render(512);
+    EXPECT_EQ(voice.timeSamples(), h.heldAt);
+    out.insert(out.end(), fade.begin(), fade.end());
+    const std::vector<float> left = testing_support::Channel(out, 0), right = testing_support::Channel(out, 1);
+    EXPECT_LT(testing_support::MaxStep(left), 0.09 / 100);
+    EXPECT_LT(testing_support::MaxStep(right), 0.12 / 100);
+    EXPECT_NEAR(left[300], 0.09f, 0.001f) << "the fade starts where playback was";
+    EXPECT_EQ(testing_support::PeakAbs(std::span(fade).subspan(2 * 300)), 0.0) << "silent after a few ms";
+
+    h.resume(voice);
+    const std::vector<float> back = w.Render(512);
+    const std::vector<float> backRight = testing_support::Channel(back, 1);
+    if (h.heldAt > 0) {
+      EXPECT_LT(testing_support::MaxStep(backRight), 0.12 / 100) << "a resume fades in";
+    } else {
+      EXPECT_FLOAT_EQ(backRight[0], 0.12f) << "a start from a stopped voice is sample-exact";
+    }
+    EXPECT_FLOAT_EQ(backRight.back(), 0.12f);
+    EXPECT_EQ(voice.timeSamples(), h.heldAt + 512);
+  }
 }
 
 TEST(AudioVoiceTest, VolumeScalesAndMuteSilencesWhileTimeRunsOn) {
