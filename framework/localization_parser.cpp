@@ -6,6 +6,7 @@
 #include "engine/core/device.h"
 #include "engine/core/log.h"
 #include "engine/ui/localization.h"
+#include "framework/velto_parse_json_config.h"
 
 namespace framework {
 namespace {
@@ -32,9 +33,10 @@ std::string_view Parser::SystemLanguageName(std::string_view isoCode) {
 }
 
 void Parser::Start() {
-  // The configuration records come from the framework's configuration reader once it is part of
-  // the build; until then both count as missing.
-  Select(nullptr, nullptr);
+  // The bootstrap scene has waited for the reader; without it both records count as missing.
+  const auto build = VeltoParseJsonConfig::GetVeltoBuildParams();
+  const auto project = VeltoParseJsonConfig::GetVeltoProjectInfo();
+  Select(build ? &build->language : nullptr, project ? &project->availableLanguages : nullptr);
 }
 
 std::optional<std::string> Parser::Select(const std::vector<std::string>* buildLanguages,

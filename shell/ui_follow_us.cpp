@@ -8,6 +8,7 @@
 #include "engine/ui/anchor.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
+#include "engine/ui/collider.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_alpha.h"
@@ -53,14 +54,16 @@ std::vector<FollowUsLink> UIFollowUs::LinksFromData() {
 }
 
 void UIFollowUs::Awake() {
-  // 1. The toggle is this node's own button, drawn at depth 0.
+  // 1. The toggle is this node's own button. Depths here are global, so the pop-up's layers sit
+  // around the toggle's depth (backdrop one below, links one above) instead of at -1, 0 and 1.
   toggle_ = GetComponent<engine::Button>();
   if (!toggle_) toggle_ = &node().AddComponent<engine::Button>();
-  if (auto* look = toggle_->target ? toggle_->target : GetComponent<engine::Widget>()) look->depth = 0;
+  const auto* look = toggle_->target ? toggle_->target : GetComponent<engine::Widget>();
+  const int depth = look ? look->depth : 0;
 
   // 2. The backdrop: a full-screen button that closes the column.
   backdrop_ = &engine::Node::Create("FollowUsBackdrop", &node());
-  auto& fade = AtlasSprite(*backdrop_, "fade", -1);
+  auto& fade = AtlasSprite(*backdrop_, "fade", depth - 1);
   fade.alpha = 0;
   backdrop_->AddComponent<engine::BoxCollider>();
   auto& backdropButton = backdrop_->AddComponent<engine::Button>();
@@ -97,7 +100,7 @@ void UIFollowUs::Awake() {
     }
     const float i = static_cast<float>(index + 1);
     engine::Node& button = engine::Node::Create("FollowUsLink" + std::to_string(index + 1), column_);
-    AtlasSprite(button, link.icon, 1);
+    AtlasSprite(button, link.icon, depth + 1);
     button.AddComponent<engine::BoxCollider>();
     auto& linkButton = button.AddComponent<engine::Button>();
     Tint(linkButton, colorTint);
@@ -128,6 +131,16 @@ void UIFollowUs::Awake() {
 
   // 6. The toggle.
   toggle_->onClick.Subscribe([this] { Toggle(); });
+}
+
+void UIFollowUs::Update() {
+  engine::Collider* catcher = backdrop_ ? backdrop_->GetComponent<engine::Collider>() : nullptr;
+  if (!showing_) {
+    if (catcher && catcher->enabled()) catcher->SetEnabled(false);
+    return;
+  }
+  const engine::Collider* own = toggle_ ? toggle_->collider() : nullptr;
+  if (own && !own->enabled()) Close();
 }
 
 void UIFollowUs::OnDestroy() {

@@ -3,7 +3,8 @@
 // publisher's web and social pages). Opening fades in a full-screen backdrop and scales the
 // column in; a link closes the column, then opens its address in the system's browser; the
 // backdrop, the toggle again or the back key close it. Every widget of the pop-up is built in
-// code at Awake; the icons and the backdrop come from the atlas "FollowUs/FollowUsArt".
+// code at Awake; the icons and the backdrop come from the atlas "FollowUs/FollowUsArt". The
+// backdrop is drawn just below the toggle's depth and the links just above it.
 // Main thread.
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class UIFollowUs : public engine::Component {
   static std::vector<FollowUsLink> LinksFromData();
 
   void Awake() override;
+  // Keeps the backdrop's hit area off while closed, and closes the column when a panel around
+  // the toggle switched the toggle's hit area off (hid it).
+  void Update() override;
   // Open when its node goes: its back action goes too.
   void OnDestroy() override;
 

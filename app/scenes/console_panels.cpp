@@ -29,6 +29,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
+#include "shell/ui_follow_us.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -248,6 +249,12 @@ Node& BuildSettings(Node& root) {
   auto& exitButton = exit.AddComponent<engine::Button>();
   exitButton.pressedSprite = "BtnDialogOn";
   Text(exit, "ExitText", Tr{"settings.close", "CLOSE"}, {}, 15, kTextBright, 150, kDepthSettingsText);
+
+  // The follow-us toggle beside the microphone; its column opens upwards over the panel.
+  Node& follow = Group(panelNode, "FollowUsBtn", {-40, -22});
+  AddSprite(follow, "BtnFollow", {40, 40}, kDepthSettingsControl);
+  follow.AddComponent<engine::Button>().pressedSprite = "BtnFollowOn";
+  follow.AddComponent<shell::UIFollowUs>().links = shell::UIFollowUs::LinksFromData();
 
   auto& settings = TopButton(root, "SettingsBtn", "BtnSettings", 334).AddComponent<console::Settings>();
   settings.ExitCollider = &exitButton;

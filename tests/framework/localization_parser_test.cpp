@@ -9,6 +9,8 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/localization.h"
+#include "framework/velto_parse_json_config.h"
+#include "support/velto_config_files.h"
 
 namespace {
 
@@ -102,5 +104,34 @@ INSTANTIATE_TEST_SUITE_P(
              {"[warning] KIVO TEMPLATE WARNING: Language XX is not a known localization language; the language stays "
               "PL"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+
+}  // namespace
+
+namespace {
+
+// The component reads the records that the configuration reader holds: the shipped ones list
+// several languages, so the system language decides.
+TEST(ParserStartTest, ReadsTheShippedConfigurationFromTheReader) {
+  const char* saved = std::getenv("LANG");
+  const std::string savedLang = saved ? saved : "";
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_MESSAGES");
+  ::unsetenv("LANGUAGE");
+  ::setenv("LANG", "ru_RU.UTF-8", 1);
+  engine::Localization::Reset();
+  framework::VeltoParseJsonConfig::ResetState();
+  framework::Parser parser;
+  parser.Start();
+  EXPECT_EQ(engine::Localization::language(), "EN") << "no records yet: nothing changes";
+  ASSERT_TRUE(framework::VeltoParseJsonConfig::parseBuildParams(testing_support::ShippedVeltoFile("velto_builds.txt")));
+  ASSERT_TRUE(
+      framework::VeltoParseJsonConfig::parseProjectInfo(testing_support::ShippedVeltoFile("velto_project.txt")));
+  parser.Start();
+  EXPECT_EQ(engine::Localization::language(), "RU");
+  EXPECT_GT(parser.build_languages.size(), 5u);
+  framework::VeltoParseJsonConfig::ResetState();
+  engine::Localization::Reset();
+  ::setenv("LANG", savedLang.c_str(), 1);
+}
 
 }  // namespace
