@@ -46,6 +46,8 @@ int RunTwinDeck(const TwinDeckRun& run) {
                                      "--persistent",
                                      run.persistent};
   argv.insert(argv.end(), app.begin(), app.end());
+  if (!run.scene.empty()) argv.insert(argv.end(), {"--scene", run.scene});
+  if (!run.screenshot.empty()) argv.insert(argv.end(), {"--screenshot", run.screenshot});
   return RunProgram(argv, run.log, run.err);
 }
 

@@ -124,7 +124,8 @@ TEST(BrowserEndToEnd, AGeneratedWavAddedToTheLeftDeckPlays) {
   const int status = RunProgram(
       {std::string(TWINDECK_BINARY_DIR) + "/twindeck", "--headless", "--fixed-dt", "--size",
        std::to_string(kWindowWidth) + "x" + std::to_string(std::max(height, 360)), "--seconds", "30", "--script",
-       dir / "script.txt", "--audio-out", out, "--data", data, "--persistent", dir / "persistent"},
+       dir / "script.txt", "--audio-out", out, "--data", data, "--persistent", dir / "persistent", "--scene",
+       "Console"},
       dir / "app.log", dir / "app.err");
   ASSERT_EQ(status, 0) << Read(dir / "app.err");
   const std::string log = Read(dir / "app.err");
