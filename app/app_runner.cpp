@@ -1,10 +1,10 @@
 #include "app/app_runner.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <regex>
 
+#include "app/plugins/plugin_list.h"
 #include "app/scenes/scene_table.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -13,6 +13,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_system.h"
+#include "framework/velto_logger_console.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -36,7 +37,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   cli.add_option("--seconds", seconds, "Quit after this many seconds of frame time")->check(CLI::PositiveNumber);
   cli.add_option("--size", size, "Window size WxH (default 1280x720)");
   cli.add_flag("--fullscreen", e.fullscreen, "Start in full screen");
-  cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")->check(CLI::Range(32, 8192));
+  cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")
+      ->check(CLI::Range(32, 8192));
   cli.add_option("--audio-out", e.audioOutPath, "Also write the master output to this WAV file");
   cli.add_option("--script", e.scriptPath, "Play timed input actions from this file");
   cli.add_option("--screenshot", e.screenshotPath, "Save the last frame to this PNG at exit");
@@ -75,6 +77,9 @@ int RunApp(const AppOptions& options) {
                     ", persistent " + engine::Paths::PersistentDataPath());
 
   engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
+  // Before any worker thread logs: the console's tap joins the log once, here.
+  framework::VeltoLoggerConsole::InstallLogTap();
+  RegisterPlugins();
 
   int status = 2;
   {

@@ -3,8 +3,24 @@
 #include <algorithm>
 
 #include "engine/audio/audio_voice.h"
+#include "events/ad.h"
 
 namespace console {
+
+void AudioPauseManager::Awake() {
+  auto subscribe = [this](engine::Event<>& event, void (AudioPauseManager::*handler)()) {
+    advertSubscriptions_.emplace_back(&event, event.Subscribe([this, handler] { (this->*handler)(); }));
+  };
+  subscribe(events::Interstitial::Impression, &AudioPauseManager::Pause);
+  subscribe(events::RewardedVideo::Impression, &AudioPauseManager::Pause);
+  subscribe(events::Interstitial::Closed, &AudioPauseManager::Unpause);
+  subscribe(events::RewardedVideo::Closed, &AudioPauseManager::Unpause);
+}
+
+void AudioPauseManager::OnDestroy() {
+  for (auto& [event, handle] : advertSubscriptions_) event->Unsubscribe(handle);
+  advertSubscriptions_.clear();
+}
 
 void AudioPauseManager::OnApplicationFocus(bool hasFocus) {
   if (hasFocus) {

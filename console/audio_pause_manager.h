@@ -4,11 +4,12 @@
 // exists its recorded flag back. Playback runs on silently. A second Pause while paused keeps
 // the first record, so a voice the user had muted stays muted. Focus lost pauses, focus gained
 // unpauses. Pause and Unpause are also the handlers for the impression and closed notifications
-// of interstitial and rewarded-video adverts: subscribe them in Awake (and remove them in
-// OnDestroy) where the advertising events are available. Main thread only.
+// of interstitial and rewarded-video adverts, from Awake to OnDestroy. Main thread only.
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace engine {
 class AudioVoice;
@@ -26,9 +27,14 @@ class AudioPauseManager : public engine::Component {
   bool Paused = false;
   std::vector<SoundSource> sources;
 
+  void Awake() override;
+  void OnDestroy() override;
   void OnApplicationFocus(bool hasFocus) override;
   void Pause();
   void Unpause();
+
+ private:
+  std::vector<std::pair<engine::Event<>*, engine::EventHandle>> advertSubscriptions_;
 };
 
 }  // namespace console

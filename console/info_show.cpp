@@ -4,6 +4,7 @@
 #include "engine/core/node.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/widget.h"
+#include "shell/back_button.h"
 
 namespace console {
 namespace {
@@ -24,6 +25,9 @@ void SetScale(OtherButtonControl* button, float scale) {
 }  // namespace
 
 void InfoShow::InfoStart() {
+  EndTour();
+  running_ = true;
+  if (shell::BackButton::StackExists()) shell::BackButton::AddAction([this] { EndTour(); });
   SetOpacity(bg, kBackdropOpacity);
   state = 1;
   NextStep();
@@ -44,8 +48,7 @@ void InfoShow::NextStep() {
 
 void InfoShow::CloseBtn() {
   if (state > 2) {
-    SetOpacity(labels[3], 0);
-    SetOpacity(bg, 0);
+    Finish();
     return;
   }
   if (currentBtn) currentBtn->Click();
@@ -53,6 +56,26 @@ void InfoShow::CloseBtn() {
   SetOpacity(labels[state], 0);
   state += 1;
   Invoke([this] { NextStep(); }, kStepSeconds);
+}
+
+void InfoShow::EndTour() {
+  if (!running_) return;
+  CancelInvoke();
+  if (state <= 2) {
+    if (currentBtn && currentBtn->state) currentBtn->Click();
+    SetScale(currentBtn, 1);
+    SetOpacity(labels[state], 0);
+  }
+  Finish();
+}
+
+void InfoShow::Finish() {
+  SetOpacity(labels[3], 0);
+  SetOpacity(bg, 0);
+  state = 3;
+  if (!running_) return;
+  running_ = false;
+  if (shell::BackButton::StackExists()) shell::BackButton::RemoveLastAction();
 }
 
 }  // namespace console

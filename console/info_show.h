@@ -3,8 +3,9 @@
 // and btns[2] with labels[2] (each button clicked so that its panel slides in, scaled to 1.5,
 // and clicked again 2 s later), then labels[3] alone; it ends 10 s after it started. Position 0
 // of both arrays is unused. A label is shown and hidden through the engine::Panel on its node, or
-// else its widget. Starting the tour while it runs starts a second, overlapping one. Steps are
-// delayed calls on this component. Main thread only.
+// else its widget. Starting the tour while it runs ends the running one first (its panel slides
+// back out), so no panel is left open. While it runs the back key ends it: its end is on the
+// back-button stack. Steps are delayed calls on this component. Main thread only.
 #include <array>
 #include <cstdint>
 
@@ -34,6 +35,13 @@ class InfoShow : public engine::Component, public HelpTour {
   void InfoStart() override;
   void NextStep();
   void CloseBtn();
+  // Ends a running tour at once: the presented panel slides out, labels and backdrop hide.
+  void EndTour();
+  bool running() const { return running_; }
+
+ private:
+  void Finish();
+  bool running_ = false;
 };
 
 }  // namespace console

@@ -7,6 +7,7 @@
 #include "engine/ui/collider.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
+#include "shell/back_button.h"
 
 namespace console {
 namespace {
@@ -44,6 +45,15 @@ void Settings::OnClick() {
 }
 
 void Settings::Show(bool shown) {
+  if (shown && !backPushed_ && shell::BackButton::StackExists()) {
+    shell::BackButton::AddAction([this, alive = std::weak_ptr<int>(lifetime_)] {
+      if (!alive.expired() && press) OnClick();
+    });
+    backPushed_ = true;
+  } else if (!shown && backPushed_) {
+    backPushed_ = false;
+    if (shell::BackButton::StackExists()) shell::BackButton::RemoveLastAction();
+  }
   if (PanelSet) {
     PanelSet->alpha = shown ? 1.f : 0.f;
     // The panel's children (its buttons and texts) fade with it through a Panel on its node.

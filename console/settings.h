@@ -3,7 +3,8 @@
 // added when missing, or on ExitCollider) shows PanelSet (opacity 1) or hides it (opacity 0),
 // with an engine::Panel on its node taking the same opacity for the panel's children.
 // While hidden, the hit areas of the panel and of the exit button are switched off, so that the
-// invisible panel neither swallows touches nor opens itself again. Main thread only.
+// invisible panel neither swallows touches nor opens itself again. While shown, its closing is
+// on the back-button stack, so the back key closes it. Main thread only.
 #include <memory>
 
 #include "engine/core/component.h"
@@ -32,6 +33,7 @@ class Settings : public engine::Component {
 
   engine::Button* button_ = nullptr;
   engine::EventHandle subscription_ = 0;
+  bool backPushed_ = false;
   // The exit button may outlive this component: its handler checks that we are still here.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -3,23 +3,24 @@
 // them only through this registry, which the app fills before the bootstrap scene loads, so the
 // framework never includes a plugin's headers. Main thread.
 //
-// A plugin registers once, from one small file of the app:
+// A plugin registers once, from one small file of the app (app/plugins/<plugin>_plugin.cpp):
 //
-//   framework::PluginRegistry::Register(framework::PluginMarkers::kVeltoEvents, {
-//       .create = [](engine::Node& node) { node.AddComponent<events::VeltoEvents>(); },
-//       .markHostManaged = [] { events::VeltoEvents::customCodeEnable = true; },
-//       .pushSettings = [](const framework::HostSettings& s) {
-//         if (events::VeltoEvents::ccDebugMode != s.veltoEventsDebugMode)
-//           events::VeltoEvents::ccDebugMode = s.veltoEventsDebugMode;
-//         ...
-//       },
-//       .onApplicationInactive = [] { if (auto* p = events::VeltoEvents::Instance) p->OnApplicationInactive(); },
-//       .debugMenuLabel = "VeltoEvents",
-//       .setDebugMenu = [](bool open) { events::VeltoEvents::ccDebugMenu = open; },
-//       .drawDebugMenu = [] { if (auto* p = events::VeltoEvents::Instance) p->DrawDebugMenu(); },
-//       .closeDebugMenu = [] { if (auto* p = events::VeltoEvents::Instance) p->CloseDebugMenu(); },
-//   });
+//   framework::PluginHooks hooks;
+//   hooks.create = [](engine::Node& node) { node.AddComponent<events::VeltoEvents>(); };
+//   hooks.markHostManaged = [] { events::VeltoEvents::customCodeEnable = true; };
+//   hooks.pushSettings = [](const framework::HostSettings& s) {
+//     if (events::VeltoEvents::ccDebugMode != s.veltoEventsDebugMode)
+//       events::VeltoEvents::ccDebugMode = s.veltoEventsDebugMode;
+//     ...
+//   };
+//   hooks.onApplicationInactive = [] { if (auto* p = events::VeltoEvents::Instance) p->OnApplicationInactive(); };
+//   hooks.debugMenuLabel = "VeltoEvents";
+//   hooks.setDebugMenu = [](bool open) { events::VeltoEvents::ccDebugMenu = open; };
+//   hooks.drawDebugMenu = [] { if (auto* p = events::VeltoEvents::Instance) p->DrawDebugMenu(); };
+//   hooks.closeDebugMenu = [] { if (auto* p = events::VeltoEvents::Instance) p->CloseDebugMenu(); };
+//   framework::PluginRegistry::Register(framework::PluginMarkers::kVeltoEvents, std::move(hooks));
 //
+// and adds its marker file to resources/CustomCode/ and its Register call to app/plugins/plugin_list.cpp.
 // The host creates a plugin when its marker is listed in the resource folder "CustomCode" and the
 // host's switch for it is on; a switch that is on for a marker nobody registered is skipped with
 // one warning. The host's debug menu offers a button per registered plugin that has a

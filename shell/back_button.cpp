@@ -50,7 +50,9 @@ void BackButton::Awake() {
 void BackButton::Update() {
   SharedState& s = State();
   if (s.wasCalled && engine::Time::unscaledTime >= s.unlockAt) SetWasCalledFalse();
-  if (engine::Input::GetKey(engine::kBackKey) && !s.wasCalled) ExecuteBackAction();
+  // A press and release within one frame is a press too: it went down even if it is no longer held.
+  const bool back = engine::Input::GetKey(engine::kBackKey) || engine::Input::GetKeyDown(engine::kBackKey);
+  if (back && !s.wasCalled) ExecuteBackAction();
 }
 
 void BackButton::ExecuteBackAction() {

@@ -19,7 +19,8 @@ std::uint64_t OwnedActions::Add(Action action, const engine::Component* owner) {
 }
 
 bool OwnedActions::Remove(std::uint64_t handle) {
-  const auto it = std::find_if(entries_.begin(), entries_.end(), [handle](const auto& e) { return e->handle == handle; });
+  const auto it =
+      std::find_if(entries_.begin(), entries_.end(), [handle](const auto& e) { return e->handle == handle; });
   if (it == entries_.end()) return false;
   (*it)->action = nullptr;
   entries_.erase(it);

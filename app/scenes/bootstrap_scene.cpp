@@ -1,21 +1,12 @@
 #include "app/scenes/bootstrap_scene.h"
 
-#include "engine/core/component.h"
 #include "engine/core/node.h"
-#include "engine/core/scene.h"
+#include "framework/custom_resources_manager.h"
 
 namespace app {
-namespace {
-
-class OpenFirstAppScene : public engine::Component {
- public:
-  void Start() override { engine::SceneManager::LoadScene(1); }
-};
-
-}  // namespace
 
 void BuildBootstrapScene() {
-  engine::Node::Create("CustomResourcesManager").AddComponent<OpenFirstAppScene>();
+  engine::Node::Create("CustomResourcesManager").AddComponent<framework::CustomResourcesManager>();
 }
 
 }  // namespace app

@@ -2,7 +2,8 @@
 
 namespace app {
 
-// Position 0: the bootstrap scene. Until the plugin host runs here it only opens position 1.
+// Position 0, "SceneCustomCode": the plugin host, which reads the configuration, starts the
+// plugins registered in app/plugins/ and opens position 1.
 void BuildBootstrapScene();
 
 }  // namespace app

@@ -1,11 +1,11 @@
 #include "app/scenes/console_media.h"
-#include "app/scenes/scene_pieces.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/scenes/scene_pieces.h"
 #include "console/buttons_control.h"
 #include "console/disk_control.h"
 #include "console/mix_recorder.h"
@@ -17,12 +17,12 @@
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/localization.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/texture_widget.h"
 #include "media/audio_listener_recorder.h"
 #include "media/microphone_record.h"
-#include "engine/ui/localization.h"
 #include "media/save_wav.h"
 #include "media/visualizer_init.h"
 #include "media/wave_renderer.h"
@@ -42,7 +42,6 @@ constexpr int kDepthDialogText = 22;
 constexpr float kTopBarY = 336;
 constexpr float kWaveY = 272;
 constexpr float kStatusY = 229;
-
 
 // The whole mix can be recorded: the automatic stop comes at an hour, just below the ceiling.
 constexpr double kMaxRecordSeconds = 3600;
@@ -106,7 +105,8 @@ class RecordingStatus : public engine::Component {
   void Start() override {
     writer->saveCompleted.Subscribe([this](const std::string& path) {
       const std::filesystem::path p(path);
-      Show(engine::Localization::Format("save.saved", "Saved {0} in {1}", {p.filename().string(), p.parent_path().string()}));
+      Show(engine::Localization::Format("save.saved", "Saved {0} in {1}",
+                                        {p.filename().string(), p.parent_path().string()}));
     });
     writer->saveFailed.Subscribe([this](const std::string&) {
       // The recording is still on "UI Root": offer the dialog again.
@@ -119,7 +119,8 @@ class RecordingStatus : public engine::Component {
   void Update() override {
     if (recButton->isPlaying && !recorder->recOutput) recButton->Click();
     recTime->alpha = recorder->recOutput ? 1.0f : 0.0f;
-    if (recorder->recOutput) recTime->text = engine::Localization::Format("rec.time", "REC {0}", {Clock(recorder->timer)});
+    if (recorder->recOutput)
+      recTime->text = engine::Localization::Format("rec.time", "REC {0}", {Clock(recorder->timer)});
     if (saving->alpha > 0) {
       result->alpha = 0;
       saving->text = writer->saving() ? engine::Localization::Format("save.progress", "Saving {0} %",
@@ -315,7 +316,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   dialog.AddComponent<engine::Panel>();
   dialog.AddComponent<engine::BoxCollider>();
   dialog.AddComponent<DialogView>();
-  auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380, kDepthDialogText);
+  auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380,
+                     kDepthDialogText);
   auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 12}, 14, kTextDim, 380, kDepthDialogText);
   auto& save = DialogButton(dialog, "SaveBtn", {"save.save", "SAVE"}, -96);
   save.dopObj1 = &root;
@@ -323,7 +325,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   DialogButton(dialog, "CanselBtn", {"save.cancel", "CANCEL"}, 96).dopObj2 = &dialog;
 
   // Progress and results in the line under the mixer's top buttons.
-  auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
+  auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15,
+                      kTextBright, 380, kDepthDialogText);
   saving.alpha = 0;
   auto& result = Text(root, "SaveResult", "", {0, kStatusY}, 13, kTextDim, 380, kDepthDialogText);
   result.alpha = 0;

@@ -1,9 +1,9 @@
 #include "app/scenes/console_panels.h"
-#include "app/scenes/scene_pieces.h"
 
 #include <string>
 #include <vector>
 
+#include "app/scenes/scene_pieces.h"
 #include "console/audio_pause_manager.h"
 #include "console/automix.h"
 #include "console/buttons_control.h"
@@ -60,7 +60,6 @@ constexpr int kDepthSettingsText = 18;
 constexpr float kTopBarY = 336;
 constexpr float kSlideSeconds = 0.35f;
 
-
 void AddSlide(Node& panel) {
   auto& slide = panel.AddComponent<engine::TweenPosition>();
   slide.duration = kSlideSeconds;
@@ -79,8 +78,8 @@ Node& TopButton(Node& root, const std::string& name, const std::string& sprite, 
 
 using Setter = void (console::DiskControl::*)(float);
 
-void EffectKnob(Node& panel, console::DiskControl& disk, const std::string& name, const Tr& text, Vec2 at,
-                float size, float defaultValue, Setter setter) {
+void EffectKnob(Node& panel, console::DiskControl& disk, const std::string& name, const Tr& text, Vec2 at, float size,
+                float defaultValue, Setter setter) {
   Node& node = Group(panel, name, at);
   AddSprite(node, "KnobBase", {size, size}, kDepthSideControl);
   node.AddComponent<engine::CircleCollider>().radius = size / 2;
@@ -109,21 +108,28 @@ Node* EffectsPanel(Node& root, const std::string& side) {
   panel.AddComponent<console::PanelSettings>();
 
   const bool left = side == "Left";
-  Text(panel, side + "EffectsTitle", left ? Tr{"effects.title.left", "LEFT DECK EFFECTS"} : Tr{"effects.title.right", "RIGHT DECK EFFECTS"}, {0, 236}, 15,
-       left ? kCyan : kOrange, 300, kDepthSideText);
-  EffectKnob(panel, *control, side + "PitchKnob", Tr{"effects.pitch", "PITCH"}, {0, 148}, 96, 0.5f, &console::DiskControl::PitchEffect);
-  Text(panel, side + "EqualiserTitle", Tr{"effects.equaliser", "EQUALISER"}, {0, 68}, 12, kTextBright, 200, kDepthSideText);
-  EffectKnob(panel, *control, side + "HighKnob", Tr{"effects.high", "HIGH"}, {-125, 8}, 70, 0.5f, &console::DiskControl::HighEffect);
-  EffectKnob(panel, *control, side + "MidKnob", Tr{"effects.mid", "MID"}, {0, 8}, 70, 0.5f, &console::DiskControl::MidEffect);
-  EffectKnob(panel, *control, side + "LowKnob", Tr{"effects.low", "LOW"}, {125, 8}, 70, 0.5f, &console::DiskControl::LowEffect);
+  Text(panel, side + "EffectsTitle",
+       left ? Tr{"effects.title.left", "LEFT DECK EFFECTS"} : Tr{"effects.title.right", "RIGHT DECK EFFECTS"}, {0, 236},
+       15, left ? kCyan : kOrange, 300, kDepthSideText);
+  EffectKnob(panel, *control, side + "PitchKnob", Tr{"effects.pitch", "PITCH"}, {0, 148}, 96, 0.5f,
+             &console::DiskControl::PitchEffect);
+  Text(panel, side + "EqualiserTitle", Tr{"effects.equaliser", "EQUALISER"}, {0, 68}, 12, kTextBright, 200,
+       kDepthSideText);
+  EffectKnob(panel, *control, side + "HighKnob", Tr{"effects.high", "HIGH"}, {-125, 8}, 70, 0.5f,
+             &console::DiskControl::HighEffect);
+  EffectKnob(panel, *control, side + "MidKnob", Tr{"effects.mid", "MID"}, {0, 8}, 70, 0.5f,
+             &console::DiskControl::MidEffect);
+  EffectKnob(panel, *control, side + "LowKnob", Tr{"effects.low", "LOW"}, {125, 8}, 70, 0.5f,
+             &console::DiskControl::LowEffect);
   Text(panel, side + "FxTitle", Tr{"effects.effects", "EFFECTS"}, {0, -82}, 12, kTextBright, 200, kDepthSideText);
   EffectKnob(panel, *control, side + "FlangerKnob", Tr{"effects.flanger", "FLANGER"}, {-125, -145}, 76, 0,
              &console::DiskControl::FlangerEffect);
-  EffectKnob(panel, *control, side + "EchoKnob", Tr{"effects.echo", "ECHO"}, {0, -145}, 76, 0, &console::DiskControl::EchoEffect);
+  EffectKnob(panel, *control, side + "EchoKnob", Tr{"effects.echo", "ECHO"}, {0, -145}, 76, 0,
+             &console::DiskControl::EchoEffect);
   EffectKnob(panel, *control, side + "DistorKnob", Tr{"effects.distortion", "DISTORTION"}, {125, -145}, 76, 0,
              &console::DiskControl::DistorEffect);
-  Text(panel, side + "EffectsHint", Tr{"effects.hint", "drag a knob up or down, double-tap to reset"}, {0, -236}, 11, kTextDim, 380,
-       kDepthSideText);
+  Text(panel, side + "EffectsHint", Tr{"effects.hint", "drag a knob up or down, double-tap to reset"}, {0, -236}, 11,
+       kTextDim, 380, kDepthSideText);
   return &panel;
 }
 
@@ -187,13 +193,13 @@ void LinkGroups(const std::vector<console::OtherButtonControl*>& deck,
 
 // --- help tour ---------------------------------------------------------------------------------
 
-Node& TourLabel(Node& root, int index, const Tr& text, Vec2 at) {
+Node& TourLabel(Node& root, int index, const Tr& text, Vec2 at, float height = 104) {
   Node& bubble = Group(root, "TourLabel" + std::to_string(index), at);
   bubble.AddComponent<engine::Panel>().alpha = 0;
-  AddSprite(bubble, "TourBubble", {580, 104}, kDepthTourLabel);
+  AddSprite(bubble, "TourBubble", {580, height}, kDepthTourLabel);
   engine::Label& label =
       Text(bubble, "TourText" + std::to_string(index), text, {}, 17, kTextBright, 540, kDepthTourText);
-  label.SetSize(540, 90);
+  label.SetSize(540, height - 14);
   return bubble;
 }
 
@@ -222,8 +228,10 @@ void BuildTour(Node& root, console::OtherButtonControl* padsButton, console::Oth
   tour.labels[3] = &TourLabel(root, 3,
                               {"tour.decks",
                                "Pick a song in a deck's playlist, press play and drag\n"
-                               "the record to scratch. The crossfader blends the decks."},
-                              {0, 40});
+                               "the record to scratch. The crossfader blends the decks.\n"
+                               "Keys: Space play/pause the deck you touched last, Ctrl+O add a file,\n"
+                               "Ctrl+S save the recording, Ctrl+Q quit, Ctrl+= and Ctrl+- zoom."},
+                              {0, 40}, 150);
 
   // The tour presents its panels by clicking their buttons: it starts from a console with every
   // panel closed, so that each click slides its panel in (this runs before the tour's handler).

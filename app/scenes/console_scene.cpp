@@ -1,5 +1,4 @@
 #include "app/scenes/console_scene.h"
-#include "app/scenes/scene_pieces.h"
 
 #include <cmath>
 #include <string>
@@ -7,9 +6,14 @@
 #include "app/scenes/console_media.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
+#include "app/scenes/scene_pieces.h"
+#include "app/scenes/shell_overlays.h"
 #include "console/buttons_control.h"
+#include "console/desk_shortcuts.h"
 #include "console/disk_control.h"
+#include "console/keyboard_manager.h"
 #include "console/main_control.h"
+#include "console/other_button_control.h"
 #include "console/playlist.h"
 #include "console/regul_value.h"
 #include "console/sound_pack.h"
@@ -53,7 +57,6 @@ constexpr int kDepthArm = 4;
 constexpr int kDepthPlaylist = 5;
 constexpr int kDepthEntry = 6;
 constexpr int kDepthEntryText = 7;
-
 
 constexpr float kPlatterY = 80;
 constexpr float kVinylSize = 320;
@@ -276,7 +279,8 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   arm.localRotation = -side.outward * 20.3f;
   deck.control->needle = &needle;
 
-  TextNode(panel, side.name + "DeckName", side.left ? Tr{"deck.left", "LEFT DECK"} : Tr{"deck.right", "RIGHT DECK"}, {x, 336}, 15, side.accent, 200);
+  TextNode(panel, side.name + "DeckName", side.left ? Tr{"deck.left", "LEFT DECK"} : Tr{"deck.right", "RIGHT DECK"},
+           {x, 336}, 15, side.accent, 200);
   return deck;
 }
 
@@ -285,11 +289,12 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
 void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade, console::ButtonsControl*& sync) {
   Node& mixer = Group(root, "Mixer");
 
-  auto& preset = PillButton(mixer, "PresetBtn", {"mixer.preset", "PRESET"}, {-122, 262}, Plain("BtnPreset", "BtnPresetOn"), &root);
+  auto& preset =
+      PillButton(mixer, "PresetBtn", {"mixer.preset", "PRESET"}, {-122, 262}, Plain("BtnPreset", "BtnPresetOn"), &root);
   preset.dopObj1 = right.playlist;
   preset.dopObj2 = left.playlist;
-  auto& automix =
-      PillButton(mixer, "AutomixBtn", {"mixer.automix", "AUTOMIX"}, {0, 262}, {"BtnAutomix", "BtnAutomix", "BtnAutomixOn", {}}, &root);
+  auto& automix = PillButton(mixer, "AutomixBtn", {"mixer.automix", "AUTOMIX"}, {0, 262},
+                             {"BtnAutomix", "BtnAutomix", "BtnAutomixOn", {}}, &root);
   automix.dopObj1 = right.disk;
   automix.dopObj2 = left.disk;
   sync = &PillButton(mixer, "SynhBtn", {"mixer.sync", "SYNC"}, {122, 262}, Plain("BtnSync", "BtnSyncOn"), &root);
@@ -316,6 +321,26 @@ void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade,
   TextNode(mixer, "CrossFadeRightText", Tr{"mixer.crossfader.right", "R"}, {172, -250}, 13, kOrange, 20);
 }
 
+template <typename T>
+T* Find(Node& root, const std::string& name) {
+  Node* node = root.FindDescendant(name);
+  return node ? node->GetComponent<T>() : nullptr;
+}
+
+// The keyboard shortcuts and the desktop actions that subscribe to them.
+void BuildKeyboard(Node& root, const Deck& left, const Deck& right) {
+  Node& keys = Group(root, "Keyboard");
+  keys.AddComponent<console::KeyboardManager>();
+  auto& shortcuts = keys.AddComponent<console::DeskShortcuts>();
+  shortcuts.rightDisk = right.disk;
+  shortcuts.leftDisk = left.disk;
+  shortcuts.rightAdd = Find<console::OtherButtonControl>(root, "RightAddTrackBtn");
+  shortcuts.leftAdd = Find<console::OtherButtonControl>(root, "LeftAddTrackBtn");
+  shortcuts.recButton = Find<console::ButtonsControl>(root, "RecBtn");
+  shortcuts.saveButton = Find<console::ButtonsControl>(root, "SaveBtn");
+  shortcuts.saveDialog = root.FindDescendant("SaveDialog");
+}
+
 void LoadPadSounds(console::SoundPack& pack) {
   pack.padSounds = engine::LoadAllClips("Snd/Oneshots");
   if (pack.padSounds.empty()) engine::Log::Warning("Console: no pad samples in \"Snd/Oneshots\"");
@@ -331,6 +356,7 @@ void BuildConsoleScene() {
   root.AddComponent<engine::AudioVoice>();
   pack.browserTemplate = FileBrowserTemplate();
   Node::Create("BackButton", &root).AddComponent<shell::BackButton>();  // closes the top pop-up, else quits
+  ShowLoadingWhileDecoding(root, pack);
   LoadPadSounds(pack);
   if (engine::Resources::List(console::SoundPack::PresetFolder(1)).empty()) {
     engine::Log::Warning("Console: the preset folder \"" + console::SoundPack::PresetFolder(1) +
@@ -363,6 +389,8 @@ void BuildConsoleScene() {
 
   Node& settingsPanel = BuildConsolePanels(root);
   BuildConsoleMedia(root, &settingsPanel);
+  BuildKeyboard(root, left, right);
+  BuildPauseOverlay(root);
 }
 
 }  // namespace app

@@ -1,9 +1,9 @@
 #include "app/scenes/file_browser_template.h"
-#include "app/scenes/scene_pieces.h"
 
 #include <algorithm>
 #include <string>
 
+#include "app/scenes/scene_pieces.h"
 #include "console/file_dialog.h"
 #include "engine/core/component.h"
 #include "engine/ui/box_collider.h"
@@ -146,7 +146,7 @@ Dialog& BuildBrowser(Node& root) {
   Rectangle(window, {kWindowWidth, windowHeight}, kWindow, kDepthWindow);
   window.AddComponent<engine::BoxCollider>();
   Localized(window, "Title", {"browser.title", "Add a track"}, {0, top - 36}, {kWindowWidth - 48, 40}, 26, kTextBright,
-       engine::TextAlignment::Left, kDepthWindow);
+            engine::TextAlignment::Left, kDepthWindow);
   engine::Label& folder = Text(window, "Folder", "", {0, top - 76}, {kWindowWidth - 48, 28}, 17, kTextDim,
                                engine::TextAlignment::Left, kDepthWindow);
 
@@ -184,13 +184,15 @@ Dialog& BuildBrowser(Node& root) {
   cancelButton.normalColor = {0.20f, 0.23f, 0.28f, 1};
   cancelButton.pressedColor = {0.12f, 0.45f, 0.55f, 1};
   cancelButton.duration = 0.08f;
-  Localized(cancel, "CancelText", {"browser.cancel", "Cancel"}, {}, {220, 40}, 22, kTextBright, engine::TextAlignment::Center, kDepthWindow);
+  Localized(cancel, "CancelText", {"browser.cancel", "Cancel"}, {}, {220, 40}, 22, kTextBright,
+            engine::TextAlignment::Center, kDepthWindow);
 
   // 5: the loading overlay, shown while a pick loads.
   Node& loading = Node::Create("Loading", &root);
   loading.AddComponent<engine::Panel>().alpha = 0;
   Rectangle(loading, {kWindowWidth, windowHeight}, {0.05f, 0.06f, 0.08f, 0.85f}, kDepthOverlay);
-  Localized(loading, "LoadingText", {"loading.text", "Loading..."}, {}, {400, 40}, 26, kAccent, engine::TextAlignment::Center, kDepthOverlay);
+  Localized(loading, "LoadingText", {"loading.text", "Loading..."}, {}, {400, 40}, 26, kAccent,
+            engine::TextAlignment::Center, kDepthOverlay);
 
   auto& dialog = root.AddComponent<Dialog>();
   dialog.ui_grid = &grid;

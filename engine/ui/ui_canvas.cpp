@@ -1,12 +1,14 @@
 #include "engine/ui/ui_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
 int g_width = 1280;
 int g_height = 720;
 int g_generation = 0;
+float g_zoom = 1;
 }  // namespace
 
 Event<> UiCanvas::resized;
@@ -25,7 +27,17 @@ int UiCanvas::WindowWidth() { return g_width; }
 int UiCanvas::WindowHeight() { return g_height; }
 int UiCanvas::Generation() { return g_generation; }
 
-float UiCanvas::Scale() { return std::min(g_width / kDesignWidth, g_height / kDesignHeight); }
+float UiCanvas::Scale() { return g_zoom * std::min(g_width / kDesignWidth, g_height / kDesignHeight); }
+
+void UiCanvas::SetZoom(float zoom) {
+  zoom = std::clamp(std::round(zoom * 10) / 10, 0.5f, 1.5f);
+  if (zoom == g_zoom) return;
+  g_zoom = zoom;
+  ++g_generation;
+  resized.Raise();
+}
+
+float UiCanvas::Zoom() { return g_zoom; }
 
 Vec2 UiCanvas::Size() {
   const float s = Scale();
@@ -47,6 +59,9 @@ Vec2 UiCanvas::UiToWindow(Vec2 p) {
   return {p.x * s, g_height - p.y * s};
 }
 
-void UiCanvas::Reset() { SetWindowSize(1280, 720); }
+void UiCanvas::Reset() {
+  SetZoom(1);
+  SetWindowSize(1280, 720);
+}
 
 }  // namespace engine

@@ -19,6 +19,9 @@ class UiCanvas {
   static int WindowWidth();
   static int WindowHeight();
   static float Scale();
+  // The user's zoom on top of the fitting scale, 0.5 … 1.5 (1 at start); raises `resized`.
+  static void SetZoom(float zoom);
+  static float Zoom();
   // Size of the UI root in UI pixels.
   static Vec2 Size();
   static Rect RootRect();

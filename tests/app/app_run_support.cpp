@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/velto_config_files.h"
+
 namespace app_tests {
 namespace {
 
@@ -16,6 +18,7 @@ uint16_t Get16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at])
 }  // namespace
 
 int MakeTinyPacks(const std::string& data, const std::string& log, const std::string& err) {
+  testing_support::CopyVeltoConfig(data);
   return RunProgram({BuiltProgram("make-demo-packs"), "--tiny", "--packs", "1", "--jobs", "2", data}, log, err);
 }
 

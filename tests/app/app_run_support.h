@@ -9,7 +9,8 @@
 
 namespace app_tests {
 
-// Makes tiny demo packs (one preset) in `data` with make-demo-packs; its exit status. Its output
+// Makes tiny demo packs (one preset) in `data` with make-demo-packs, beside the shipped
+// configuration files; its exit status. Its output
 // goes to `log` and `err` when given.
 int MakeTinyPacks(const std::string& data, const std::string& log = {}, const std::string& err = {});
 
@@ -32,16 +33,16 @@ int RunTwinDeck(const TwinDeckRun& run);
 
 // A WAV file's format and samples, read from its chunks.
 struct Wav {
-  std::string error;   // why it could not be read, else empty
-  int format = 0;      // 1: integer PCM, 3: float
+  std::string error;  // why it could not be read, else empty
+  int format = 0;     // 1: integer PCM, 3: float
   int channels = 0;
   int rate = 0;
   int byteRate = 0;
   int blockAlign = 0;
   int bits = 0;
-  uint32_t riffSize = 0;    // as written in the RIFF header
-  uint32_t dataSize = 0;    // as written in the data chunk's header
-  size_t dataOffset = 0;    // where the sample data starts in the file
+  uint32_t riffSize = 0;  // as written in the RIFF header
+  uint32_t dataSize = 0;  // as written in the data chunk's header
+  size_t dataOffset = 0;  // where the sample data starts in the file
   size_t fileSize = 0;
   std::vector<int16_t> pcm16;  // 16-bit PCM files only, interleaved
   std::vector<float> samples;  // interleaved, 16-bit PCM scaled by 1/32768

@@ -10,19 +10,23 @@
 #include <vector>
 
 #include "app/scenes/console_scene.h"
+#include "console/disk_control.h"
 #include "console/other_button_control.h"
 #include "console/pad.h"
+#include "console/settings.h"
 #include "console/sound_pack.h"
 #include "console/ui_knob.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
+#include "engine/input/input.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
+#include "engine/ui/ui_canvas.h"
 #include "shell/back_button.h"
 #include "support/console_fixture.h"
 #include "support/ui_world.h"
@@ -70,6 +74,11 @@ class ConsolePanelsTest : public ::testing::Test {
   void Tap(const std::string& name) {
     world.Tap(Get(name));
     world.StepSeconds(0.5);
+  }
+  void Back() {
+    engine::Input::InjectKeyDown(engine::kBackKey);
+    engine::Input::InjectKeyUp(engine::kBackKey);  // down and up within one frame
+    world.StepSeconds(0.75);                       // past the half second that blocks the key
   }
 
   testing_support::TempArtwork data;  // an empty data folder: no sound packs, no artwork
@@ -135,6 +144,78 @@ TEST_F(ConsolePanelsTest, InfoButtonRunsTheTourFromClosedPanels) {
 TEST_F(ConsolePanelsTest, BackKeyQuitsAtTheConsole) {
   EXPECT_FALSE(world.engine().QuitRequested());
   world.PressKey(engine::kBackKey);
+  EXPECT_TRUE(world.engine().QuitRequested());
+}
+
+// Back closes what is on top before it quits, and a press released within the frame counts.
+TEST_F(ConsolePanelsTest, BackKeyClosesSettingsAndTheTourBeforeItQuits) {
+  auto* settings = Get("SettingsBtn").GetComponent<console::Settings>();
+  Tap("SettingsBtn");
+  ASSERT_TRUE(settings->press);
+  Back();
+  EXPECT_FALSE(settings->press);
+  EXPECT_FALSE(world.engine().QuitRequested());
+
+  Tap("InfoBtn");
+  EXPECT_EQ(Open(), (Names{"Pads1Btn"}));
+  Back();
+  EXPECT_EQ(Open(), Names{}) << "the tour ends with its panel closed";
+  EXPECT_EQ(Get("TourLabel1").GetComponent<engine::Panel>()->alpha, 0);
+  EXPECT_EQ(Get("TourBackdrop").GetComponent<engine::Sprite>()->alpha, 0);
+  EXPECT_FALSE(world.engine().QuitRequested());
+  world.StepSeconds(10);
+  EXPECT_EQ(Open(), Names{}) << "no step of the ended tour runs later";
+
+  Back();
+  EXPECT_TRUE(world.engine().QuitRequested());
+}
+
+TEST_F(ConsolePanelsTest, TourStartedTwiceLeavesNoPanelOpen) {
+  Tap("InfoBtn");
+  Tap("InfoBtn");
+  world.StepSeconds(11);
+  EXPECT_EQ(Open(), Names{});
+  EXPECT_EQ(shell::BackButton::ActionCount(), 1u) << "only the quit action is left";
+}
+
+// The desktop keys: Space plays and pauses the deck touched last, Control or Command with O
+// opens that deck's browser, Control with S saves a waiting recording, with = and - zooms.
+TEST_F(ConsolePanelsTest, DesktopKeysActOnTheDeckTouchedLast) {
+  auto chord = [this](engine::Key modifier, engine::Key key) {
+    engine::Input::InjectKeyDown(modifier);
+    world.PressKey(key);
+    engine::Input::InjectKeyUp(modifier);
+    world.Step();
+  };
+  auto* right = Get("RightDisk").GetComponent<console::DiskControl>();
+  auto* left = Get("LeftDisk").GetComponent<console::DiskControl>();
+  world.PressKey(engine::Key::Space);
+  EXPECT_TRUE(right->isPlaying) << "the right deck until one is touched";
+  world.Tap(Get("LeftDisk"));
+  world.PressKey(engine::Key::Space);
+  EXPECT_TRUE(left->isPlaying);
+  world.PressKey(engine::Key::Space);
+  EXPECT_FALSE(left->isPlaying);
+  EXPECT_TRUE(right->isPlaying);
+
+  auto* pack = Get("UI Root").GetComponent<console::SoundPack>();
+  for (const engine::Key modifier : {engine::Key::LeftControl, engine::Key::LeftCommand}) {
+    chord(modifier, engine::Key::O);
+    EXPECT_EQ(pack->namePressedBtn, "LeftAddTrackBtn");
+    ASSERT_NE(Node::Find("PopupOpenFile(Clone)"), nullptr);
+    world.PressKey(engine::Key::Space);
+    EXPECT_FALSE(left->isPlaying) << "the open browser takes the keys";
+    Back();
+  }
+
+  chord(engine::Key::RightControl, engine::Key::Equals);
+  EXPECT_FLOAT_EQ(engine::UiCanvas::Zoom(), 1.1f);
+  chord(engine::Key::LeftControl, engine::Key::Minus);
+  chord(engine::Key::LeftControl, engine::Key::Minus);
+  EXPECT_FLOAT_EQ(engine::UiCanvas::Zoom(), 0.9f);
+  engine::UiCanvas::SetZoom(1);
+
+  chord(engine::Key::LeftControl, engine::Key::Q);
   EXPECT_TRUE(world.engine().QuitRequested());
 }
 

@@ -22,6 +22,7 @@
 #include "engine/audio/audio_decoder.h"
 #include "media/folder_listing.h"
 #include "media/path_operations.h"
+#include "support/velto_config_files.h"
 
 extern char** environ;
 
@@ -89,7 +90,7 @@ double ToneAmplitude(std::span<const float> x, double hz, double rate) {
 TEST(BrowserEndToEnd, AGeneratedWavAddedToTheLeftDeckPlays) {
   media_test::TempDir dir;
   const std::string data = dir / "data";  // no packs: the added file is the only entry
-  fs::create_directories(data);
+  testing_support::CopyVeltoConfig(data);
   const std::string music = dir / "My Music";
   fs::create_directories(music);
   const std::string wavName = "e2e tone.wav";
@@ -121,12 +122,11 @@ TEST(BrowserEndToEnd, AGeneratedWavAddedToTheLeftDeckPlays) {
   std::ofstream(dir / "script.txt") << script.str();
 
   const std::string out = dir / "out.wav";
-  const int status = RunProgram(
-      {std::string(TWINDECK_BINARY_DIR) + "/twindeck", "--headless", "--fixed-dt", "--size",
-       std::to_string(kWindowWidth) + "x" + std::to_string(std::max(height, 360)), "--seconds", "30", "--script",
-       dir / "script.txt", "--audio-out", out, "--data", data, "--persistent", dir / "persistent", "--scene",
-       "Console"},
-      dir / "app.log", dir / "app.err");
+  const int status = RunProgram({std::string(TWINDECK_BINARY_DIR) + "/twindeck", "--headless", "--fixed-dt", "--size",
+                                 std::to_string(kWindowWidth) + "x" + std::to_string(std::max(height, 360)),
+                                 "--seconds", "30", "--script", dir / "script.txt", "--audio-out", out, "--data", data,
+                                 "--persistent", dir / "persistent", "--scene", "Console"},
+                                dir / "app.log", dir / "app.err");
   ASSERT_EQ(status, 0) << Read(dir / "app.err");
   const std::string log = Read(dir / "app.err");
   EXPECT_NE(log.find("Removed, total actions: 1"), std::string::npos) << "the pick closed the browser";

@@ -1,0 +1,73 @@
+#include "console/desk_shortcuts.h"
+
+#include "console/buttons_control.h"
+#include "console/keyboard_manager.h"
+#include "console/main_control.h"
+#include "console/other_button_control.h"
+#include "engine/core/device.h"
+#include "engine/core/node.h"
+#include "engine/input/input.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/ui_canvas.h"
+
+namespace console {
+
+using engine::Input;
+using engine::Key;
+
+void DeskShortcuts::Awake() {
+  auto on = [this](KeyboardAction& action, auto handler) {
+    subscriptions_.emplace_back(&action, action.Subscribe(handler));
+  };
+  on(KeyboardManager::SpacePressed, [this] { PlayPause(); });
+  on(KeyboardManager::SavePressed, [this] { Save(); });
+  on(KeyboardManager::OpenPressed, [this] { Open(); });
+  on(KeyboardManager::ExitPressed, [] { Quit(); });
+  on(KeyboardManager::ZoomInPressed, [] { Zoom(kZoomStep); });
+  on(KeyboardManager::ZoomOutPressed, [] { Zoom(-kZoomStep); });
+}
+
+void DeskShortcuts::OnDestroy() {
+  for (auto& [action, handle] : subscriptions_) action->Unsubscribe(handle);
+  subscriptions_.clear();
+}
+
+void DeskShortcuts::Update() {
+  for (const engine::PointerEvent& e : Input::FramePointerEvents()) {
+    if (e.type != engine::PointerEvent::Type::Down) continue;
+    const float third = engine::UiCanvas::Size().x / 3;
+    if (e.position.x < third) leftTouched = true;
+    if (e.position.x > 2 * third) leftTouched = false;
+  }
+  if (!Input::GetKey(Key::LeftControl) && !Input::GetKey(Key::RightControl)) return;
+  if (Input::GetKeyDown(Key::S)) Save();
+  if (Input::GetKeyDown(Key::O)) Open();
+  if (Input::GetKeyDown(Key::Q)) Quit();
+  if (Input::GetKeyDown(Key::Equals)) Zoom(kZoomStep);
+  if (Input::GetKeyDown(Key::Minus)) Zoom(-kZoomStep);
+}
+
+bool DeskShortcuts::BrowserOpen() { return engine::Node::Find("PopupOpenFile(Clone)") != nullptr; }
+
+void DeskShortcuts::PlayPause() {
+  if (BrowserOpen()) return;
+  if (ButtonsControl* play = MainControl::PlayButton(leftTouched ? leftDisk : rightDisk)) play->Click();
+}
+
+void DeskShortcuts::Save() {
+  if (BrowserOpen()) return;
+  if (recButton && recButton->isPlaying) recButton->Click();  // stops and offers the dialog
+  const auto* dialog = saveDialog ? saveDialog->GetComponent<engine::Sprite>() : nullptr;
+  if (saveButton && dialog && dialog->alpha > 0) saveButton->Click();
+}
+
+void DeskShortcuts::Open() {
+  if (BrowserOpen()) return;
+  if (OtherButtonControl* add = leftTouched ? leftAdd : rightAdd) add->Click();
+}
+
+void DeskShortcuts::Quit() { engine::Device::Quit(); }
+
+void DeskShortcuts::Zoom(float step) { engine::UiCanvas::SetZoom(engine::UiCanvas::Zoom() + step); }
+
+}  // namespace console

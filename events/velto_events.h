@@ -1,0 +1,155 @@
+#pragma once
+// The events plugin's main component, on the scene object "VeltoEvents" that survives scene loads
+// (the native side addresses its messages to that name). Once the configuration is read it
+// registers the plugin's listeners with the native side, then every frame reports scene changes,
+// time-scale pauses and resumes and orientation changes as events (forwarded to the native side
+// with AutoInterstitial), pauses the app while an interstitial shows (AutoPause), and turns the
+// native messages into the events of Ad, Policy, Sharing and Internet. It also runs the start-up
+// status sequence and the start-popup rule. One live instance; a second destroys its node.
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/device.h"
+#include "engine/core/event.h"
+#include "events/update_list.h"
+
+namespace events {
+
+class VeltoEvents : public engine::Component {
+ public:
+  // Settings, set with the scene. HandleController, CrossAd, AdAtStart, StartScreenOpacity,
+  // InterstitialDelay and btnIdxOut are carried for the host only.
+  AutoInterstitialSceneList autoInterstitialScenes;
+  bool DebugMode = false;
+  bool DebugMenu = false;
+  bool HandleController = false;
+  bool AutoInterstitial = true;
+  bool CrossAd = false;
+  bool AdAtStart = true;
+  float StartScreenOpacity = 0.95f;
+  int InterstitialDelay = 60;  // seconds
+  bool AutoPause = false;
+  std::string btnIdxOut;
+
+  // Written by the plugin host; while customCodeEnable is set they override the settings above.
+  static bool customCodeEnable;
+  static bool ccDebugMode;
+  static bool ccDebugMenu;
+  static bool ccHandleController;
+  static bool ccAutoInterstitial;
+  static bool ccCrossAd;
+  static bool ccAdAtStart;
+  static float ccStartScreenOpacity;
+  static bool ccAutoPause;
+  static int ccInterstitialDelay;
+  static AutoInterstitialSceneList ccAutoInterstitialScenes;
+
+  static VeltoEvents* Instance;
+  static bool isInit;
+  static std::string currentObjectName;
+
+  static constexpr const char* kObjectName = "VeltoEvents";
+  static constexpr const char* kBootstrapScene = "SceneCustomCode";
+  static constexpr const char* kNoInterstitialMarker = "NoNewSceneInterstitial";
+  static constexpr const char* kLastStartupDayKey = "LastStartupDay";
+
+  static engine::Event<> NewSceneEvent;
+  static engine::Event<> PauseEvent;
+  static engine::Event<> ResumeEvent;
+  static engine::Event<> ApplicationInactiveEvent;
+  static engine::Event<> OrientationChangeEvent;
+  static engine::Event<> InterstitialLoadedEvent;
+  static engine::Event<> InterstitialFailedEvent;
+  static engine::Event<> EndInit;
+  // Start-up status sequence: (status text, speed) and its end.
+  static engine::Event<const std::string&, float> ChangeStatus;
+  static engine::Event<> EndShowStatus;
+
+  // Start-up status sequence state.
+  static std::vector<std::string> statuses;
+  static int indexStatus;
+  static bool isProcessStatus;
+  static bool fastChange;
+  static int ALL_TIME;  // seconds the whole sequence is spread over
+  static bool adsLoaded;
+  static bool shown;
+  static bool firstShow;
+  static bool ListenerReady;
+  static float acum;
+  static float deltaInterval;
+  static bool TokenCancel;
+
+  // Per-component state.
+  std::string currentLevel;
+  float time = 0;
+  float currentTimescale = 1;
+  std::optional<engine::ScreenOrientation> CurrentOrientation;
+
+  // Runs `callback` now when start-up has finished, else when it does.
+  static void isInitPlugin(std::function<void()> callback);
+  // The host calls it when the application goes inactive.
+  void OnApplicationInactive();
+  void DrawDebugMenu();
+  void CloseDebugMenu();
+
+  static void OnNewScene() { NewSceneEvent.Raise(); }
+  static void OnPauseEvent() { PauseEvent.Raise(); }
+  static void OnResumeEvent() { ResumeEvent.Raise(); }
+  static void onInterstitialFailedStatic();
+
+  // Native messages (also registered by name on this node).
+  void onAdEvent(const std::string& json);
+  void onPolicyHandler(const std::string& json);
+  void onShareHandler(const std::string& json);
+  void onInternetConnection(const std::string& text);
+  void onCrossClicked();
+  void AdDisabledMessageHandler(const std::string& result);
+  void AdEnabledMessageHandler(const std::string& result);
+  void onInterstitialLoaded();
+  void onInterstitialFailed();
+  void CheckStatusPolicy(const std::string& json);
+
+  // Start-up status sequence over `list` (an empty list ends at once); a running one stops first.
+  void SetStatusInside(std::vector<std::string> list, bool isProcess);
+  static bool isShowStartPopup();
+  static bool isShowExitPopup() { return ListenerReady; }
+
+  void Awake() override;
+  void Update() override;
+  void OnGUI() override;
+  void OnDestroy() override;
+
+  // Every static back to its start value and every subscription dropped (tests).
+  static void ResetStatics();
+
+ private:
+  void StartPlugin();
+  void SyncFromHost(bool atStartup);
+  void SubscribeForwarders();
+  void UnsubscribeForwarders();
+  void SceneChangeRule();
+  void TimeScaleRule();
+  void RegisterNativeMessages();
+  engine::Routine RepauseRoutine();
+  void NextStatus();
+  engine::Routine StatusTimer(float duration);
+  void OnStatusInterstitialLoaded();
+  void EndStatusSequence();
+
+  std::vector<std::pair<engine::Event<>*, engine::EventHandle>> forwarders_;
+  std::vector<std::pair<engine::Event<>*, engine::EventHandle>> subscriptions_;
+  engine::EventHandle sceneLoadedHandle_ = 0;
+  engine::EventHandle loadedHandle_ = 0;
+  engine::EventHandle failedHandle_ = 0;
+  engine::RoutineHandle statusRoutine_ = 0;
+  struct MenuHolder;
+  std::shared_ptr<MenuHolder> menu_;
+};
+
+}  // namespace events

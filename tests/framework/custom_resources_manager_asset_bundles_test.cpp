@@ -1,0 +1,326 @@
+#include "framework/custom_resources_manager_asset_bundles.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../engine/content/content_test_package.h"
+#include "engine/content/content_cache.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/paths.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/json/json_value.h"
+#include "engine/web/web_system.h"
+#include "support/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Downloader = framework::CustomResourcesManagerAssetBundles;
+using framework::RuntimePlatform;
+using framework::SizeUnit;
+
+TEST(AssetBundleTextsTest, SizeScaling) {
+  struct Case {
+    double bytes;
+    double size;
+    SizeUnit unit;
+  };
+  const Case cases[] = {
+      {5242880, 5, SizeUnit::MB},
+      {1536, 1.5, SizeUnit::KB},
+      {512, 512, SizeUnit::B},
+      {0, 0, SizeUnit::B},
+      // The loop follows the unrounded quotient: just under a megabyte stays in kilobytes.
+      {1048575, 1024, SizeUnit::KB},
+      {3.5 * 1024 * 1024 * 1024, 3.5, SizeUnit::GB},
+      // Beyond gigabytes the unit stops and the number grows.
+      {5e15, 4656612.87, SizeUnit::GB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    double size = c.bytes;
+    SizeUnit unit = SizeUnit::B;
+    Downloader::ScaleSize(size, unit);
+    EXPECT_DOUBLE_EQ(size, c.size);
+    EXPECT_EQ(unit, c.unit);
+  }
+  EXPECT_STREQ(Downloader::UnitName(SizeUnit::GB), "GB");
+}
+
+TEST(AssetBundleTextsTest, SpeedAndTime) {
+  struct Case {
+    double size, progress, time;
+    int packages;
+    const char* speed;
+    const char* remaining;
+  };
+  const Case cases[] = {
+      {40, 0.5, 10.01, 1, "2 MB/s", "00:10"},
+      {10, 0.5, 10.01, 1, "499.5 KB/s", "00:10"},
+      {300, 0.25, 30.01, 1, "2.5 MB/s", "01:30"},
+      // Two packages halve the rate and the share already done.
+      {40, 0.5, 10.01, 2, "999 KB/s", "00:30"},
+      {40, 1, 20.01, 1, "2 MB/s", "00:00"},
+      // Nothing arrived yet: no rate to divide by.
+      {40, 0, 0.01, 1, "0 KB/s", "--:--"},
+      {0, 0.5, 3.01, 1, "0 KB/s", "--:--"},
+      {5, 0.01, 4000.01, 1, "0 KB/s", "6600:01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " " + std::to_string(c.progress));
+    EXPECT_EQ(Downloader::SpeedText(c.size, c.progress, c.time, c.packages), c.speed);
+    EXPECT_EQ(Downloader::TimeText(c.size, c.progress, c.time, c.packages), c.remaining);
+  }
+}
+
+TEST(AssetBundlePathTest, PlatformTable) {
+  struct Case {
+    RuntimePlatform platform;
+    const char* folder;  // nullptr: none
+    bool fileScheme;
+  };
+  const Case cases[] = {
+      {RuntimePlatform::OSXPlayer, "OSX", true},     {RuntimePlatform::WindowsPlayer, "Windows", false},
+      {RuntimePlatform::IPhonePlayer, "iOS", true},  {RuntimePlatform::Android, "Android", false},
+      {RuntimePlatform::WSAPlayerX86, "WSA", true},  {RuntimePlatform::WSAPlayerX64, "WSA", true},
+      {RuntimePlatform::WSAPlayerARM, "WSA", true},  {RuntimePlatform::tvOS, "tvOS", true},
+      {RuntimePlatform::LinuxPlayer, "Linux", true}, {RuntimePlatform::Other, nullptr, false},
+  };
+  const std::string oldData = engine::Paths::DataPath();
+  engine::Paths::SetDataPath("/opt/twindeck/data");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder ? c.folder : "none");
+    const auto folder = Downloader::GetPlatform(c.platform);
+    EXPECT_EQ(folder, c.folder ? std::optional<std::string>(c.folder) : std::nullopt);
+    EXPECT_EQ(Downloader::StreamingAssetsPathPrefix(c.platform), c.fileScheme ? "file://" : "");
+    EXPECT_EQ(Downloader::StreamingAssetsPathPrefix(c.platform, true), "file://");
+    const std::string plain = c.folder ? std::string("/opt/twindeck/data/AssetBundles/") + c.folder : "";
+    EXPECT_EQ(Downloader::GetAssetBundlePath(true, c.platform), plain);
+    EXPECT_EQ(Downloader::GetAssetBundlePath(false, c.platform), c.folder && c.fileScheme ? "file://" + plain : plain);
+    if (c.folder) EXPECT_EQ(Downloader::GetAssetBundlePath(false, c.platform, true), "file://" + plain);
+  }
+  EXPECT_EQ(Downloader::GetPlatform(), "Linux");
+  engine::Paths::SetDataPath(oldData);
+}
+
+// Log lines of the downloader, captured.
+class LogLines {
+ public:
+  LogLines() {
+    engine::Log::SetEchoToStderr(false);
+    handle_ = engine::Log::messageReceived.Subscribe(
+        [this](const std::string& text, const std::string&, engine::LogLevel level) {
+          lines.push_back({text, level});
+        });
+  }
+  ~LogLines() { engine::Log::messageReceived.Unsubscribe(handle_); }
+  bool Has(const std::string& text, engine::LogLevel level) const {
+    for (const auto& [t, l] : lines)
+      if (t == text && l == level) return true;
+    return false;
+  }
+  bool Contains(const std::string& part) const {
+    for (const auto& [t, l] : lines)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::pair<std::string, engine::LogLevel>> lines;
+
+ private:
+  engine::EventHandle handle_ = 0;
+};
+
+TEST(AssetBundleInfoTest, KeysAreReadOneByOne) {
+  struct Case {
+    const char* info;
+    double size;
+    SizeUnit unit;
+    int version;
+    std::uint32_t checksum;
+    std::vector<const char*> errors;
+  };
+  const Case cases[] = {
+      {R"({"size": 5242880, "version": 3, "checksum": 4294967295})", 5, SizeUnit::MB, 3, 4294967295u, {}},
+      {R"({"size": "1536", "version": "2", "checksum": "77"})", 1.5, SizeUnit::KB, 2, 77, {}},
+      {R"({"size": 512, "version": 4})", 512, SizeUnit::B, 4, 0, {"Key 'checksum' not found at info.json!\n"}},
+      {R"({"size": "big", "version": 4.5, "checksum": -1})",
+       0,
+       SizeUnit::B,
+       1,
+       0,
+       {"Key 'size' not found at info.json!\n", "Key 'version' not found at info.json!\n",
+        "Key 'checksum' not found at info.json!\n"}},
+      {"[1, 2]",
+       0,
+       SizeUnit::B,
+       1,
+       0,
+       {"Key 'size' not found at info.json!\n", "Key 'version' not found at info.json!\n",
+        "Key 'checksum' not found at info.json!\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.info);
+    LogLines log;
+    Downloader d;
+    d.ApplyInfo(c.info);
+    EXPECT_DOUBLE_EQ(d.size, c.size);
+    EXPECT_EQ(d.sizeUnit, c.unit);
+    EXPECT_EQ(d.version, c.version);
+    EXPECT_EQ(d.checksum, c.checksum);
+    std::size_t errors = 0;
+    for (const auto& [text, level] : log.lines)
+      if (level == engine::LogLevel::Error) ++errors;
+    EXPECT_EQ(errors, c.errors.size());
+    for (const char* e : c.errors) EXPECT_TRUE(log.Contains(std::string("CustomResourceManager: ") + e)) << e;
+  }
+}
+
+// The downloader in a running world: a data folder with AssetBundles/Linux, a cache folder, and
+// a build list of the bootstrap scene (holding the downloader), "Console" and "Other".
+class AssetBundleRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("twindeck-bundles-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    bundle_ = dir_ / "data" / "AssetBundles" / "Linux";
+    fs::create_directories(bundle_);
+    oldData_ = engine::Paths::DataPath();
+    engine::Paths::SetDataPath((dir_ / "data").string());
+    engine::ContentCache::SetRoot((dir_ / "cache").string());
+    Downloader::nextSceneName = "Console";
+    package_ = content_test::MakePackage(dir_ / "work", 2, {{"Snd/Extra/loop.txt", "extra"}},
+                                         {"Assets/Scenes/Console", "Extra"});
+  }
+  void TearDown() override {
+    engine::SceneManager::UnloadAll();
+    for (const auto& root : engine::Resources::MountedRoots()) engine::Resources::Unmount(root);
+    engine::Paths::SetDataPath(oldData_);
+    Downloader::nextSceneName.clear();
+    fs::remove_all(dir_);
+  }
+
+  void WriteInfo(std::uint64_t size, int version, std::uint32_t crc) {
+    std::ofstream(bundle_ / "info.json") << "{\"size\": " << size << ", \"version\": " << version
+                                         << ", \"checksum\": " << crc << "}";
+  }
+  void InstallPackage(const std::string& bytes) { std::ofstream(bundle_ / "package", std::ios::binary) << bytes; }
+
+  // Runs the bootstrap scene until another scene is active; the progress events it saw.
+  int Run(testing_support::World& world, const std::function<void(int frame)>& eachFrame = {}) {
+    world.engine().AddSystem(std::make_unique<engine::WebSystem>());
+    int progressEvents = 0;
+    const auto h = Downloader::loadingProgress.Subscribe([&](float) { ++progressEvents; });
+    world.LoadList(
+        {{"SceneCustomCode", [] { engine::Node::Create("CustomResourcesManager").AddComponent<Downloader>(); }},
+         {"Console", [] { engine::Node::Create("Console Root"); }},
+         {"Other", [] {}}});
+    for (int frame = 0; frame < 3000 && engine::SceneManager::ActiveSceneName() == "SceneCustomCode"; ++frame) {
+      if (eachFrame) eachFrame(frame);
+      world.Step();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    Downloader::loadingProgress.Unsubscribe(h);
+    return progressEvents;
+  }
+
+  fs::path dir_, bundle_;
+  std::string oldData_;
+  content_test::TestPackage package_;
+};
+
+TEST_F(AssetBundleRunTest, FetchesOnceReportsProgressAndOpensTheNextScene) {
+  WriteInfo(package_.bytes.size(), 2, package_.crc);
+  InstallPackage(package_.bytes);
+  LogLines log;
+  std::vector<std::string> speeds, times;
+  const auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
+  const auto ht = Downloader::loadingTime.Subscribe([&](const std::string& t) { times.push_back(t); });
+  {
+    testing_support::World world;
+    // The progress routine reports once as soon as the fetch starts, before any frame can finish it.
+    const int events = Run(world);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Console");
+    EXPECT_GE(events, 1);
+    EXPECT_EQ(speeds.size(), static_cast<std::size_t>(events));
+    EXPECT_EQ(times.size(), static_cast<std::size_t>(events));
+    EXPECT_TRUE(log.Has("CustomResourceManager: AssetBundle size: " +
+                            engine::JsonValue::NumberText(std::round(package_.bytes.size() / 1024.0 * 100) / 100) +
+                            " KB, version: 2",
+                        engine::LogLevel::Info));
+    EXPECT_TRUE(log.Has("CustomResourceManager: AssetBundle successfully cached: \n/Console\n/Extra\n",
+                        engine::LogLevel::Info));
+    EXPECT_EQ(engine::Resources::LoadText("Snd/Extra/loop"), "extra");
+    EXPECT_EQ(Downloader::Instance, nullptr);
+  }
+  Downloader::loadingSpeed.Unsubscribe(hs);
+  Downloader::loadingTime.Unsubscribe(ht);
+
+  // A second start finds the package cached: no progress at all, and the file is never read.
+  fs::remove(bundle_ / "package");
+  LogLines again;
+  testing_support::World world;
+  EXPECT_EQ(Run(world), 0);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Console");
+  EXPECT_TRUE(again.Contains("AssetBundle successfully cached"));
+}
+
+TEST_F(AssetBundleRunTest, CorruptPackageCachesNothingAndTheConsoleStillOpens) {
+  std::string corrupt = package_.bytes;
+  corrupt[100] ^= 1;
+  InstallPackage(corrupt);
+  WriteInfo(package_.bytes.size(), 2, package_.crc);
+  LogLines log;
+  testing_support::World world;
+  Run(world);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Console");
+  EXPECT_FALSE(log.Contains("successfully cached"));
+  EXPECT_TRUE(log.Contains("CRC-32"));
+  EXPECT_FALSE(engine::ContentCache::IsCached(Downloader::outputPath + "/package"));
+}
+
+TEST_F(AssetBundleRunTest, MissingChecksumFetchesUnverifiedWithAWarning) {
+  InstallPackage(package_.bytes);
+  std::ofstream(bundle_ / "info.json") << "{\"size\": " << package_.bytes.size() << ", \"version\": 2}";
+  LogLines log;
+  testing_support::World world;
+  Run(world);
+  EXPECT_TRUE(log.Has("CustomResourceManager: The package has no checksum; it is fetched unverified",
+                      engine::LogLevel::Warning));
+  EXPECT_TRUE(log.Contains("AssetBundle successfully cached"));
+}
+
+TEST_F(AssetBundleRunTest, UnknownOrEmptyNextSceneOpensSceneOne) {
+  InstallPackage(package_.bytes);
+  WriteInfo(package_.bytes.size(), 2, package_.crc);
+  for (const char* name : {"", "Nowhere"}) {
+    SCOPED_TRACE(name);
+    Downloader::nextSceneName = name;
+    LogLines log;
+    testing_support::World world;
+    Run(world);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Console");
+    EXPECT_TRUE(log.Contains("is not in the build; opening scene 1"));
+    engine::SceneManager::UnloadAll();
+  }
+}
+
+TEST_F(AssetBundleRunTest, NoInfoFileStillFetchesWithDefaultsAndOpensTheNextScene) {
+  InstallPackage(package_.bytes);
+  Downloader::nextSceneName = "Other";
+  LogLines log;
+  testing_support::World world;
+  Run(world);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Other");
+  EXPECT_TRUE(log.Contains("info.json"));
+  EXPECT_TRUE(log.Has("CustomResourceManager: AssetBundle size: 0 B, version: 1", engine::LogLevel::Info));
+}
+
+}  // namespace
