@@ -14,7 +14,7 @@ namespace {
 // for the next frame rather than lost.
 bool TakePress(const char* key) {
   if (engine::SettingsStore::GetInt(key) == 0) return false;
-  return engine::SettingsStore::TakeInt(key) == 1;
+  return engine::SettingsStore::TakeMailbox(key) == 1;
 }
 
 }  // namespace

@@ -17,17 +17,19 @@ namespace engine {
 
 struct EngineOptions {
   bool headless = false;
+  // Headless frames are drawn only when a screenshot needs them, unless this is set.
+  bool drawHeadlessFrames = false;
   // When set, every frame advances the clock by exactly this many seconds and never sleeps.
   std::optional<double> fixedFrameSeconds;
-  std::optional<long> maxFrames;       // quit after this many frames
-  std::optional<double> maxSeconds;    // quit after this much frame time
+  std::optional<long> maxFrames;     // quit after this many frames
+  std::optional<double> maxSeconds;  // quit after this much frame time
   int windowWidth = 1280;
   int windowHeight = 720;
   bool fullscreen = false;
   int audioBufferFrames = 256;
-  std::string audioOutPath;            // --audio-out: master output also written to this WAV
-  std::string scriptPath;              // --script
-  std::string screenshotPath;          // --screenshot at exit
+  std::string audioOutPath;    // --audio-out: master output also written to this WAV
+  std::string scriptPath;      // --script
+  std::string screenshotPath;  // --screenshot at exit
 };
 
 class Engine {

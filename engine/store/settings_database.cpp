@@ -133,7 +133,8 @@ std::string MoveAside(const std::string& path, std::string& problem) {
 
 // Creates the file owner-only (SQLite gives its -wal and -shm files the same mode) and narrows the
 // mode of files left by earlier runs.
-bool PrepareFile(const std::string& path, bool& existed, std::string& problem) {
+bool PrepareFile(const std::string& path, bool& existed, bool& readOnly, std::string& problem) {
+  readOnly = false;
   std::error_code ec;
   const auto status = fs::status(path, ec);
   existed = fs::exists(status);
@@ -143,7 +144,9 @@ bool PrepareFile(const std::string& path, bool& existed, std::string& problem) {
   }
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    problem = std::strerror(errno);
+    const int error = errno;
+    problem = std::strerror(error);
+    readOnly = existed && (error == EACCES || error == EROFS || error == EPERM) && ::access(path.c_str(), R_OK) == 0;
     return false;
   }
   struct stat info {};
@@ -164,9 +167,11 @@ class SettingsDatabase::Lock {
  public:
   explicit Lock(SettingsDatabase& owner) : owner_(owner), lock_(owner.mutex_) {}
   ~Lock() {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, warnings;
     lines.swap(owner_.pending_);
+    warnings.swap(owner_.pendingWarnings_);
     lock_.unlock();
+    for (const auto& line : warnings) Log::Warning(line);
     for (const auto& line : lines) Log::Error(line);
   }
   Lock(const Lock&) = delete;
@@ -201,13 +206,25 @@ std::optional<SettingType> SettingsDatabase::TypeFromName(std::string_view name)
   return std::nullopt;
 }
 
-bool SettingsDatabase::Open(const std::string& path) {
+bool SettingsDatabase::Open(const std::string& path, OnDamage onDamage) {
   Lock lock(*this);
   CloseLocked();
   std::string problem;
-  const OpenResult result = TryOpen(path, problem);
+  OpenResult result = TryOpen(path, problem);
+  if (result == OpenResult::ReadOnly) {
+    CloseLocked();
+    result = TryOpenReadOnly(path, problem);
+  }
   if (result == OpenResult::Ok) return true;
   CloseLocked();
+  if (result == OpenResult::Damaged && onDamage == OnDamage::Refuse) {
+    pending_.push_back("SettingsStore: " + path + " is damaged or unreadable (" + problem + "); left as it is");
+    return false;
+  }
+  if (onDamage == OnDamage::Refuse) {
+    pending_.push_back("SettingsStore: cannot open " + path + " (" + problem + ")");
+    return false;
+  }
   if (result == OpenResult::Damaged) {
     std::string moveProblem;
     const std::string aside = MoveAside(path, moveProblem);
@@ -245,8 +262,11 @@ void SettingsDatabase::OpenInMemoryLocked() {
 }
 
 SettingsDatabase::OpenResult SettingsDatabase::TryOpen(const std::string& path, std::string& problem) {
-  bool existed = false;
-  if (!PrepareFile(path, existed, problem)) return existed ? OpenResult::Damaged : OpenResult::Failed;
+  bool existed = false, readOnly = false;
+  if (!PrepareFile(path, existed, readOnly, problem)) {
+    if (readOnly) return OpenResult::ReadOnly;
+    return existed ? OpenResult::Damaged : OpenResult::Failed;
+  }
 
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -281,6 +301,51 @@ SettingsDatabase::OpenResult SettingsDatabase::TryOpen(const std::string& path, 
   // A settings table of another layout fails to prepare: the file is not one of ours.
   if (!Prepare(problem)) return OpenResult::Damaged;
   path_ = path;
+  return OpenResult::Ok;
+}
+
+// A store this process may only read: its settings are copied into memory, where this run's
+// changes stay. Without write access SQLite may not be able to create the write-ahead log's
+// index beside the file; the file is then read as immutable.
+SettingsDatabase::OpenResult SettingsDatabase::TryOpenReadOnly(const std::string& path, std::string& problem) {
+  sqlite3* file = nullptr;
+  auto readable = [&](const std::string& name, int flags) {
+    if (file) sqlite3_close_v2(file);
+    file = nullptr;
+    if (sqlite3_open_v2(name.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | flags, nullptr) != SQLITE_OK)
+      return SQLITE_CANTOPEN;
+    sqlite3_extended_result_codes(file, 1);
+    sqlite3_busy_timeout(file, kBusyTimeoutMs);
+    std::string check;
+    const int rc = RunAll(file, "PRAGMA quick_check", &check);
+    if (rc == SQLITE_OK && check != "ok") return SQLITE_CORRUPT;
+    return rc;
+  };
+  int rc = readable(path, 0);
+  if (rc != SQLITE_OK && !IsDamage(rc)) rc = readable("file:" + path + "?immutable=1", SQLITE_OPEN_URI);
+  if (rc != SQLITE_OK) {
+    problem = file ? sqlite3_errmsg(file) : "cannot open";
+    if (file) sqlite3_close_v2(file);
+    return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+  }
+  OpenInMemoryLocked();
+  bool copied = db_ != nullptr;
+  if (copied) {
+    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", file, "main");
+    copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    if (sqlite3_backup_finish(backup) != SQLITE_OK) copied = false;
+  }
+  if (!copied) problem = db_ ? sqlite3_errmsg(db_) : "cannot create an in-memory store";
+  sqlite3_close_v2(file);
+  // The copy replaced the in-memory schema: the statements are prepared again on it.
+  delete statements_;
+  statements_ = nullptr;
+  if (!copied || RunAll(db_, kCreateTable) != SQLITE_OK) return OpenResult::Failed;
+  if (!Prepare(problem)) return OpenResult::Damaged;
+  path_ = path;
+  readOnly_ = true;
+  pendingWarnings_.push_back("SettingsStore: " + path +
+                             " is read-only; its settings are used and changes are kept in memory for this run");
   return OpenResult::Ok;
 }
 
@@ -325,11 +390,17 @@ void SettingsDatabase::CloseLocked() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   path_.clear();
+  readOnly_ = false;
 }
 
 bool SettingsDatabase::IsOpen() const {
   std::lock_guard lock(mutex_);
   return statements_ != nullptr;
+}
+
+bool SettingsDatabase::ReadOnly() const {
+  std::lock_guard lock(mutex_);
+  return readOnly_;
 }
 
 std::string SettingsDatabase::Path() const {
@@ -384,14 +455,14 @@ std::optional<SettingsDatabase::Stored> SettingsDatabase::Lookup(std::string_vie
   return stored;
 }
 
-void SettingsDatabase::Write(std::string_view key, const Stored& value) {
-  if (!statements_) return;
+bool SettingsDatabase::Write(std::string_view key, const Stored& value) {
+  if (!statements_) return false;
   // An unchanged value costs a read rather than a synced commit (sliders write every frame).
   if (const auto current = Lookup(key); current && current->type == value.type) {
     if ((value.type == SettingType::Int && current->intValue == value.intValue) ||
         (value.type == SettingType::Float && current->floatValue == value.floatValue) ||
         (value.type == SettingType::String && current->text == value.text)) {
-      return;
+      return true;
     }
   }
   sqlite3_stmt* s = statements_->upsert;
@@ -408,7 +479,7 @@ void SettingsDatabase::Write(std::string_view key, const Stored& value) {
       BindText(s, 3, value.text);
       break;
   }
-  Exec(s, "writing");
+  return Exec(s, "writing");
 }
 
 void SettingsDatabase::SetInt(std::string_view key, int value) {
@@ -453,7 +524,9 @@ std::string SettingsDatabase::GetString(std::string_view key, std::string_view d
   return stored && stored->type == SettingType::String ? std::move(stored->text) : std::string(defaultValue);
 }
 
-int SettingsDatabase::TakeInt(std::string_view key) {
+int SettingsDatabase::TakeInt(std::string_view key) { return TakeInt(key, {}); }
+
+int SettingsDatabase::TakeInt(std::string_view key, std::string_view tally) {
   Lock lock(*this);
   // Most frames find nothing pressed: a plain read, no write lock.
   const auto seen = Lookup(key);
@@ -469,6 +542,15 @@ int SettingsDatabase::TakeInt(std::string_view key) {
       Exec(statements_->rollback, "rolling back");
       return 0;
     }
+    if (!tally.empty()) {
+      const auto count = Lookup(tally);
+      Stored next;
+      next.intValue = (count && count->type == SettingType::Int ? count->intValue : 0) + 1;
+      if (!Write(tally, next)) {
+        Exec(statements_->rollback, "rolling back");
+        return 0;
+      }
+    }
   }
   if (!Exec(statements_->commit, "committing")) {
     // Nothing was reset, so the press stays for the next call.
@@ -476,6 +558,28 @@ int SettingsDatabase::TakeInt(std::string_view key) {
     return 0;
   }
   return value;
+}
+
+SettingsDatabase::Offer SettingsDatabase::OfferInt(std::string_view key, int value, std::string_view tally,
+                                                   int* tallyValue) {
+  Lock lock(*this);
+  if (!statements_ || !Exec(statements_->begin, "starting a transaction")) return Offer::Failed;
+  const auto held = Lookup(key);
+  if (held && !(held->type == SettingType::Int && held->intValue == 0)) {
+    Exec(statements_->rollback, "rolling back");
+    return Offer::Occupied;
+  }
+  if (!tally.empty() && tallyValue) {
+    const auto count = Lookup(tally);
+    *tallyValue = count && count->type == SettingType::Int ? count->intValue : 0;
+  }
+  Stored stored;
+  stored.intValue = value;
+  if (!Write(key, stored) || !Exec(statements_->commit, "committing")) {
+    Exec(statements_->rollback, "rolling back");
+    return Offer::Failed;
+  }
+  return Offer::Written;
 }
 
 bool SettingsDatabase::HasKey(std::string_view key) {

@@ -34,10 +34,17 @@ class SettingsDatabase {
   SettingsDatabase(const SettingsDatabase&) = delete;
   SettingsDatabase& operator=(const SettingsDatabase&) = delete;
 
-  // Opens the file, creating it readable and writable by its owner only. A damaged or unreadable
-  // file is logged, renamed to "<path>.corrupt-<timestamp>" and replaced by an empty store. False
-  // when no file could be used at all; the settings then live in memory for this run.
-  bool Open(const std::string& path);
+  enum class OnDamage { MoveAside, Refuse };
+  // Opens the file, creating it readable and writable by its owner only. A damaged file is logged
+  // and, with MoveAside (the app's own store), renamed to "<path>.corrupt-<timestamp>" and
+  // replaced by an empty store; with Refuse (the tools beside the app) it is left as it is and
+  // the call fails. A healthy file that this process may not write is read into memory with a
+  // warning: ReadOnly() is then true and writes live in memory for this run. False when no file
+  // could be used at all; the settings then live in memory for this run (MoveAside) or the store
+  // stays closed (Refuse).
+  bool Open(const std::string& path, OnDamage onDamage = OnDamage::MoveAside);
+  // The file was opened read-only: writes are not kept on disk.
+  bool ReadOnly() const;
   // Settings in memory only, gone when closed.
   void OpenInMemory();
   void Close();
@@ -57,6 +64,14 @@ class SettingsDatabase {
   // by this call or left for the next one, never lost or taken twice. Any value other than 0 is
   // reset. A missing key or one of another type reads 0 and is left alone.
   int TakeInt(std::string_view key);
+  // The same, and when it takes a value it raises the int under `tally` by 1 in that transaction.
+  int TakeInt(std::string_view key, std::string_view tally);
+
+  enum class Offer { Written, Occupied, Failed };
+  // Writes `value` under `key` only when the key is missing or holds the int 0, in one write
+  // transaction (Occupied when it holds anything else). With a `tally` key, `tallyValue` gets the
+  // int stored under it at that moment, so a later change of the tally can be told apart.
+  Offer OfferInt(std::string_view key, int value, std::string_view tally = {}, int* tallyValue = nullptr);
 
   bool HasKey(std::string_view key);
   // True when the key was there.
@@ -70,7 +85,7 @@ class SettingsDatabase {
   static std::optional<SettingType> TypeFromName(std::string_view name);
 
  private:
-  enum class OpenResult { Ok, Damaged, Failed };
+  enum class OpenResult { Ok, Damaged, ReadOnly, Failed };
   struct Statements;
   class Lock;
   struct Stored {
@@ -81,11 +96,12 @@ class SettingsDatabase {
   };
 
   OpenResult TryOpen(const std::string& path, std::string& problem);
+  OpenResult TryOpenReadOnly(const std::string& path, std::string& problem);
   void OpenInMemoryLocked();
   bool Prepare(std::string& problem);
   void CloseLocked();
   std::optional<Stored> Lookup(std::string_view key);
-  void Write(std::string_view key, const Stored& value);
+  bool Write(std::string_view key, const Stored& value);
   bool Exec(sqlite3_stmt* statement, const char* what);
   void Report(const char* what);
   static SettingEntry ToEntry(std::string key, const Stored& stored);
@@ -94,7 +110,9 @@ class SettingsDatabase {
   sqlite3* db_ = nullptr;
   Statements* statements_ = nullptr;
   std::string path_;
-  std::vector<std::string> pending_;  // error lines, written once the mutex is released
+  bool readOnly_ = false;
+  std::vector<std::string> pending_;          // error lines, written once the mutex is released
+  std::vector<std::string> pendingWarnings_;  // warning lines, likewise
   std::string lastError_;
   std::chrono::steady_clock::time_point lastErrorTime_{};
 };

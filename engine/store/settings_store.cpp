@@ -41,6 +41,7 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view defa
 }
 
 int SettingsStore::TakeInt(std::string_view key) { return Database().TakeInt(key); }
+int SettingsStore::TakeMailbox(std::string_view key) { return Database().TakeInt(key, MailboxTally(key)); }
 
 bool SettingsStore::HasKey(std::string_view key) { return Database().HasKey(key); }
 

@@ -28,6 +28,10 @@ class SettingsStore {
   static std::string GetString(std::string_view key, std::string_view defaultValue = {});
   // Read-and-reset of a mailbox key, atomic against other processes.
   static int TakeInt(std::string_view key);
+  // The same, counting each take under MailboxTally(key) in the same transaction, so that a
+  // companion can tell that its own press was taken.
+  static int TakeMailbox(std::string_view key);
+  static std::string MailboxTally(std::string_view key) { return "twindeck.taken." + std::string(key); }
   static bool HasKey(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();

@@ -34,6 +34,7 @@ UiSystem::UiSystem() {
   window_ = std::make_unique<RenderWindow>();
   // Fixed-step runs never wait for the display.
   fixedStep_ = options.fixedFrameSeconds.has_value();
+  skipUnseenFrames_ = options.headless && !options.drawHeadlessFrames;
   const bool vsync = !fixedStep_ && QualitySettings::Current().vsync;
   if (window_->Open(options.windowWidth, options.windowHeight, options.fullscreen, options.headless, vsync)) {
     renderer_ = std::make_unique<UiRenderer>(window_->renderer());
@@ -197,11 +198,15 @@ void UiSystem::Render() {
     pendingScreenshots_.clear();
     return;
   }
-  DrawScene();
-  for (const std::string& path : pendingScreenshots_)
-    if (window_->SavePng(path)) Log::Info("Screenshot saved to " + path);
-  pendingScreenshots_.clear();
-  SDL_RenderPresent(window_->renderer());
+  // Nobody looks at a headless frame: it is drawn only when a screenshot needs it (a screenshot
+  // draws the whole present state, so it equals what a window would show).
+  if (!skipUnseenFrames_ || !pendingScreenshots_.empty()) {
+    DrawScene();
+    for (const std::string& path : pendingScreenshots_)
+      if (window_->SavePng(path)) Log::Info("Screenshot saved to " + path);
+    pendingScreenshots_.clear();
+    SDL_RenderPresent(window_->renderer());
+  }
   if (Time::frameCount % 60 == 0) {
     SpriteCache::ReleaseUnused(kSpriteIdleFrames);
     renderer_->ReleaseUnused(kTextIdleFrames);

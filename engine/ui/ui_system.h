@@ -4,7 +4,8 @@
 //               the script player runs what is due, the frame's input is applied, anchors are laid
 //               out and the pointer is dispatched to the widget under it;
 //   BeginGui/EndGui: the immediate-mode GUI frame around the components' OnGUI;
-//   Render:     widgets in depth order, the GUI above them, script screenshots, present;
+//   Render:     widgets in depth order, the GUI above them, script screenshots, present (headless:
+//               only for a frame a screenshot needs);
 //   Shutdown:   the --screenshot of the last frame, then the window closes.
 // Window close quits the engine; focus and minimise go to the engine's focus and pause.
 // Without a screen (no video device) input, scripts and layout still work. Main thread.
@@ -66,6 +67,7 @@ class UiSystem : public EngineSystem {
   std::vector<std::string> pendingScreenshots_;
   int releaserId_ = 0;
   bool fixedStep_ = false;
+  bool skipUnseenFrames_ = false;
   EventHandle qualityHandle_ = 0;
   EventHandle textureLimitHandle_ = 0;
   bool shutDown_ = false;

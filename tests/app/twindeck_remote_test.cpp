@@ -2,11 +2,16 @@
 // the same settings file the console uses.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_test_files.h"
 #include "engine/store/settings_database.h"
+#include "engine/store/settings_store.h"
 
 namespace {
 
@@ -14,8 +19,12 @@ using app_tests::TempFolder;
 
 class RemoteTest : public ::testing::Test {
  protected:
-  int Remote(std::vector<std::string> args) {
+  int Remote(std::vector<std::string> args, const std::string& out = "out.txt") {
     args.insert(args.begin(), {app_tests::BuiltProgram("twindeck-remote"), "--file", store});
+    return app_tests::RunProgram(args, folder / out, folder / ("err-" + out));
+  }
+  int Settings(std::vector<std::string> args) {
+    args.insert(args.begin(), {app_tests::BuiltProgram("twindeck-settings"), "--file", store});
     return app_tests::RunProgram(args, folder / "out.txt", folder / "err.txt");
   }
   std::string Out() const { return app_tests::ReadFile(folder / "out.txt"); }
@@ -34,6 +43,63 @@ TEST_F(RemoteTest, PressAsksForOnePressOfEachMailboxKey) {
     EXPECT_EQ(db.GetInt(key), 1) << key;
     db.SetInt(key, 0);  // as the console does when it takes the press
   }
+}
+
+// A press never merges with one still waiting in the slot, and --wait confirms only its own: four
+// companions pressing at once, against a console that takes a press whenever there is one, make
+// exactly as many moves as presses reported taken.
+TEST_F(RemoteTest, PressesNeverMergeAndWaitConfirmsItsOwn) {
+  {
+    engine::SettingsDatabase db;
+    ASSERT_TRUE(db.Open(store));
+    db.SetInt("nextR", 1);  // an earlier press nobody has taken
+  }
+  EXPECT_EQ(Remote({"--wait", "0.1", "press", "nextR"}), 4) << "the slot is taken: no merge, no false report";
+
+  std::atomic<bool> done{false};
+  std::atomic<int> moves{0};
+  std::thread console([&] {
+    engine::SettingsDatabase db;
+    db.Open(store);
+    while (!done) moves += db.TakeInt("nextR", engine::SettingsStore::MailboxTally("nextR"));
+  });
+  constexpr int kCompanions = 4, kPresses = 4;
+  std::atomic<int> reported{0};
+  std::vector<std::thread> companions;
+  for (int c = 0; c < kCompanions; ++c) {
+    companions.emplace_back([&, c] {
+      for (int i = 0; i < kPresses; ++i)
+        if (Remote({"--wait", "10", "press", "nextR"}, "out" + std::to_string(c) + ".txt") == 0) ++reported;
+    });
+  }
+  for (auto& t : companions) t.join();
+  // Without --wait a press still waits for the slot to empty, so none is lost.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Remote({"press", "nextR"}), 0);
+  engine::SettingsDatabase db;
+  ASSERT_TRUE(db.Open(store));
+  while (db.GetInt("nextR") != 0) std::this_thread::yield();
+  done = true;
+  console.join();
+  EXPECT_EQ(reported, kCompanions * kPresses);
+  EXPECT_EQ(moves, 1 + kCompanions * kPresses + 3);
+}
+
+// Only the console moves a damaged store aside; the tools say so and leave it, and a read-only
+// store cannot be pressed into.
+TEST_F(RemoteTest, ToolsReportADamagedStoreAndLeaveIt) {
+  {
+    std::ofstream out(store, std::ios::binary);
+    for (int i = 0; i < 5000; ++i) out.put(static_cast<char>((i * 131 + 7) & 0xff));
+  }
+  EXPECT_EQ(Remote({"state"}), 3);
+  EXPECT_EQ(Remote({"press", "playR"}), 3);
+  EXPECT_EQ(Settings({"list"}), 3);
+  EXPECT_EQ(Settings({"set", "vol", "1"}), 3);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    files += entry.path().filename().string().rfind("settings.db", 0) == 0;
+  EXPECT_EQ(files, 1) << "nothing moved aside";
+  EXPECT_EQ(std::filesystem::file_size(store), 5000u);
 }
 
 TEST_F(RemoteTest, CrossStepsTheCrossfaderEitherWay) {

@@ -10,6 +10,8 @@ engine::EngineOptions World::HeadlessOptions(double frameSeconds) {
   engine::EngineOptions o;
   o.headless = true;
   o.fixedFrameSeconds = frameSeconds;
+  // Tests stand for a window: every frame is drawn, as one would be.
+  o.drawHeadlessFrames = true;
   return o;
 }
 
@@ -20,9 +22,7 @@ World::World(engine::EngineOptions options) {
 
 World::~World() { engine_.reset(); }
 
-void World::Load(std::function<void()> builder, const std::string& name) {
-  LoadList({{name, std::move(builder)}});
-}
+void World::Load(std::function<void()> builder, const std::string& name) { LoadList({{name, std::move(builder)}}); }
 
 void World::LoadList(std::vector<engine::SceneManager::Entry> scenes, int first) {
   engine::SceneManager::SetBuildList(std::move(scenes));
@@ -36,8 +36,6 @@ void World::Step(int frames) {
 
 double World::FrameSeconds() const { return engine_->Options().fixedFrameSeconds.value_or(1.0 / 60.0); }
 
-void World::StepSeconds(double seconds) {
-  Step(static_cast<int>(std::ceil(seconds / FrameSeconds() - 1e-9)));
-}
+void World::StepSeconds(double seconds) { Step(static_cast<int>(std::ceil(seconds / FrameSeconds() - 1e-9))); }
 
 }  // namespace testing_support

@@ -20,6 +20,8 @@ namespace {
 constexpr int kUsage = 2;
 constexpr int kUnusable = 3;
 constexpr int kNotTaken = 4;
+// Without --wait a press still waits this long for the console to take an earlier one.
+constexpr double kQueueSeconds = 10;
 
 // The console takes each of these once it reads 1, and resets it to 0.
 constexpr std::array<std::string_view, 9> kMailbox{"playL", "nextL", "prevL",     "playR",     "nextR",
@@ -37,15 +39,30 @@ std::string MailboxList() {
 
 }  // namespace
 
-// The console reads a mailbox key once a frame and resets it; two presses written before it
-// reads count as one, so a companion that presses in quick succession waits in between.
-bool WaitUntilTaken(engine::SettingsDatabase& store, const std::string& key, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (store.GetInt(key) != 0) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// A mailbox key holds one press at a time: the companion presses only into an empty slot (a 0
+// or no key), in one write transaction, and waits while an earlier press is still there, so no
+// two presses merge into one. Each take of the console raises the key's tally; the first take
+// after our press is ours, since no other press can enter before it is taken.
+enum class Pressed { Taken, Written, NotTaken, Failed };
+
+Pressed Press(engine::SettingsDatabase& store, const std::string& key, double wait) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(wait > 0 ? wait : kQueueSeconds);
+  const std::string tally = engine::SettingsStore::MailboxTally(key);
+  int before = 0;
+  for (;;) {
+    const auto offer = store.OfferInt(key, 1, tally, &before);
+    if (offer == engine::SettingsDatabase::Offer::Written) break;
+    if (offer == engine::SettingsDatabase::Offer::Failed) return Pressed::Failed;
+    if (Clock::now() >= deadline) return Pressed::NotTaken;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return true;
+  if (wait <= 0) return Pressed::Written;
+  while (store.GetInt(tally) == before) {
+    if (Clock::now() >= deadline) return Pressed::NotTaken;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return Pressed::Taken;
 }
 
 int main(int argc, char** argv) {
@@ -57,7 +74,9 @@ int main(int argc, char** argv) {
   std::string file;
   app.add_option("--file", file, "Settings file (default: settings.db in the persistent data folder)");
   double wait = 0;
-  app.add_option("--wait", wait, "After a press, wait up to SECONDS until the console has taken it")
+  app.add_option("--wait", wait,
+                 "Wait up to SECONDS until the console has taken this press (without it, a press waits up to "
+                 "10 s for an earlier press of the key to be taken)")
       ->check(CLI::Range(0.0, 600.0));
 
   std::string key;
@@ -80,15 +99,30 @@ int main(int argc, char** argv) {
     return kUsage;
   }
 
+  // Only the console moves a damaged store aside; the companion reports it.
   engine::SettingsDatabase store;
-  if (!store.Open(file.empty() ? engine::SettingsStore::DefaultPath() : file)) return kUnusable;
+  const std::string path = file.empty() ? engine::SettingsStore::DefaultPath() : file;
+  if (!store.Open(path, engine::SettingsDatabase::OnDamage::Refuse)) {
+    std::cerr << "cannot use the settings store " << path << "\n";
+    return kUnusable;
+  }
 
   if (press->parsed() || cross->parsed()) {
     if (cross->parsed()) key = direction == "+" ? "crossPlus" : "crossMinus";
-    store.SetInt(key, 1);
-    if (wait > 0 && !WaitUntilTaken(store, key, wait)) {
-      std::cerr << "the console has not taken " << key << " within " << wait << " s\n";
-      return kNotTaken;
+    if (store.ReadOnly()) {
+      std::cerr << "the settings store " << path << " is read-only: cannot press " << key << "\n";
+      return kUnusable;
+    }
+    switch (Press(store, key, wait)) {
+      case Pressed::Taken:
+      case Pressed::Written:
+        break;
+      case Pressed::NotTaken:
+        std::cerr << "the console has not taken " << key << " within " << (wait > 0 ? wait : kQueueSeconds) << " s\n";
+        return kNotTaken;
+      case Pressed::Failed:
+        std::cerr << "cannot write " << key << " to the settings store " << path << "\n";
+        return kUnusable;
     }
   } else {
     // A key the console has not written yet reads as 0, as it does for the console.

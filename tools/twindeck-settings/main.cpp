@@ -85,8 +85,17 @@ int main(int argc, char** argv) {
     return app.exit(error) == 0 ? 0 : kUsage;
   }
 
+  // Only the console moves a damaged store aside; this tool reports it.
   engine::SettingsDatabase store;
-  if (!store.Open(file.empty() ? engine::SettingsStore::DefaultPath() : file)) return kUnusable;
+  const std::string path = file.empty() ? engine::SettingsStore::DefaultPath() : file;
+  if (!store.Open(path, engine::SettingsDatabase::OnDamage::Refuse)) {
+    std::cerr << "cannot use the settings store " << path << "\n";
+    return kUnusable;
+  }
+  if ((set->parsed() || remove->parsed()) && store.ReadOnly()) {
+    std::cerr << "the settings store " << path << " is read-only\n";
+    return kUnusable;
+  }
 
   if (get->parsed()) {
     const auto entry = store.Find(key);

@@ -204,8 +204,8 @@ TEST_F(SettingsDatabaseTest, TakeIntReturnsAPressThatLandsWhileItWaitsForTheWrit
   store.SetInt("press", 1);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE settings SET value = value + 1 WHERE key = 'press'",
-                         nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE settings SET value = value + 1 WHERE key = 'press'", nullptr,
+                         nullptr, nullptr),
             SQLITE_OK);
   std::atomic<bool> started{false}, returned{false};
   int taken = -1;
@@ -342,6 +342,15 @@ TEST_F(SettingsDatabaseTest, DamagedFileIsMovedAsideAndReplaced) {
     errors_.clear();
     c.damage();
 
+    // The tools beside the app only report it.
+    SettingsDatabase tool;
+    EXPECT_FALSE(tool.Open(path_, SettingsDatabase::OnDamage::Refuse));
+    EXPECT_FALSE(tool.IsOpen());
+    EXPECT_TRUE(AsideFiles().empty());
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("left as it is"), std::string::npos) << errors_[0];
+    errors_.clear();
+
     SettingsDatabase store;
     EXPECT_TRUE(store.Open(path_));
     ASSERT_EQ(errors_.size(), 1u);
@@ -358,6 +367,62 @@ TEST_F(SettingsDatabaseTest, DamagedFileIsMovedAsideAndReplaced) {
     EXPECT_EQ(again.GetInt("crossFadeState"), 5);
     EXPECT_EQ(errors_.size(), 1u);
   }
+}
+
+// A healthy store this process may not write (here: owned by another user, as root opens it as
+// "nobody") is read, never moved aside; this run's changes stay in memory.
+TEST_F(SettingsDatabaseTest, ReadOnlyFileIsUsedAndNeverMovedAside) {
+  {
+    SettingsDatabase owner;
+    ASSERT_TRUE(owner.Open(path_));
+    owner.SetFloat("volumeLeft", 0.25f);
+    owner.SetString("rec", "kept");
+  }
+  ASSERT_FALSE(fs::exists(path_ + "-wal"));
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    SettingsDatabase store;
+    if (!store.Open(path_)) ::_exit(11);
+    if (!store.ReadOnly()) ::_exit(12);
+    if (store.GetFloat("volumeLeft") != 0.25f || store.GetString("rec") != "kept") ::_exit(13);
+    store.SetInt("crossFadeState", 5);
+    if (store.GetInt("crossFadeState") != 5) ::_exit(14);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no user switch, 11 not opened, 12 not read-only, 13 values, 14 writes";
+  EXPECT_TRUE(AsideFiles().empty());
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+  SettingsDatabase after;
+  ASSERT_TRUE(after.Open(path_));
+  EXPECT_FALSE(after.ReadOnly());
+  EXPECT_FLOAT_EQ(after.GetFloat("volumeLeft"), 0.25f);
+  EXPECT_FALSE(after.HasKey("crossFadeState")) << "the file is untouched";
+}
+
+// A press goes only into an empty slot, and each take is counted with it.
+TEST_F(SettingsDatabaseTest, OfferIntFillsOnlyAnEmptySlotAndTakesAreTallied) {
+  SettingsDatabase store;
+  ASSERT_TRUE(store.Open(path_));
+  using Offer = SettingsDatabase::Offer;
+  int tally = -1;
+  EXPECT_EQ(store.OfferInt("nextR", 1, "taken", &tally), Offer::Written);
+  EXPECT_EQ(tally, 0);
+  EXPECT_EQ(store.OfferInt("nextR", 1, "taken", &tally), Offer::Occupied);
+  store.SetString("synh", "1");
+  EXPECT_EQ(store.OfferInt("synh", 1), Offer::Occupied) << "a value of another type is not empty";
+  EXPECT_EQ(store.TakeInt("nextR", "taken"), 1);
+  EXPECT_EQ(store.GetInt("taken"), 1);
+  EXPECT_EQ(store.TakeInt("nextR", "taken"), 0);
+  EXPECT_EQ(store.GetInt("taken"), 1) << "nothing taken, nothing counted";
+  EXPECT_EQ(store.OfferInt("nextR", 1, "taken", &tally), Offer::Written);
+  EXPECT_EQ(tally, 1);
 }
 
 TEST_F(SettingsDatabaseTest, UnusableFolderFallsBackToMemory) {

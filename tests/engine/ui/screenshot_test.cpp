@@ -159,4 +159,22 @@ TEST_F(ScreenshotTest, TheScreenshotOptionSavesTheLastFrameAtShutdown) {
   EXPECT_GT(std::filesystem::file_size(options.screenshotPath), 100u);
 }
 
+// A headless run draws a frame only for a screenshot; layout and everything else still run.
+TEST_F(ScreenshotTest, HeadlessFramesAreDrawnOnlyForScreenshots) {
+  world.reset();
+  auto options = testing_support::World::HeadlessOptions();
+  options.drawHeadlessFrames = false;
+  world = std::make_unique<testing_support::UiWorld>(options);
+  BuildScene();
+  const long before = engine::SpriteCache::RasterisationCount();
+  world->Step(5);
+  EXPECT_EQ(engine::SpriteCache::RasterisationCount(), before) << "nothing drawn for nobody";
+  const std::string path = art.path() + "/scripted.png";
+  world->ui().RequestScreenshot(path);
+  world->Step();
+  EXPECT_GT(engine::SpriteCache::RasterisationCount(), before);
+  EXPECT_GT(std::filesystem::file_size(path), 100u);
+  EXPECT_TRUE(ColorAt(*world, {640 - 430, 560}, {0, 255, 0, 255})) << "the green square";
+}
+
 }  // namespace
