@@ -14,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_system.h"
 #include "framework/velto_logger_console.h"
+#include "native/event_service.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -85,11 +86,14 @@ int RunApp(const AppOptions& options) {
   {
     engine::Engine engine(options.engine);
     InstallSystems(engine);
+    // The desktop stand-in for the phone's events library, reached through the native-class seam.
+    native::EventService::Register();
     engine::SceneManager::SetBuildList(BuildSceneList());
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);
     if (loaded) status = engine.Run();
   }
+  engine::NativeClass::Unregister(native::EventService::kClassName);
   // The store closes after the scenes are gone, so their last writes still land in the file.
   engine::SettingsStore::Close();
   engine::Log::Info("Twin Deck quits with status " + std::to_string(status));

@@ -21,12 +21,14 @@
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
 #include "engine/input/input.h"
+#include "engine/native/native_class.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
 #include "engine/ui/ui_canvas.h"
+#include "native/event_service.h"
 #include "shell/back_button.h"
 #include "support/console_fixture.h"
 #include "support/ui_world.h"
@@ -139,6 +141,20 @@ TEST_F(ConsolePanelsTest, InfoButtonRunsTheTourFromClosedPanels) {
   world.StepSeconds(6);
   EXPECT_EQ(Open(), Names{});
   EXPECT_EQ(Get("TourLabel3").GetComponent<engine::Panel>()->alpha, 0);
+}
+
+TEST_F(ConsolePanelsTest, PrivacyButtonOfTheSettingsPanelOpensTheConsentWindow) {
+  const std::string data = engine::Paths::DataPath();
+  engine::Paths::SetDataPath(std::string(TWINDECK_SOURCE_DIR) + "/resources");  // the shipped policy texts
+  auto events = native::EventService::Register();
+  world.Tap(Get("PrivacyBtn"));  // the panel is hidden: its buttons take no touch
+  EXPECT_EQ(events->consent().window(), nullptr);
+  world.Tap(Get("SettingsBtn"));
+  world.Tap(Get("PrivacyBtn"));
+  world.Step();
+  EXPECT_NE(events->consent().window(), nullptr);
+  engine::NativeClass::Unregister(native::EventService::kClassName);
+  engine::Paths::SetDataPath(data);
 }
 
 TEST_F(ConsolePanelsTest, BackKeyQuitsAtTheConsole) {
