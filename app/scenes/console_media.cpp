@@ -1,6 +1,7 @@
 #include "app/scenes/console_media.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,18 +12,21 @@
 #include "console/mix_recorder.h"
 #include "console/wav_saver.h"
 #include "engine/audio/audio_voice.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/paths.h"
+#include "engine/core/resources.h"
 #include "engine/core/time.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
-#include "engine/ui/localization.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/texture_widget.h"
 #include "media/audio_listener_recorder.h"
 #include "media/microphone_record.h"
+#include "engine/ui/localization.h"
 #include "media/save_wav.h"
 #include "media/visualizer_init.h"
 #include "media/wave_renderer.h"
@@ -42,6 +46,8 @@ constexpr int kDepthDialogText = 22;
 constexpr float kTopBarY = 336;
 constexpr float kWaveY = 272;
 constexpr float kStatusY = 229;
+constexpr float kRecTimeX = 102;
+constexpr float kRecTimeWidth = 88;
 
 // The whole mix can be recorded: the automatic stop comes at an hour, just below the ceiling.
 constexpr double kMaxRecordSeconds = 3600;
@@ -70,14 +76,20 @@ class WavSaverLink : public engine::Component, public console::WavSaver {
 // contents follow, and only a shown dialog takes touches.
 class DialogView : public engine::Component {
  public:
+  // A child shown with the dialog only while `optionalShown` (the failed save's fallback).
+  Node* optional = nullptr;
+  bool optionalShown = false;
+
   void Update() override {
     auto* backdrop = GetComponent<engine::Sprite>();
     if (!backdrop) return;
     const bool shown = backdrop->alpha > 0.01f;
     if (auto* panel = GetComponent<engine::Panel>()) panel->alpha = shown ? 1.0f : 0.0f;
     if (auto* hit = GetComponent<engine::BoxCollider>()) hit->SetEnabled(shown);
-    for (const auto& child : node().children())
-      if (child->activeSelf() != shown) child->SetActive(shown);
+    for (const auto& child : node().children()) {
+      const bool active = shown && (child.get() != optional || optionalShown);
+      if (child->activeSelf() != active) child->SetActive(active);
+    }
   }
 };
 
@@ -90,6 +102,9 @@ std::string Clock(double seconds) {
 
 // The recording's state in the top bar, the "Saving" progress and the save results. When the
 // recorder stops by itself at the limit, the record button is pressed for it so the dialog shows.
+// A failed save of the mix reopens the dialog with the reason and the folder, and offers the
+// application's own folder when another one failed; a saved mix is let go of, so its memory
+// returns to the system. Samples the recorder ever lost are reported on screen.
 class RecordingStatus : public engine::Component {
  public:
   media::AudioListenerRecorder* recorder = nullptr;
@@ -101,19 +116,39 @@ class RecordingStatus : public engine::Component {
   engine::Label* dialogTitle = nullptr;
   engine::Label* dialogSize = nullptr;
   Node* dialog = nullptr;
+  DialogView* dialogView = nullptr;
 
   void Start() override {
     writer->saveCompleted.Subscribe([this](const std::string& path) {
       const std::filesystem::path p(path);
       Show(engine::Localization::Format("save.saved", "Saved {0} in {1}",
                                         {p.filename().string(), p.parent_path().string()}));
+      if (IsTheMix(writer->lastOutcome().clip)) LetGoOfTheMix();
     });
     writer->saveFailed.Subscribe([this](const std::string&) {
+      const media::SaveWav::Outcome& failed = writer->lastOutcome();
+      // Microphone recordings have their own retry (the microphone button).
+      if (!IsTheMix(failed.clip)) return;
       // The recording is still on "UI Root": offer the dialog again.
       Show(engine::Localization::Get("save.failed", "The recording could not be saved"));
+      failure_ = failed.reason + (failed.folder.empty() ? std::string() : ": " + failed.folder);
+      const std::string persistent = engine::Paths::PersistentDataPath();
+      dialogView->optionalShown = !SameFolder(failed.folder, persistent);
       dialogTitle->text = engine::Localization::Get("save.retry", "Saving failed. Try again?");
       if (auto* backdrop = dialog->GetComponent<engine::Sprite>()) backdrop->alpha = 1;
+      shownBefore_ = false;
     });
+  }
+
+  // The fallback button: the same recording into the application's own folder.
+  void SaveInPersistentFolder() {
+    auto* voice = GetComponent<engine::AudioVoice>();
+    if (auto* backdrop = dialog->GetComponent<engine::Sprite>()) backdrop->alpha = 0;
+    if (!voice || !voice->clip()) return;
+    saving->alpha = 1;
+    const std::string folder = engine::Paths::PersistentDataPath();
+    writer->Save(voice->clip(),
+                 (std::filesystem::path(folder) / media::SaveWav::FileName("rec_", std::time(nullptr))).string());
   }
 
   void Update() override {
@@ -121,25 +156,58 @@ class RecordingStatus : public engine::Component {
     recTime->alpha = recorder->recOutput ? 1.0f : 0.0f;
     if (recorder->recOutput)
       recTime->text = engine::Localization::Format("rec.time", "REC {0}", {Clock(recorder->timer)});
+    ReportLostSamples();
+    const engine::Engine* engine = engine::Engine::Instance();
+    const bool quitting = engine && engine->QuitRequested();
+    // A quit waits for the save: say so, with its progress.
+    if (writer->saving() && quitting) saving->alpha = 1;
     if (saving->alpha > 0) {
       result->alpha = 0;
-      saving->text = writer->saving() ? engine::Localization::Format("save.progress", "Saving {0} %",
-                                                                     {std::to_string(int(media::SaveWav::progress))})
-                                      : engine::Localization::Get("save.saving", "Saving");
+      const std::string percent = std::to_string(int(media::SaveWav::progress));
+      saving->text = !writer->saving() ? engine::Localization::Get("save.saving", "Saving")
+                     : quitting ? engine::Localization::Format("save.quitting", "Finishing the save before quitting {0} %",
+                                                               {percent})
+                                : engine::Localization::Format("save.progress", "Saving {0} %", {percent});
     }
     const auto* backdrop = dialog->GetComponent<engine::Sprite>();
     const bool shown = backdrop && backdrop->alpha > 0;
     if (shown && !shownBefore_) {
-      char size[32];
-      std::snprintf(size, sizeof size, "%.1f", writer->GetEstimatedWavSizeMB(nullptr));
-      dialogSize->text = engine::Localization::Format("save.size", "{0} MB as a 16-bit WAV file", {size});
+      if (failure_.empty()) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%.1f", writer->GetEstimatedWavSizeMB(nullptr));
+        dialogSize->text = engine::Localization::Format("save.size", "{0} MB as a 16-bit WAV file", {size});
+      } else {
+        dialogSize->text = failure_;
+      }
     }
-    if (!shown) dialogTitle->text = engine::Localization::Get("save.title", "Save the recording?");
+    if (!shown) {
+      dialogTitle->text = engine::Localization::Get("save.title", "Save the recording?");
+      failure_.clear();
+      dialogView->optionalShown = false;
+    }
     shownBefore_ = shown;
     if (resultLeft_ > 0 && (resultLeft_ -= engine::Time::unscaledDeltaTime) <= 0) result->alpha = 0;
   }
 
  private:
+  bool IsTheMix(const engine::SoundClipPtr& clip) const { return clip && clip == recorder->recorded(); }
+  static bool SameFolder(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+  }
+  void LetGoOfTheMix() {
+    if (auto* voice = GetComponent<engine::AudioVoice>()) voice->SetClip(nullptr);
+    engine::Resources::UnloadUnusedAssets();
+  }
+  void ReportLostSamples() {
+    const uint64_t lost = recorder->droppedSamples();
+    if (lost <= lostShown_) return;
+    lostShown_ = lost;
+    const int ms = int(double(lost) / 2 / recorder->outputRate * 1000 + 0.5);
+    Show(engine::Localization::Format("rec.lost", "The recording misses {0} ms: the computer could not keep up",
+                                      {std::to_string(ms)}));
+    resultLeft_ = 30;
+  }
   void Show(const std::string& text) {
     result->text = text;
     result->alpha = 1;
@@ -147,6 +215,8 @@ class RecordingStatus : public engine::Component {
   }
   bool shownBefore_ = false;
   double resultLeft_ = 0;
+  std::string failure_;
+  uint64_t lostShown_ = 0;
 };
 
 // A deck's waveform: a new renderer for each new clip on the deck's voice, the played columns
@@ -213,7 +283,8 @@ class DeckWaveform : public engine::Component {
 };
 
 // The microphone button: starts and stops a microphone recording (saved by the writer as
-// "mic_…wav" when it stops) and shows the recording time, or that there is no microphone.
+// "mic_…wav" when it stops) and shows the recording time, or that there is no microphone. A
+// recording whose save failed is named with the reason, and the next tap saves it again.
 class MicrophoneButton : public engine::Component {
  public:
   media::MicrophoneRecord* mic = nullptr;
@@ -230,6 +301,11 @@ class MicrophoneButton : public engine::Component {
     if (mic->Recording) {
       status->text = engine::Localization::Format("mic.time", "MIC {0}", {Clock(mic->recordingTime)});
       status->alpha = 1;
+    } else if (mic->unsaved && messageLeft_ <= 0) {
+      // Kept until it is saved: the next tap saves it again instead of recording.
+      status->text = engine::Localization::Format("mic.unsaved", "Microphone not saved ({0}). Tap to save again",
+                                                  {mic->unsavedReason});
+      status->alpha = 1;
     } else if (messageLeft_ > 0 && (messageLeft_ -= engine::Time::unscaledDeltaTime) > 0) {
       status->alpha = 1;
     } else {
@@ -239,6 +315,12 @@ class MicrophoneButton : public engine::Component {
 
  private:
   void Toggle() {
+    if (!mic->Recording && mic->unsaved) {
+      mic->RetrySave();
+      status->text = engine::Localization::Get("mic.saving", "Saving the microphone");
+      messageLeft_ = 3;
+      return;
+    }
     if (mic->Recording) {
       mic->StopRecording();
       status->text = engine::Localization::Get("mic.saving", "Saving the microphone");
@@ -315,18 +397,23 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   backdrop.alpha = 0;
   dialog.AddComponent<engine::Panel>();
   dialog.AddComponent<engine::BoxCollider>();
-  dialog.AddComponent<DialogView>();
-  auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380,
-                     kDepthDialogText);
-  auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 12}, 14, kTextDim, 380, kDepthDialogText);
+  auto& dialogView = dialog.AddComponent<DialogView>();
+  auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380, kDepthDialogText);
+  auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 22}, 14, kTextDim, 380, kDepthDialogText);
   auto& save = DialogButton(dialog, "SaveBtn", {"save.save", "SAVE"}, -96);
   save.dopObj1 = &root;
   save.dopObj2 = &dialog;
   DialogButton(dialog, "CanselBtn", {"save.cancel", "CANCEL"}, 96).dopObj2 = &dialog;
+  // Offered after a failed save: the application's own folder, which is always writable.
+  Node& fallback = Group(dialog, "SaveAppBtn", {0, -8});
+  AddSprite(fallback, "BtnDialog", {260, 34}, kDepthDialogControl);
+  auto& fallbackButton = fallback.AddComponent<engine::Button>();
+  fallbackButton.pressedSprite = "BtnDialogOn";
+  Text(fallback, "SaveAppBtnText", Tr{"save.appfolder", "SAVE IN APP FOLDER"}, {}, 15, kTextBright, 240, kDepthDialogText);
+  dialogView.optional = &fallback;
 
   // Progress and results in the line under the mixer's top buttons.
-  auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15,
-                      kTextBright, 380, kDepthDialogText);
+  auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
   saving.alpha = 0;
   auto& result = Text(root, "SaveResult", "", {0, kStatusY}, 13, kTextDim, 380, kDepthDialogText);
   result.alpha = 0;
@@ -339,7 +426,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   recButton.root = &root;
   recButton.dopObj2 = &dialog;
   recButton.dopObj3 = &listener;
-  auto& recTime = Text(root, "RecTime", "", {246, kTopBarY}, 14, kRed, 100, kDepthText);
+  // Between the title and the record button: the info button sits to the button's right.
+  auto& recTime = Text(root, "RecTime", "", {kRecTimeX, kTopBarY}, 14, kRed, kRecTimeWidth, kDepthText);
   recTime.alpha = 0;
 
   auto& status = root.AddComponent<RecordingStatus>();
@@ -352,6 +440,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   status.dialogTitle = &title;
   status.dialogSize = &sizeText;
   status.dialog = &dialog;
+  status.dialogView = &dialogView;
+  fallbackButton.onClick.Subscribe([&status] { status.SaveInPersistentFolder(); });
 
   // The microphone: in the settings panel when there is one, else beside the title.
   Node& micParent = settingsPanel ? *settingsPanel : root;

@@ -27,9 +27,15 @@ struct TwinDeckRun {
   // bootstrap scene as a person's run does.
   std::string scene = "Console";
   std::string screenshot;  // the last frame as PNG, when set
+  double seconds = 20;                // frame time after which it quits
+  std::vector<std::string> launcher;  // runs the program (setpriv …), empty: none
 };
 // The exit status, or -1 when the program could not run.
 int RunTwinDeck(const TwinDeckRun& run);
+// The same started in the background: its process id, or -1.
+int StartTwinDeck(const TwinDeckRun& run);
+// Waits for a started program: its exit status, or 128 + the signal that ended it, or -1.
+int WaitTwinDeck(int pid);
 
 // A WAV file's format and samples, read from its chunks.
 struct Wav {
