@@ -23,15 +23,17 @@ TEST(AnalyticsEndToEndTest, ConsoleStartIsStoredOnlyWithConsentAndDebugLinesName
   ASSERT_TRUE(engine::JsonValue::Parse(app_tests::ReadFile(data + "/velto_project.txt"), project));
   project.Set("debug_mode_for_plugins", engine::JsonValue::Array{engine::JsonValue("Omnistat")});
   app_tests::WriteFile(data + "/velto_project.txt", project.Serialize());
-  app_tests::WriteFile(folder / "script.txt", "at 0.5 quit\n");
+  // From the bootstrap scene, through the launch countdown, into the console.
+  app_tests::WriteFile(folder / "script.txt", "at 15 quit\n");
   const std::string persistent = folder / "persistent";
-  const app_tests::TwinDeckRun run{.script = folder / "script.txt",
-                                   .audioOut = folder / "out.wav",
-                                   .data = data,
-                                   .persistent = persistent,
-                                   .log = folder / "app.log",
-                                   .err = folder / "app.err",
-                                   .env = {}};
+  app_tests::TwinDeckRun run;
+  run.script = folder / "script.txt";
+  run.audioOut = folder / "out.wav";
+  run.data = data;
+  run.persistent = persistent;
+  run.log = folder / "app.log";
+  run.err = folder / "app.err";
+  run.scene.clear();
 
   ASSERT_EQ(app_tests::RunTwinDeck(run), 0) << app_tests::ReadFile(folder / "app.err");
   {
@@ -48,13 +50,15 @@ TEST(AnalyticsEndToEndTest, ConsoleStartIsStoredOnlyWithConsentAndDebugLinesName
   native::AnalyticsStore store;
   ASSERT_TRUE(store.Open(persistent + "/analytics.db"));
   const auto rows = store.Oldest();
-  ASSERT_FALSE(rows.empty());
+  const std::string log = app_tests::ReadFile(persistent + "/twindeck.log");
+  ASSERT_EQ(rows.size(), 2u) << log;
   EXPECT_EQ(rows[0].method, "generateStartSceneEvent");
-  EXPECT_EQ(rows[0].arguments, R"([1, "Console"])");
+  EXPECT_EQ(rows[0].arguments, R"([1, "Launch"])");
+  EXPECT_EQ(rows[1].method, "generateStartSceneEvent");
+  EXPECT_EQ(rows[1].arguments, R"([2, "Console"])");
   EXPECT_EQ(fs::status(persistent + "/analytics.db").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
-  const std::string log = app_tests::ReadFile(persistent + "/twindeck.log");
-  EXPECT_NE(log.find("Omnistat: Call Linux. StartScene with ID: 1 and name: Console"), std::string::npos);
+  EXPECT_NE(log.find("Omnistat: Call Linux. StartScene with ID: 2 and name: Console"), std::string::npos);
 }
 
 }  // namespace
