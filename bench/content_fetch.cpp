@@ -3,7 +3,9 @@
 //    fetching the same address in the same run (`curl -s -o`), median of several runs: >= 0.8;
 //  - the longest frame of a running engine while a whole load-or-fetch (stream, check, sync,
 //    unpack, index) of the package goes on: <= 50 ms;
-//  - the load of the same package once it is cached: <= 50 ms.
+//  - the load of the same package once it is cached, and a whole start through the plugin host to
+//    the console with the downloader on and the package cached, against the same start with the
+//    downloader off: <= 50 ms more.
 // The full load-or-fetch time is printed too. Exits 1 when a goal is missed.
 //   bench_content_fetch [--mib N] [--runs N]
 #include <httplib.h>
@@ -21,12 +23,19 @@
 #include <thread>
 #include <vector>
 
+#include "app/plugins/plugin_list.h"
 #include "engine/content/content_cache.h"
 #include "engine/content/package_archive.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/paths.h"
+#include "engine/core/scene.h"
 #include "engine/web/web_fetch.h"
 #include "engine/web/web_system.h"
+#include "framework/custom_resources_manager.h"
+#include "framework/custom_resources_manager_asset_bundles.h"
+#include "framework/velto_parse_json_config.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +66,36 @@ std::string MakePackage(const fs::path& folder, long mib) {
   if (!engine::PackageArchive::Write((folder / "source").string(), {1, {"Scenes/Big"}}, tar, error))
     std::fprintf(stderr, "content_fetch: %s\n", error.c_str());
   return tar;
+}
+
+// Seconds from loading the bootstrap scene to the console with the downloader gone, in frames
+// paced at 60 a second as the app runs them.
+double StartToConsole(engine::Engine& eng, const fs::path& data, bool downloaderOn) {
+  std::ifstream in(fs::path(TWINDECK_BENCH_DATA) / "velto_project.txt");
+  std::string project(std::istreambuf_iterator<char>(in), {});
+  if (downloaderOn)
+    project.insert(project.rfind('}'),
+                   ",\n  \"enable_asset_bundles\": true,\n  \"asset_bundles_next_scene\": \"Console\"\n");
+  std::ofstream(data / "velto_project.txt") << project;
+  engine::SceneManager::UnloadAll();
+  framework::CustomResourcesManager::ResetState();
+  framework::VeltoParseJsonConfig::ResetState();
+  engine::SceneManager::SetBuildList(
+      {{"SceneCustomCode",
+        [] { engine::Node::Create("CustomResourcesManager").AddComponent<framework::CustomResourcesManager>(); }},
+       {"Console", [] {}}});
+  const auto t0 = Clock::now();
+  engine::SceneManager::LoadScene(0);
+  engine::SceneManager::ApplyPendingLoad();
+  while (Since(t0) < 60) {
+    if (engine::SceneManager::ActiveSceneName() == "Console" &&
+        !framework::CustomResourcesManagerAssetBundles::Instance)
+      break;
+    const auto frameStart = Clock::now();
+    eng.Frame(1.0 / 60);
+    std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
+  }
+  return Since(t0);
 }
 
 }  // namespace
@@ -156,6 +195,25 @@ int main(int argc, char** argv) {
 
   server.stop();
   serving.join();
+
+  // 4. Whole starts through the host: the package in the data folder, cached by a first start.
+  const fs::path data = folder / "data";
+  fs::create_directories(data / "AssetBundles" / "Linux");
+  fs::copy(fs::path(TWINDECK_BENCH_DATA) / "velto_builds.txt", data / "velto_builds.txt");
+  fs::copy(fs::path(TWINDECK_BENCH_DATA) / "CustomCode", data / "CustomCode");
+  fs::rename(tarPath, data / "AssetBundles" / "Linux" / "package");
+  std::ofstream(data / "AssetBundles" / "Linux" / "info.json")
+      << "{\"size\": " << body.size() << ", \"version\": 1, \"checksum\": " << crc << "}";
+  engine::Paths::SetDataPath(data.string());
+  app::RegisterPlugins();
+  StartToConsole(eng, data, true);
+  std::vector<double> withSeconds, withoutSeconds;
+  for (int r = 0; r < 5; ++r) {
+    withoutSeconds.push_back(StartToConsole(eng, data, false));
+    withSeconds.push_back(StartToConsole(eng, data, true));
+  }
+  engine::SceneManager::UnloadAll();
+  const double startAdds = Median(withSeconds) - Median(withoutSeconds);
   fs::remove_all(folder);
   const double cached = Median(cachedSeconds);
   std::printf(
@@ -163,8 +221,10 @@ int main(int argc, char** argv) {
       "%.3f s, speed ratio %.2f (goal >= 0.8)\n"
       "content_fetch: whole load-or-fetch (stream, check, sync, unpack, index) %.3f s; longest frame meanwhile %.1f ms "
       "(goal <= 50)\n"
-      "content_fetch: load from the cache %.2f ms (goal <= 50)\n",
-      mib, runs, Median(curlSeconds), Median(oursSeconds), ratio, fetchSeconds, longestFrame * 1000, cached * 1000);
+      "content_fetch: load from the cache %.2f ms; a start through the host to the console with the package "
+      "cached %.1f ms against %.1f ms without the downloader: %.1f ms more (goal <= 50)\n",
+      mib, runs, Median(curlSeconds), Median(oursSeconds), ratio, fetchSeconds, longestFrame * 1000, cached * 1000,
+      Median(withSeconds) * 1000, Median(withoutSeconds) * 1000, startAdds * 1000);
   if (!ok) std::printf("content_fetch: a fetch failed\n");
-  return ok && ratio >= 0.8 && longestFrame <= 0.05 && cached <= 0.05 ? 0 : 1;
+  return ok && ratio >= 0.8 && longestFrame <= 0.05 && cached <= 0.05 && startAdds <= 0.05 ? 0 : 1;
 }
