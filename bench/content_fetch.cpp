@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
   const fs::path data = folder / "data";
   fs::create_directories(data / "AssetBundles" / "Linux");
   fs::copy(fs::path(TWINDECK_BENCH_DATA) / "velto_builds.txt", data / "velto_builds.txt");
-  fs::copy(fs::path(TWINDECK_BENCH_DATA) / "CustomCode", data / "CustomCode");
+  for (const char* shipped : {"CustomCode", "Image"})
+    fs::copy(fs::path(TWINDECK_BENCH_DATA) / shipped, data / shipped, fs::copy_options::recursive);
   fs::rename(tarPath, data / "AssetBundles" / "Linux" / "package");
   std::ofstream(data / "AssetBundles" / "Linux" / "info.json")
       << "{\"size\": " << body.size() << ", \"version\": 1, \"checksum\": " << crc << "}";
