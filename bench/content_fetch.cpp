@@ -8,7 +8,6 @@
 //    downloader off: <= 50 ms more.
 // The full load-or-fetch time is printed too. Exits 1 when a goal is missed.
 //   bench_content_fetch [--mib N] [--runs N]
-#include <httplib.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -36,6 +35,7 @@
 #include "framework/custom_resources_manager.h"
 #include "framework/custom_resources_manager_asset_bundles.h"
 #include "framework/velto_parse_json_config.h"
+#include "loopback_body_server.h"
 
 namespace fs = std::filesystem;
 
@@ -44,11 +44,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // A package of 8 MiB files of pseudo-random bytes (nothing a disk or a cache could shortcut).
 std::string MakePackage(const fs::path& folder, long mib) {
@@ -120,17 +115,8 @@ int main(int argc, char** argv) {
   const auto crc = static_cast<std::uint32_t>(
       crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
 
-  httplib::Server server;
-  server.Get("/package", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(body.size(), "application/octet-stream",
-                             [&](size_t offset, size_t length, httplib::DataSink& sink) {
-                               return sink.write(body.data() + offset, std::min<size_t>(length, 1 << 20));
-                             });
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/package";
+  bench::LoopbackBodyServer server(body, "/package");
+  const std::string url = server.Url();
   engine::ContentCache::SetRoot((folder / "cache").string());
   engine::ContentCache::Root();
 
@@ -163,7 +149,7 @@ int main(int argc, char** argv) {
     fs::remove(ours);
     fs::remove(theirs);
   }
-  const double ratio = Median(curlSeconds) / Median(oursSeconds);
+  const double ratio = bench::Median(curlSeconds) / bench::Median(oursSeconds);
 
   // 2. A whole load-or-fetch while the engine runs frames of its own pace.
   double longestFrame = 0, fetchSeconds = 0;
@@ -193,8 +179,7 @@ int main(int argc, char** argv) {
     if (cached.package()) cached.package()->Unmount();
   }
 
-  server.stop();
-  serving.join();
+  server.Stop();
 
   // 4. Whole starts through the host: the package in the data folder, cached by a first start.
   const fs::path data = folder / "data";
@@ -214,9 +199,9 @@ int main(int argc, char** argv) {
     withSeconds.push_back(StartToConsole(eng, data, true));
   }
   engine::SceneManager::UnloadAll();
-  const double startAdds = Median(withSeconds) - Median(withoutSeconds);
+  const double startAdds = bench::Median(withSeconds) - bench::Median(withoutSeconds);
   fs::remove_all(folder);
-  const double cached = Median(cachedSeconds);
+  const double cached = bench::Median(cachedSeconds);
   std::printf(
       "content_fetch: %ld MiB package from loopback, median of %d: curl %.3f s, streamed into the cache with CRC-32 "
       "%.3f s, speed ratio %.2f (goal >= 0.8)\n"
@@ -224,8 +209,8 @@ int main(int argc, char** argv) {
       "(goal <= 50)\n"
       "content_fetch: load from the cache %.2f ms; a start through the host to the console with the package "
       "cached %.1f ms against %.1f ms without the downloader: %.1f ms more (goal <= 50)\n",
-      mib, runs, Median(curlSeconds), Median(oursSeconds), ratio, fetchSeconds, longestFrame * 1000, cached * 1000,
-      Median(withSeconds) * 1000, Median(withoutSeconds) * 1000, startAdds * 1000);
+      mib, runs, bench::Median(curlSeconds), bench::Median(oursSeconds), ratio, fetchSeconds, longestFrame * 1000,
+      cached * 1000, bench::Median(withSeconds) * 1000, bench::Median(withoutSeconds) * 1000, startAdds * 1000);
   if (!ok) std::printf("content_fetch: a fetch failed\n");
   return ok && ratio >= 0.8 && longestFrame <= 0.05 && cached <= 0.05 && startAdds <= 0.05 ? 0 : 1;
 }
