@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 
 #include "app/plugins/plugin_list.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_system.h"
 #include "framework/velto_logger_console.h"
+#include "native/event_service.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -69,8 +71,25 @@ void InstallSystems(engine::Engine& engine) {
   engine.AddSystem(std::make_unique<engine::AudioSystem>());
 }
 
+// The data folder holds the project configuration every run starts from; without it the run
+// would only show a black screen, so it stops at once with one clear message.
+bool CheckDataFolder(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path folder(path);
+  const char* problem = nullptr;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    problem = "is not a folder";
+  } else if (!std::filesystem::is_regular_file(folder / "velto_builds.txt", ec)) {
+    problem = "is not a Twin Deck data folder (it holds no velto_builds.txt)";
+  }
+  if (!problem) return true;
+  std::fprintf(stderr, "twindeck: the data folder %s %s\n", path.c_str(), problem);
+  return false;
+}
+
 int RunApp(const AppOptions& options) {
   if (!options.dataPath.empty()) engine::Paths::SetDataPath(options.dataPath);
+  if (!CheckDataFolder(engine::Paths::DataPath())) return 2;
   if (!options.persistentPath.empty()) engine::Paths::SetPersistentDataPath(options.persistentPath);
   engine::Log::OpenFile(engine::Paths::PersistentDataPath());
   engine::Log::Info(std::string("Twin Deck ") + TWINDECK_VERSION + " starting; data " + engine::Paths::DataPath() +
@@ -85,11 +104,21 @@ int RunApp(const AppOptions& options) {
   {
     engine::Engine engine(options.engine);
     InstallSystems(engine);
+    // A master output file that cannot be written is bad usage: nothing would land where asked.
+    const auto* audio = engine.GetSystem<engine::AudioSystem>();
+    if (audio && !audio->outputFileReady()) {
+      std::fprintf(stderr, "--audio-out: cannot write %s\n", options.engine.audioOutPath.c_str());
+      engine::SettingsStore::Close();
+      return 2;
+    }
+    // The desktop stand-in for the phone's events library, reached through the native-class seam.
+    native::EventService::Register();
     engine::SceneManager::SetBuildList(BuildSceneList());
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);
     if (loaded) status = engine.Run();
   }
+  engine::NativeClass::Unregister(native::EventService::kClassName);
   // The store closes after the scenes are gone, so their last writes still land in the file.
   engine::SettingsStore::Close();
   engine::Log::Info("Twin Deck quits with status " + std::to_string(status));

@@ -21,6 +21,7 @@
 #include "engine/audio/audio_voice.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/native/native_class.h"
 #include "engine/ui/anchor.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
@@ -29,6 +30,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
+#include "native/event_service.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -239,6 +241,22 @@ Node& BuildSettings(Node& root) {
   Text(panelNode, "SettingsTitle", "SETTINGS", {0, 96}, 18, kTextBright, 300, kDepthSettingsText);
   Text(panelNode, "VersionLabel", std::string("Twin Deck ") + TWINDECK_VERSION, {0, 40}, 15, kTextDim, 300,
        kDepthSettingsText);
+
+  // Opens the consent window again, so a user can change their mind: the call the policy API makes.
+  Node& privacy = Group(panelNode, "PrivacyBtn", {0, -20});
+  AddSprite(privacy, "BtnDialog", {170, 50}, kDepthSettingsControl);
+  privacy.AddComponent<engine::BoxCollider>();
+  auto& privacyButton = privacy.AddComponent<engine::Button>();
+  privacyButton.pressedSprite = "BtnDialogOn";
+  privacyButton.onClick.Subscribe([] {
+    try {
+      if (auto events = engine::NativeClass::Find(native::EventService::kClassName))
+        events->CallStatic("showPolicyContent");
+    } catch (const engine::NativeCallError& e) {
+      engine::Log::Exception(std::string("Privacy: ") + e.what());
+    }
+  });
+  Text(privacy, "PrivacyText", "PRIVACY", {}, 15, kTextBright, 150, kDepthSettingsText);
 
   Node& exit = Group(panelNode, "ExitBtn", {0, -80});
   AddSprite(exit, "BtnDialog", {170, 50}, kDepthSettingsControl);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/engine.h"
@@ -22,6 +23,8 @@ namespace {
 int g_width = 1280;
 int g_height = 720;
 bool g_keepAwake = false;
+std::mutex g_openerMutex;
+std::string g_opener = "xdg-open";
 }  // namespace
 
 bool Device::runInBackground = true;
@@ -74,25 +77,47 @@ void Device::Quit(int exitStatus) {
   if (Engine* e = Engine::Instance()) e->Quit(exitStatus);
 }
 
-bool Device::OpenURL(const std::string& url) {
+bool Device::OpenURL(const std::string& url) { return OpenURLWatched(url) != nullptr; }
+
+std::shared_ptr<const UrlOpening> Device::OpenURLWatched(const std::string& url) {
   const bool allowed = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("mailto:", 0) == 0;
   if (!allowed) {
     Log::Warning("OpenURL refused an address that is not http, https or mailto: " + url);
-    return false;
+    return nullptr;
   }
-  // The address is one argument of xdg-open; no shell ever sees it.
-  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+  const std::string program = UrlOpener();
+  // The address is one argument of the opener; no shell ever sees it.
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    Log::Error("OpenURL: xdg-open could not be started");
-    return false;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    Log::Error("OpenURL: " + program + " could not be started");
+    return nullptr;
   }
-  // Reap it in the background so no zombie is left.
-  std::thread([pid] {
+  auto opening = std::make_shared<UrlOpening>();
+  // Reaped in the background so no zombie is left and no frame waits for the browser.
+  std::thread([pid, opening] {
     int status = 0;
-    waitpid(pid, &status, 0);
+    int code = 127;
+    if (waitpid(pid, &status, 0) == pid) {
+      if (WIFEXITED(status))
+        code = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status))
+        code = 128 + WTERMSIG(status);
+    }
+    opening->exitStatus.store(code);
+    opening->done.store(true);
   }).detach();
-  return true;
+  return opening;
+}
+
+void Device::SetUrlOpener(std::string program) {
+  std::lock_guard lock(g_openerMutex);
+  g_opener = program.empty() ? "xdg-open" : std::move(program);
+}
+
+std::string Device::UrlOpener() {
+  std::lock_guard lock(g_openerMutex);
+  return g_opener;
 }
 
 void Device::SetKeepScreenAwake(bool awake) {

@@ -21,12 +21,14 @@
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
 #include "engine/input/input.h"
+#include "engine/native/native_class.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
 #include "engine/ui/ui_canvas.h"
+#include "native/event_service.h"
 #include "shell/back_button.h"
 #include "support/console_fixture.h"
 #include "support/ui_world.h"
@@ -138,6 +140,41 @@ TEST_F(ConsolePanelsTest, InfoButtonRunsTheTourFromClosedPanels) {
   world.StepSeconds(6);
   EXPECT_EQ(Open(), Names{});
   EXPECT_EQ(Get("TourLabel3").GetComponent<engine::Panel>()->alpha, 0);
+}
+
+// The longest recording time the top bar shows, printed where its label sits, touches neither
+// the record button, the info button nor the title.
+TEST_F(ConsolePanelsTest, RecordingTimeFitsBetweenTheTitleAndTheTopButtons) {
+  auto& label = *Get("RecTime").GetComponent<engine::Label>();
+  label.text = "REC 59:59";
+  const engine::Vec2 printed = label.PrintedSize();
+  ASSERT_GT(printed.x, 0) << "no font";
+  EXPECT_LE(printed.x, label.WorldRect().width) << "the text would be shrunk";
+  const engine::Vec2 c = label.WorldRect().Center();
+  const engine::Rect text{c.x - printed.x / 2, c.y - printed.y / 2, printed.x, printed.y};
+  for (const char* name : {"RecBtn", "InfoBtn"}) {
+    const auto* sprite = Get(name).GetComponent<engine::Sprite>();
+    ASSERT_NE(sprite, nullptr) << name;
+    EXPECT_TRUE(text.Intersect(sprite->WorldRect()).Empty()) << name;
+  }
+  const auto& title = *Get("Title").GetComponent<engine::Label>();
+  const engine::Vec2 titleSize = title.PrintedSize();
+  const engine::Vec2 tc = title.WorldRect().Center();
+  EXPECT_LT(tc.x + titleSize.x / 2, text.x) << "the title";
+}
+
+TEST_F(ConsolePanelsTest, PrivacyButtonOfTheSettingsPanelOpensTheConsentWindow) {
+  const std::string data = engine::Paths::DataPath();
+  engine::Paths::SetDataPath(std::string(TWINDECK_SOURCE_DIR) + "/resources");  // the shipped policy texts
+  auto events = native::EventService::Register();
+  world.Tap(Get("PrivacyBtn"));  // the panel is hidden: its buttons take no touch
+  EXPECT_EQ(events->consent().window(), nullptr);
+  world.Tap(Get("SettingsBtn"));
+  world.Tap(Get("PrivacyBtn"));
+  world.Step();
+  EXPECT_NE(events->consent().window(), nullptr);
+  engine::NativeClass::Unregister(native::EventService::kClassName);
+  engine::Paths::SetDataPath(data);
 }
 
 TEST_F(ConsolePanelsTest, BackKeyQuitsAtTheConsole) {

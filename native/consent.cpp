@@ -1,0 +1,152 @@
+#include "native/consent.h"
+
+#include <tuple>
+
+#include "engine/core/device.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/resources.h"
+#include "engine/json/json_value.h"
+#include "engine/store/settings_store.h"
+#include "native/consent_window.h"
+#include "native/listeners.h"
+#include "native/overlay_pieces.h"
+
+namespace native {
+namespace {
+
+constexpr const char* kBase = "base";
+constexpr const char* kRegister = "register";
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::string HttpsOnly(const engine::JsonValue& value, const char* name) {
+  const std::string url = value.AsString();
+  if (url.rfind("https://", 0) == 0 && url.size() > 8) return url;
+  if (!url.empty() || !value.IsNull())
+    engine::Log::Warning(std::string("Policy links: the ") + name + " address is not https; ignored");
+  return {};
+}
+
+int Decision(const char* key) {
+  if (!engine::SettingsStore::HasKey(key)) return 0;
+  const int value = engine::SettingsStore::GetInt(key);
+  return value == Consent::kAccepted || value == Consent::kDeclined ? value : 0;
+}
+
+}  // namespace
+
+Consent::Consent(const Listeners& listeners, std::function<engine::Node*()> host)
+    : listeners_(listeners), host_(std::move(host)) {
+  Reload();
+}
+
+Consent::~Consent() {
+  if (window_) engine::Node::Destroy(&window_->node());
+}
+
+void Consent::Reload() {
+  const std::string folder = std::string(kFolder) + "/";
+  baseText_ = Trimmed(engine::Resources::LoadText(folder + "base.txt").value_or(""));
+  registerText_ = Trimmed(engine::Resources::LoadText(folder + "register.txt").value_or(""));
+  engine::JsonValue links;
+  if (auto text = engine::Resources::LoadText(folder + "links.json"); text && engine::JsonValue::Parse(*text, links)) {
+    privacyUrl_ = HttpsOnly(links["privacy"], "privacy");
+    eulaUrl_ = HttpsOnly(links["eula"], "EULA");
+    tosUrl_ = HttpsOnly(links["terms"], "terms");
+  } else {
+    privacyUrl_.clear();
+    eulaUrl_.clear();
+    tosUrl_.clear();
+  }
+  if (baseText_.empty()) engine::Log::Warning("Consent: no Policy/base.txt in the data folder");
+  seenBase_ = Decision(kBaseKey);
+  seenRegister_ = Decision(kRegisterKey);
+}
+
+void Consent::Send(const std::string& event, const std::string& type) const {
+  engine::JsonValue message = engine::JsonValue::MakeObject();
+  message.Set("event", event).Set("type", type);
+  listeners_.Post("policy", "onPolicyHandler", message.Serialize());
+}
+
+void Consent::ListenerAdded() {
+  if (!IsReady()) {
+    Send("error", kBase);
+    return;
+  }
+  Send("ready", kBase);
+  if (Decision(kBaseKey) == 0) ShowPolicy();
+}
+
+void Consent::ShowPolicy() { Open(false); }
+
+void Consent::ShowRegisterPolicy() { Open(true); }
+
+void Consent::Open(bool registerOnly) {
+  if (window_ || !IsReady()) return;
+  engine::Node* host = host_ ? host_() : nullptr;
+  if (!host) return;
+  const auto alive = std::weak_ptr<int>(alive_);
+  auto& window = OpenWindow<ConsentWindow>(*host, "ConsentWindow", [&](ConsentWindow& w) {
+    w.title = registerOnly ? "Registration" : "Privacy and terms";
+    w.text = registerOnly ? registerText_ : registerText_.empty() ? baseText_ : baseText_ + "\n\n" + registerText_;
+    w.onDecision = [this, alive, registerOnly](bool accepted) {
+      if (alive.expired()) return;
+      window_ = nullptr;
+      Decide(registerOnly, accepted);
+    };
+    w.onDismissed = [this, alive] {
+      if (!alive.expired()) window_ = nullptr;
+    };
+    w.onLink = [this, alive](ConsentWindow::Link link) {
+      if (alive.expired()) return;
+      OpenLink(link == ConsentWindow::Link::Privacy ? privacyUrl_
+               : link == ConsentWindow::Link::Eula  ? eulaUrl_
+                                                    : tosUrl_);
+    };
+  });
+  window_ = &window;
+  Send("shown", registerOnly ? kRegister : kBase);
+}
+
+void Consent::OpenLink(const std::string& url) const {
+  if (url.empty()) {
+    engine::Log::Warning("Consent: that page has no https address");
+    return;
+  }
+  engine::Device::OpenURL(url);
+}
+
+void Consent::Decide(bool registerOnly, bool accepted) {
+  const int value = accepted ? kAccepted : kDeclined;
+  const char* event = accepted ? "accepted" : "revoked";
+  if (!registerOnly) {
+    engine::SettingsStore::SetInt(kBaseKey, value);
+    seenBase_ = value;
+    Send(event, kBase);
+  }
+  if (registerOnly || !registerText_.empty()) {
+    engine::SettingsStore::SetInt(kRegisterKey, value);
+    seenRegister_ = value;
+    Send(event, kRegister);
+  }
+}
+
+void Consent::Tick(double now) {
+  if (now + kWatchSeconds < nextWatch_) nextWatch_ = now;  // the frame clock started again
+  if (now < nextWatch_) return;
+  nextWatch_ = now + kWatchSeconds;
+  for (auto [key, seen, type] :
+       {std::tuple{kBaseKey, &seenBase_, kBase}, std::tuple{kRegisterKey, &seenRegister_, kRegister}}) {
+    const int current = Decision(key);
+    if (current == *seen) continue;
+    *seen = current;
+    Send(current == kAccepted ? "accepted" : "revoked", type);
+  }
+}
+
+}  // namespace native

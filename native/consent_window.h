@@ -1,0 +1,46 @@
+#pragma once
+// The consent window: a framed panel over a dimmed backdrop with the policy texts, three link
+// buttons (privacy policy, EULA, terms of use) and Accept / Decline. The back key closes it
+// without a decision. Built at Awake from the fields; a decision or the back key destroys the
+// node after calling its handler. Main thread.
+#include <functional>
+#include <string>
+
+#include "engine/core/component.h"
+#include "native/back_action.h"
+
+namespace engine {
+class Button;
+}
+
+namespace native {
+
+class ConsentWindow : public engine::Component {
+ public:
+  enum class Link { Privacy, Eula, Terms };
+
+  std::string title;
+  std::string text;
+  std::function<void(bool accepted)> onDecision;
+  std::function<void()> onDismissed;
+  std::function<void(Link)> onLink;
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  engine::Button* acceptButton() const { return accept_; }
+  engine::Button* declineButton() const { return decline_; }
+  engine::Button* linkButton(Link link) const { return links_[static_cast<int>(link)]; }
+
+ private:
+  void Finish(int decision);  // 1 accepted, 2 declined, 0 dismissed
+
+  bool finished_ = false;
+  engine::Button* accept_ = nullptr;
+  engine::Button* decline_ = nullptr;
+  engine::Button* links_[3] = {};
+  BackAction back_;
+};
+
+}  // namespace native

@@ -1,0 +1,150 @@
+#include "native/consent.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "engine/input/key.h"
+#include "engine/store/settings_database.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/button.h"
+#include "native/consent_window.h"
+#include "native/native_fixture.h"
+
+extern char** environ;
+
+namespace native_test {
+namespace {
+
+using native::Consent;
+
+class ConsentTest : public NativeFixture {
+ protected:
+  void SetUp() override {
+    WritePolicy();
+    StartApp();
+  }
+  native::ConsentWindow* Window() const { return service->consent().window(); }
+  std::size_t Policy(const std::string& event, const std::string& type) const {
+    return log->Json("onPolicyHandler", "event", event, "type", type);
+  }
+
+  // Runs the settings tool as the other process a user would run; false when it is not built.
+  bool DeleteFromAnotherProcess(const std::string& key) {
+    const std::string tool = std::string(TWINDECK_BINARY_DIR) + "/twindeck-settings";
+    if (!std::filesystem::exists(tool)) return false;
+    std::vector<std::string> words = {tool, "--file", storePath, "delete", key};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+};
+
+TEST_F(ConsentTest, ShownOnceWhenNoDecisionIsStoredAndRememberedAcrossARestart) {
+  EXPECT_TRUE(Call<bool>("isPolicyReady"));
+  EXPECT_EQ(Window(), nullptr) << "nothing before the policy listener is added";
+  Listen("policy");
+  world->Step();
+  EXPECT_EQ(Policy("ready", "base"), 1u);
+  EXPECT_EQ(Policy("shown", "base"), 1u);
+  ASSERT_NE(Window(), nullptr);
+
+  world->Tap(Window()->acceptButton()->node());
+  world->Step();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(Policy("accepted", "base"), 1u);
+  EXPECT_EQ(Policy("accepted", "register"), 1u);
+  EXPECT_EQ(engine::SettingsStore::GetInt(Consent::kBaseKey), Consent::kAccepted);
+  EXPECT_EQ(engine::SettingsStore::GetInt(Consent::kRegisterKey), Consent::kAccepted);
+  world->StepSeconds(1.5);
+  EXPECT_EQ(Policy("accepted", "base"), 1u) << "the app's own decision is not reported twice by the watch";
+
+  Restart();
+  Listen("policy");
+  world->Step(2);
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(Policy("ready", "base"), 1u);
+  EXPECT_EQ(Policy("shown", "base"), 0u);
+}
+
+TEST_F(ConsentTest, DeclineIsStoredAsRevokedAndBackKeyLeavesNoDecision) {
+  Listen("policy");
+  world->Step();
+  world->PressKey(engine::Key::Escape);
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_FALSE(engine::SettingsStore::HasKey(Consent::kBaseKey));
+
+  Call("showPolicyContent");  // the settings panel's Privacy button
+  world->Step();
+  ASSERT_NE(Window(), nullptr);
+  world->Tap(Window()->declineButton()->node());
+  world->Step();
+  EXPECT_EQ(Policy("revoked", "base"), 1u);
+  EXPECT_EQ(Policy("revoked", "register"), 1u);
+  EXPECT_EQ(engine::SettingsStore::GetInt(Consent::kBaseKey), Consent::kDeclined);
+
+  Call("showRegisterPolicyContent");
+  world->Step();
+  EXPECT_EQ(Policy("shown", "register"), 1u);
+  world->Tap(Window()->acceptButton()->node());
+  world->Step();
+  EXPECT_EQ(Policy("accepted", "register"), 1u);
+  EXPECT_EQ(Policy("accepted", "base"), 0u) << "the register window decides the register policy only";
+  EXPECT_EQ(engine::SettingsStore::GetInt(Consent::kBaseKey), Consent::kDeclined);
+}
+
+TEST_F(ConsentTest, DecisionRemovedByAnotherProcessIsReportedRevokedWithinASecond) {
+  engine::SettingsStore::SetInt(Consent::kBaseKey, Consent::kAccepted);
+  Restart();
+  Listen("policy");
+  world->Step();
+  ASSERT_EQ(Window(), nullptr);
+  if (!DeleteFromAnotherProcess(Consent::kBaseKey)) {
+    // The tool is not built in this configuration: a second connection to the file stands in.
+    engine::SettingsDatabase other;
+    ASSERT_TRUE(other.Open(storePath));
+    other.DeleteKey(Consent::kBaseKey);
+  }
+  world->StepSeconds(1.0);
+  EXPECT_EQ(Policy("revoked", "base"), 1u);
+  EXPECT_EQ(Policy("revoked", "register"), 0u);
+  world->StepSeconds(1.0);
+  EXPECT_EQ(Policy("revoked", "base"), 1u) << "reported once";
+
+  engine::SettingsDatabase other;
+  ASSERT_TRUE(other.Open(storePath));
+  other.SetInt(Consent::kBaseKey, Consent::kAccepted);
+  world->StepSeconds(1.0);
+  EXPECT_EQ(Policy("accepted", "base"), 1u);
+}
+
+TEST_F(ConsentTest, PageAddressesAreHttpsOnly) {
+  WritePolicy("http://example.org/privacy");
+  service->consent().Reload();
+  EXPECT_EQ(Call<std::string>("getPrivacyUrl"), "");
+  EXPECT_EQ(Call<std::string>("getEulaUrl"), "https://example.org/eula");
+  EXPECT_EQ(Call<std::string>("getTosUrl"), "https://example.org/terms");
+  EXPECT_EQ(Call<std::string>("getRegisterText"), "Register policy text.");
+}
+
+using ConsentWithoutTextsTest = NativeFixture;
+
+TEST_F(ConsentWithoutTextsTest, NoWindowAndAnErrorWhenTheTextsAreMissing) {
+  StartApp();
+  EXPECT_FALSE(Call<bool>("isPolicyReady"));
+  Listen("policy");
+  Call("showPolicyContent");
+  world->Step();
+  EXPECT_EQ(service->consent().window(), nullptr);
+  EXPECT_EQ(log->Json("onPolicyHandler", "event", "error"), 1u);
+}
+
+}  // namespace
+}  // namespace native_test
