@@ -2,6 +2,11 @@
 
 namespace app {
 
-void RegisterPlugins() { RegisterVeltoLoggerConsolePlugin(); }
+void RegisterPlugins() {
+  RegisterAssetBundlesPlugin();
+  RegisterCustomQualitySetupPlugin();
+  RegisterVeltoEventsPlugin();
+  RegisterVeltoLoggerConsolePlugin();
+}
 
 }  // namespace app

@@ -8,6 +8,9 @@ namespace app {
 void RegisterPlugins();
 
 // One per plugin, each defined in app/plugins/<plugin>_plugin.cpp.
+void RegisterAssetBundlesPlugin();
+void RegisterCustomQualitySetupPlugin();
 void RegisterVeltoLoggerConsolePlugin();
+void RegisterVeltoEventsPlugin();
 
 }  // namespace app
