@@ -151,19 +151,30 @@ engine::Routine SoundPack::LoadAudioFile2(std::string path) {
   engine::Resources::UnloadUnusedAssets();
 }
 
+bool SoundPack::BrowserOpen() {
+  const engine::Node* open = engine::Node::Find(kBrowserNode);
+  return open && !open->isDestroyed();
+}
+
 void SoundPack::ShowOpenFileDialog() {
   if (!browserTemplate) {
     engine::Log::Warning("SoundPack: no browser template is set");
     return;
   }
+  // The browser is modal: while one is open no second one opens.
+  if (BrowserOpen()) return;
   engine::Node& browser = engine::Node::Instantiate(browserTemplate, &node());
   auto* dialog = browser.GetComponentInChildren<FileDialog>(true);
   if (!dialog) {
     engine::Log::Warning("SoundPack: the browser template has no file dialog");
     return;
   }
-  // The handlers run while the browser still exists.
-  dialog->FileSelected().Subscribe([this, dialog] { AddLoadedFile(dialog->SelectedPath()); });
+  // The handlers run while the browser still exists. The file goes to the deck whose button
+  // opened this browser, whatever was pressed since.
+  dialog->FileSelected().Subscribe([this, dialog, opener = namePressedBtn] {
+    namePressedBtn = opener;
+    AddLoadedFile(dialog->SelectedPath());
+  });
 }
 
 void SoundPack::AddLoadedFile(const std::string& path) {

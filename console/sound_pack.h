@@ -86,7 +86,12 @@ class SoundPack : public engine::Component {
   engine::Routine LoadAudioFile2(std::string path);
 
   // Opens the file browser from `browserTemplate` under this node; its pick runs AddLoadedFile.
+  // Opens the browser unless one is open (it is modal); the picked file goes to the deck whose
+  // add-track button was named in namePressedBtn when the browser opened.
   void ShowOpenFileDialog();
+  // The browser's node while one is open.
+  static constexpr const char* kBrowserNode = "PopupOpenFile(Clone)";
+  static bool BrowserOpen();
   // The add-file handler: appends the path and its display name, starts measuring the length,
   // and asks the add-track button named in namePressedBtn to add a playlist entry.
   void AddLoadedFile(const std::string& path);

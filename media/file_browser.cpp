@@ -27,7 +27,7 @@ constexpr float kWheelStepPixels = 96;
 void FileBrowser::Awake() {
   if (ui_grid && ui_grid->parent()) scrollView = ui_grid->parent()->GetComponent<engine::ScrollView>();
   if (scroll_bar)
-    if (auto* bar = scroll_bar->GetComponent<engine::Widget>()) bar->depth = 10;
+    if (auto* bar = scroll_bar->GetComponent<engine::Widget>()) bar->depth = depthBase + 10;
   if (mBackgroud) {
     auto* anchor = mBackgroud->GetComponent<engine::Anchor>();
     if (!anchor) anchor = &mBackgroud->node().AddComponent<engine::Anchor>();

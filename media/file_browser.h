@@ -39,6 +39,9 @@ class FileBrowser : public engine::Component, public PathOperations {
   engine::Button* mCancel = nullptr;  // may be absent
   engine::Button* mBackgroud = nullptr;
   engine::Label* folderLabel = nullptr;  // may be absent: shows the folder being listed
+  // The browser's own widget depths count from here (set with the template), so that it draws
+  // and takes touches above everything else on screen; the scroll bar goes to depthBase + 10.
+  int depthBase = 0;
 
   std::string filePath;
   engine::ScrollView* scrollView = nullptr;  // taken from the parent of ui_grid at set-up
