@@ -112,10 +112,12 @@ void FileBrowser::DirLoad(const std::string& path) {
   std::string folder = path;
   FolderListing listing;
   const auto accept = [this](const std::string& file, std::uintmax_t size) { return Accepts(file, size); };
+  notice_.clear();
   for (;;) {
     listing = ReadFolder(folder, accept);
     if (listing.error != FolderListing::Error::AccessDenied) break;
     engine::Log::Warning("File browser: " + listing.errorText);
+    if (notice_.empty()) notice_ = "cannot open " + folder + ": access denied";
     const std::string retry = RetryFolder(folder);
     if (retry == folder) {
       // The folder to fall back on refuses access too: an empty list, not an endless retry.
@@ -127,8 +129,11 @@ void FileBrowser::DirLoad(const std::string& path) {
 
   ClearScrollView();
   currentFolder_ = folder;
-  if (folderLabel) folderLabel->text = folder;
-  if (listing.error == FolderListing::Error::Other) engine::Log::Warning("File browser: " + listing.errorText);
+  if (listing.error == FolderListing::Error::Other) {
+    engine::Log::Warning("File browser: " + listing.errorText);
+    if (notice_.empty()) notice_ = "this folder cannot be listed";
+  }
+  if (folderLabel) folderLabel->text = notice_.empty() ? folder : folder + "   (" + notice_ + ")";
 
   const UpEntry up = UpEntryFor(folder);
   if (!up.target.empty()) AddEntry(up.target, "...", up.icon, false);

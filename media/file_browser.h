@@ -61,6 +61,9 @@ class FileBrowser : public engine::Component, public PathOperations {
   void Close() { OnCancel(); }
 
   const std::string& currentFolder() const { return currentFolder_; }
+  // What the folder line says beside the folder: why the folder asked for is not the one shown
+  // (it refused access) or why the list is empty (it could not be read); empty when all went well.
+  const std::string& notice() const { return notice_; }
   bool isClosing() const { return closing_; }
 
  protected:
@@ -91,6 +94,7 @@ class FileBrowser : public engine::Component, public PathOperations {
   void ShowEntriesNearView();
 
   std::string currentFolder_;
+  std::string notice_;
   // What the entries were last shown for; a listing or layout makes it stale.
   bool cullStale_ = true;
   engine::Rect culledView_;

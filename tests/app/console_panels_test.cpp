@@ -236,6 +236,18 @@ TEST_F(ConsolePanelsTest, TheBrowserIsModalAndKeepsItsDeck) {
   EXPECT_EQ(pack->pathLoadTrack, std::vector<std::string>{"/music/intro.mp3"});
 }
 
+TEST_F(ConsolePanelsTest, AFileThatCannotPlayIsToldOnScreenForAFewSeconds) {
+  auto* pack = Get("UI Root").GetComponent<console::SoundPack>();
+  auto* toast = Get("Toast").GetComponent<engine::Panel>();
+  EXPECT_EQ(toast->alpha, 0);
+  pack->fileFailed.Raise("noise.mp3 cannot be played");
+  world.Step();
+  EXPECT_EQ(toast->alpha, 1);
+  EXPECT_EQ(Get("ToastText").GetComponent<engine::Label>()->text, "noise.mp3 cannot be played");
+  world.StepSeconds(6);
+  EXPECT_EQ(toast->alpha, 0);
+}
+
 // Back closes what is on top before it quits, and a press released within the frame counts.
 TEST_F(ConsolePanelsTest, BackKeyClosesSettingsAndTheTourBeforeItQuits) {
   auto* settings = Get("SettingsBtn").GetComponent<console::Settings>();
