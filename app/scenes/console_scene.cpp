@@ -6,6 +6,7 @@
 #include "app/scenes/console_media.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
+#include "app/scenes/internet_alert.h"
 #include "app/scenes/scene_pieces.h"
 #include "app/scenes/shell_overlays.h"
 #include "console/buttons_control.h"
@@ -425,6 +426,7 @@ void BuildConsoleScene() {
   BuildKeyboard(root, left, right);
   BuildToast(root, pack);
   BuildPauseOverlay(root);
+  BuildInternetAlert(root);
 }
 
 }  // namespace app
