@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 
 #include "app/plugins/plugin_list.h"
@@ -70,8 +71,25 @@ void InstallSystems(engine::Engine& engine) {
   engine.AddSystem(std::make_unique<engine::AudioSystem>());
 }
 
+// The data folder holds the project configuration every run starts from; without it the run
+// would only show a black screen, so it stops at once with one clear message.
+bool CheckDataFolder(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path folder(path);
+  const char* problem = nullptr;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    problem = "is not a folder";
+  } else if (!std::filesystem::is_regular_file(folder / "velto_builds.txt", ec)) {
+    problem = "is not a Twin Deck data folder (it holds no velto_builds.txt)";
+  }
+  if (!problem) return true;
+  std::fprintf(stderr, "twindeck: the data folder %s %s\n", path.c_str(), problem);
+  return false;
+}
+
 int RunApp(const AppOptions& options) {
   if (!options.dataPath.empty()) engine::Paths::SetDataPath(options.dataPath);
+  if (!CheckDataFolder(engine::Paths::DataPath())) return 2;
   if (!options.persistentPath.empty()) engine::Paths::SetPersistentDataPath(options.persistentPath);
   engine::Log::OpenFile(engine::Paths::PersistentDataPath());
   engine::Log::Info(std::string("Twin Deck ") + TWINDECK_VERSION + " starting; data " + engine::Paths::DataPath() +

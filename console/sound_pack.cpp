@@ -5,6 +5,7 @@
 #include "engine/audio/audio_decoder.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/clip_folder_load.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/web/web_fetch.h"
@@ -49,8 +50,13 @@ void SoundPack::Awake() {
   RebuildNames();
 }
 
+// A run on a fixed frame clock must be repeatable: there the switch completes in the first frame
+// after the request, however long the decoding takes; a real-time run keeps playing meanwhile.
 void SoundPack::Update() {
-  if (pending_ && pending_->isDone()) Swap();
+  if (!pending_) return;
+  const auto* engine = engine::Engine::Instance();
+  if (engine && engine->Options().fixedFrameSeconds) pending_->Wait();
+  if (pending_->isDone()) Swap();
 }
 
 void SoundPack::ChangePreset(int Num, std::function<void()> onSwapped) {

@@ -102,3 +102,17 @@ TEST_F(LibraryPresetTest, OneshotFolderFillsThePadSamples) {
 }
 
 }  // namespace
+
+// On the fixed frame clock of a scripted run the switch completes in the frame after the request,
+// however long the decoding takes, so two runs of one script hear the same songs at the same time.
+TEST(LibraryPresetFixedClock, TheSwitchCompletesInTheNextFrame) {
+  testing_support::ConsoleOptions options;
+  options.songSeconds = 4;
+  ConsoleWorld world(options);
+  world.Build();
+  bool swapped = false;
+  world.pack->ChangePreset(2, [&] { swapped = true; });
+  world.Step();
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(world.pack->nameTrack.front(), "p2-song0");
+}

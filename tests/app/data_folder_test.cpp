@@ -1,0 +1,28 @@
+// A data folder that is not one stops the app at once with one clear message, before a window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app_test_files.h"
+
+namespace {
+
+TEST(DataFolderTest, WrongDataFolderStopsWithOneMessage) {
+  app_tests::TempFolder folder;
+  std::ofstream(folder / "file.txt") << "not a folder";
+  for (const std::string& data : {folder / "missing", folder / "file.txt", folder.path()}) {
+    SCOPED_TRACE(data);
+    const int status = app_tests::RunProgram({app_tests::BuiltProgram("twindeck"), "--headless", "--fixed-dt",
+                                              "--frames", "600", "--data", data, "--persistent", folder / "persistent"},
+                                             folder / "out.txt", folder / "err.txt");
+    EXPECT_EQ(status, 2);
+    const std::string err = app_tests::ReadFile(folder / "err.txt");
+    EXPECT_NE(err.find("the data folder " + data), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+}  // namespace
