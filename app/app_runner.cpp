@@ -8,6 +8,7 @@
 #include "app/plugins/plugin_list.h"
 #include "app/scenes/scene_table.h"
 #include "engine/audio/audio_system.h"
+#include "engine/content/content_cache.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
@@ -33,6 +34,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   double seconds = 0;
   cli.add_option("--data", options.dataPath, "Read-only data folder (default: the build's data/)");
   cli.add_option("--persistent", options.persistentPath, "Folder for settings, log and recordings");
+  cli.add_option("--cache", options.cachePath, "Content cache folder (default: $XDG_CACHE_HOME/twindeck)");
   cli.add_flag("--headless", e.headless, "No window and no sound card: offscreen video, null audio device");
   cli.add_flag("--fixed-dt", fixedDt, "Advance time by exactly one 1/60 s frame per frame (repeatable runs)");
   cli.add_option("--frames", frames, "Quit after this many frames")->check(CLI::PositiveNumber);
@@ -91,6 +93,7 @@ int RunApp(const AppOptions& options) {
   if (!options.dataPath.empty()) engine::Paths::SetDataPath(options.dataPath);
   if (!CheckDataFolder(engine::Paths::DataPath())) return 2;
   if (!options.persistentPath.empty()) engine::Paths::SetPersistentDataPath(options.persistentPath);
+  if (!options.cachePath.empty()) engine::ContentCache::SetRoot(options.cachePath);
   engine::Log::OpenFile(engine::Paths::PersistentDataPath());
   engine::Log::Info(std::string("Twin Deck ") + TWINDECK_VERSION + " starting; data " + engine::Paths::DataPath() +
                     ", persistent " + engine::Paths::PersistentDataPath());
@@ -104,9 +107,18 @@ int RunApp(const AppOptions& options) {
   {
     engine::Engine engine(options.engine);
     InstallSystems(engine);
+    // A master output file that cannot be written is bad usage: nothing would land where asked.
+    const auto* audio = engine.GetSystem<engine::AudioSystem>();
+    if (audio && !audio->outputFileReady()) {
+      std::fprintf(stderr, "--audio-out: cannot write %s\n", options.engine.audioOutPath.c_str());
+      engine::SettingsStore::Close();
+      return 2;
+    }
     // The desktop stand-in for the phone's events library, reached through the native-class seam.
     native::EventService::Register();
     engine::SceneManager::SetBuildList(BuildSceneList());
+    engine::SceneManager::sceneLoaded.Subscribe(
+        [](const std::string& name, int) { engine::Log::Info("Scene '" + name + "' opened"); });
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);
     if (loaded) status = engine.Run();

@@ -11,6 +11,7 @@ struct AppOptions {
   engine::EngineOptions engine;
   std::string dataPath;
   std::string persistentPath;
+  std::string cachePath;   // --cache: the content cache folder
   std::string firstScene;  // --scene: start here instead of build position 0
 };
 

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
+#include "engine/core/quality_settings.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
@@ -106,6 +107,8 @@ struct Fixture {
     engine::EngineOptions o;
     o.headless = true;
     o.fixedFrameSeconds = 1.0 / 60.0;
+    // The frame is what is measured: drawn even though nobody looks at it.
+    o.drawHeadlessFrames = true;
     eng = std::make_unique<engine::Engine>(o);
     ui = &eng->AddSystem(std::make_unique<engine::UiSystem>());
     engine::SceneManager::SetBuildList({{"Bench", BuildScene}});
@@ -156,6 +159,26 @@ void BM_UiFrameWhileScrolling(benchmark::State& state) {
       static_cast<double>(engine::SpriteCache::RasterisationCount() - before) / state.iterations();
 }
 BENCHMARK(BM_UiFrameWhileScrolling)->Unit(benchmark::kMillisecond);
+
+// The plain frame at texture limit 1 (Low-tier artwork): the textures it holds against limit 0.
+void BM_UiFrameAtTextureLimit1(benchmark::State& state) {
+  Fixture f;
+  if (!f.ui->hasScreen()) {
+    state.SkipWithError("no offscreen video driver");
+    return;
+  }
+  engine::QualitySettings::SetMasterTextureLimit(0);
+  f.eng->Frame();
+  const double fullBytes = static_cast<double>(engine::SpriteCache::TextureBytes());
+  engine::QualitySettings::SetMasterTextureLimit(1);
+  f.eng->Frame();
+  for (auto _ : state) f.eng->Frame();
+  state.counters["texture_mib_limit0"] = fullBytes / (1 << 20);
+  state.counters["texture_mib_limit1"] = static_cast<double>(engine::SpriteCache::TextureBytes()) / (1 << 20);
+  state.counters["texture_memory_ratio"] = static_cast<double>(engine::SpriteCache::TextureBytes()) / fullBytes;
+  engine::QualitySettings::SetMasterTextureLimit(0);
+}
+BENCHMARK(BM_UiFrameAtTextureLimit1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

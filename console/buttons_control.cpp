@@ -198,15 +198,16 @@ void ButtonsControl::RecBtn() {
 }
 
 void ButtonsControl::SaveBtn() {
+  // The dialog goes first: a save that fails at once shows it again for a retry.
+  SetAlpha(dopObj2, 0);
   auto* saver = dopObj1 ? dopObj1->GetComponent<WavSaver>() : nullptr;
   if (!saver) {
     engine::Log::Warning("ButtonsControl: SaveBtn has no WAV writer linked");
-  } else {
-    SetAlpha(engine::Node::Find("Saving"), 1);
-    engine::AudioVoice* voice = VoiceOf(dopObj1);
-    saver->Save(voice ? voice->clip() : nullptr);
+    return;
   }
-  SetAlpha(dopObj2, 0);
+  SetAlpha(engine::Node::Find("Saving"), 1);
+  engine::AudioVoice* voice = VoiceOf(dopObj1);
+  saver->Save(voice ? voice->clip() : nullptr);
 }
 
 void ButtonsControl::CanselBtn() { SetAlpha(dopObj2, 0); }

@@ -43,6 +43,13 @@ const Marker* FindMarker(std::string_view name) {
   return nullptr;
 }
 
+// Every registered plugin's hooks, in registration order.
+template <typename F>
+void EachPlugin(F&& f) {
+  for (const std::string& marker : PluginRegistry::Markers())
+    if (const PluginHooks* hooks = PluginRegistry::Find(marker)) f(*hooks);
+}
+
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
@@ -54,12 +61,7 @@ CustomResourcesManager* CustomResourcesManager::Instance = nullptr;
 bool CustomResourcesManager::isInit = false;
 
 void CustomResourcesManager::isInitPlugin(std::function<void()> callback, const engine::Component* owner) {
-  if (!callback) return;
-  if (isInit) {
-    callback();
-    return;
-  }
-  EndInit().Add(std::move(callback), owner);
+  EndInit().RunOrAdd(isInit, std::move(callback), owner);
 }
 
 void CustomResourcesManager::ResetState() {
@@ -81,9 +83,9 @@ void CustomResourcesManager::Awake() {
   VeltoParseJsonConfig::EnsureInstance();
   VeltoParseJsonConfig::isParseEnd([this] { LoadPlugin(); }, this);
   pluginsNames += "    Velto Configs Parser\n";
-  for (const std::string& marker : PluginRegistry::Markers())
-    if (const PluginHooks* hooks = PluginRegistry::Find(marker); hooks && hooks->markHostManaged)
-      hooks->markHostManaged();
+  EachPlugin([](const PluginHooks& h) {
+    if (h.markHostManaged) h.markHostManaged();
+  });
   PushSettings();
 }
 
@@ -101,9 +103,9 @@ void CustomResourcesManager::Update() {
 }
 
 void CustomResourcesManager::PushSettings() const {
-  for (const std::string& marker : PluginRegistry::Markers())
-    if (const PluginHooks* hooks = PluginRegistry::Find(marker); hooks && hooks->pushSettings)
-      hooks->pushSettings(*this);
+  EachPlugin([this](const PluginHooks& h) {
+    if (h.pushSettings) h.pushSettings(*this);
+  });
 }
 
 void CustomResourcesManager::ApplyConfiguration() {
@@ -114,6 +116,8 @@ void CustomResourcesManager::ApplyConfiguration() {
   veltoEventsStartScreenOpacity = project.startScreenOpacity;
   if (project.enableVeltoLoggerConsole) enableLogConsole = true;
   if (!project.customCodeDebug.empty()) debugMenu = project.customCodeDebug == "True";
+  if (project.enableAssetBundles) enableAssetBundles = true;
+  if (!project.assetBundlesNextScene.empty()) assetBundlesNextSceneName = project.assetBundlesNextScene;
 
   struct Switch {
     const char* name;
@@ -214,8 +218,9 @@ void CustomResourcesManager::StartApp() {
   }
   isInit = true;
   EndInit().RunAll();
-  for (const std::string& marker : PluginRegistry::Markers())
-    if (const PluginHooks* hooks = PluginRegistry::Find(marker); hooks && hooks->hostStarted) hooks->hostStarted();
+  EachPlugin([](const PluginHooks& h) {
+    if (h.hostStarted) h.hostStarted();
+  });
 }
 
 void CustomResourcesManager::OnApplicationInactive() {

@@ -54,6 +54,8 @@ class CustomResourcesManager : public engine::Component, public HostSettings {
   void OnApplicationInactive();
   // Writes every plugin's host-managed copies from the settings.
   void PushSettings() const;
+  // The host's logger ("CustomResourceManager: "), through which plugins such as the downloader log.
+  const VeltoLogger& logger() const { return logger_; }
 
  private:
   void ApplyConfiguration();

@@ -14,6 +14,7 @@
 #include "engine/core/scene.h"
 #include "engine/json/json_value.h"
 #include "engine/web/web_fetch.h"
+#include "framework/custom_resources_manager.h"
 #include "framework/velto_logger.h"
 
 namespace framework {
@@ -27,9 +28,9 @@ double RoundHalfEven(double value, int digits) {
   return std::nearbyint(value * scale) / scale;
 }
 
-const VeltoLogger& HostLogger() {
-  static const std::shared_ptr<VeltoLogger> logger = VeltoLogger::GetInstance("CustomResourceManager: ");
-  return *logger;
+// The host's logger; nothing is logged without a host.
+const VeltoLogger* HostLogger() {
+  return CustomResourcesManager::Instance ? &CustomResourcesManager::Instance->logger() : nullptr;
 }
 
 // The info file's value under `key` in its text form, or why there is none.
@@ -158,9 +159,15 @@ std::string Self::TimeText(double size, double progress, double loadingTime, int
   return text;
 }
 
-void Self::LogInfo(const std::string& text) const { HostLogger().Log(text); }
-void Self::LogError(const std::string& text) const { HostLogger().LogError(text); }
-void Self::LogWarning(const std::string& text) const { HostLogger().LogWarning(text); }
+void Self::LogInfo(const std::string& text) const {
+  if (const VeltoLogger* logger = HostLogger()) logger->Log(text);
+}
+void Self::LogError(const std::string& text) const {
+  if (const VeltoLogger* logger = HostLogger()) logger->LogError(text);
+}
+void Self::LogWarning(const std::string& text) const {
+  if (const VeltoLogger* logger = HostLogger()) logger->LogWarning(text);
+}
 
 void Self::Awake() {
   if (Instance && Instance != this) {
@@ -168,6 +175,7 @@ void Self::Awake() {
     return;
   }
   Instance = this;
+  startScene_ = engine::SceneManager::ActiveSceneName();
   // This desktop build never runs inside a development host, whose start would clear the cache.
   outputPath = GetAssetBundlePath(false);
   StartCoroutine(Control());
@@ -275,11 +283,14 @@ engine::Routine Self::CountSeconds() {
 }
 
 void Self::OpenNextScene() {
-  // An empty or unknown name would leave the app on the bootstrap scene; the first app scene opens instead.
   const bool known = !nextSceneName.empty() && engine::SceneManager::LoadScene(nextSceneName);
   if (!known) {
-    LogError("The scene to open after the package, '" + nextSceneName + "', is not in the build; opening scene 1");
-    engine::SceneManager::LoadScene(1);
+    // Rather than leave the app on the bootstrap scene, the first app scene opens (unless the host
+    // has already moved on to it).
+    const bool stillStarting = engine::SceneManager::ActiveSceneName() == startScene_;
+    LogError("The scene to open after the package, '" + nextSceneName + "', is not in the build" +
+             (stillStarting ? "; opening scene 1" : ""));
+    if (stillStarting) engine::SceneManager::LoadScene(1);
   }
   engine::Node::Destroy(this);
 }

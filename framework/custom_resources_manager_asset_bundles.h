@@ -5,7 +5,7 @@
 // only when the cache lacks that version), logs the scenes the package lists, mounts the package
 // as an extra resource root, opens `nextSceneName` and removes itself. While the package arrives,
 // `loadingProgress`, `loadingSpeed` and `loadingTime` report every frame to a loading screen.
-// Main thread.
+// It logs through the host's logger, and not at all without a host. Main thread.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -105,6 +105,7 @@ class CustomResourcesManagerAssetBundles : public engine::Component {
 
   // The info file's size in bytes, for the cache's length check.
   std::uint64_t sizeBytes_ = 0;
+  std::string startScene_;
   std::shared_ptr<engine::ContentFetch> fetch_;
 };
 

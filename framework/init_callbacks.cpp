@@ -13,6 +13,14 @@ void InitCallbacks::Add(std::function<void()> callback, const engine::Component*
   waiting_.push_back({std::move(callback), owner, owner ? &owner->node() : nullptr});
 }
 
+void InitCallbacks::RunOrAdd(bool finished, std::function<void()> callback, const engine::Component* owner) {
+  if (!callback) return;
+  if (finished)
+    callback();
+  else
+    Add(std::move(callback), owner);
+}
+
 // The owner is compared by address among the live node's components, never dereferenced first:
 // it may already be gone.
 bool InitCallbacks::OwnerAlive(const Waiting& w) {

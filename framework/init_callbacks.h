@@ -16,6 +16,8 @@ namespace framework {
 class InitCallbacks {
  public:
   void Add(std::function<void()> callback, const engine::Component* owner = nullptr);
+  // Runs the callback at once when the start-up has `finished`, else adds it.
+  void RunOrAdd(bool finished, std::function<void()> callback, const engine::Component* owner);
   // Runs and forgets every waiting callback. Callbacks added meanwhile wait for the next call, so
   // the owner of the start-up marks itself finished first and then runs new arrivals at once.
   void RunAll();

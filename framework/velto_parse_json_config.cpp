@@ -77,12 +77,7 @@ void VeltoParseJsonConfig::Fail(const std::string& message) {
 }
 
 void VeltoParseJsonConfig::isParseEnd(std::function<void()> callback, const engine::Component* owner) {
-  if (!callback) return;
-  if (isInit) {
-    callback();
-    return;
-  }
-  Waiting().Add(std::move(callback), owner);
+  Waiting().RunOrAdd(isInit, std::move(callback), owner);
 }
 
 void VeltoParseJsonConfig::EnsureInstance() {
@@ -199,6 +194,8 @@ bool VeltoParseJsonConfig::parseProjectInfo(std::string_view text) {
   if (const JsonValue& scenes = root["auto_interstitial_scenes"]; scenes.IsArray())
     store.autoInterstitialScenes = std::make_shared<std::vector<std::string>>(TextForms(scenes));
   store.eventConsole = BoolFrom(root.Find("event-console")).value_or(false);
+  store.enableAssetBundles = BoolFrom(root.Find("enable_asset_bundles")).value_or(false);
+  store.assetBundlesNextScene = root["asset_bundles_next_scene"].AsString();
   store._loaded = true;
   return true;
 }

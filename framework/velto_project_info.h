@@ -42,6 +42,10 @@ struct VeltoProjectInfo {
   std::int32_t interstitialDelay = 60;
   std::shared_ptr<std::vector<std::string>> autoInterstitialScenes;
   bool eventConsole = false;
+  // The packaged-content downloader: on turns the host's `enableAssetBundles` on (never off); a
+  // scene name replaces the host's `assetBundlesNextSceneName`.
+  bool enableAssetBundles = false;
+  std::string assetBundlesNextScene;
   bool _loaded = false;  // the file was parsed without error
 };
 

@@ -13,6 +13,14 @@
 #include "engine/store/settings_store.h"
 
 namespace media {
+namespace {
+
+// A day of recording at most, whatever maxRecTime says (address space only).
+constexpr double kMaxReserveSeconds = 24 * 3600;
+// Where the system will not promise that much address space.
+constexpr double kFallbackReserveSeconds = 3600;
+
+}  // namespace
 
 AudioListenerRecorder::AudioListenerRecorder() = default;
 
@@ -34,7 +42,20 @@ void AudioListenerRecorder::OnDestroy() {
 void AudioListenerRecorder::StartRecording() {
   capturing_.store(false);
   Unsubscribe();
-  ReleaseChunks();
+  ReleaseBuffer();
+  // The automatic stop comes only when the timer can pass maxRecTime; else the button ends it.
+  const double wanted = duration > maxRecTime ? std::clamp(maxRecTime, 0.0, kMaxReserveSeconds) : kMaxReserveSeconds;
+  for (const double seconds : {wanted, std::min(wanted, kFallbackReserveSeconds)}) {
+    try {
+      buffer_ = engine::SampleBuffer<float>::Reserved(size_t((seconds + kMarginSeconds) * outputRate) * 2);
+      break;
+    } catch (const std::bad_alloc&) {
+      engine::Log::Error("The mix recorder could not reserve room for " + std::to_string(int(seconds)) +
+                         " seconds of recording");
+    }
+  }
+  data_ = buffer_.data();
+  capacity_ = buffer_.size();
   dropped_.store(0);
   droppedReported_ = 0;
   recOutput = true;
@@ -57,18 +78,10 @@ void AudioListenerRecorder::StopRecording() {
   capturing_.store(false);
   Unsubscribe();
 
-  // Copy chunk by chunk, freeing each as it goes, so the recording is never held twice.
-  const size_t samples = capturedSamples() / 2 * 2;
-  std::vector<float> data;
-  data.reserve(samples);
-  size_t left = samples;
-  for (auto& chunk : chunks_) {
-    const size_t n = std::min(left, kChunkSamples);
-    data.insert(data.end(), chunk.get(), chunk.get() + n);
-    left -= n;
-    chunk.reset();
-  }
-  ReleaseChunks();
+  // The capture's own buffer becomes the clip: trimmed to what it holds, never copied.
+  engine::SampleBuffer<float> data = std::move(buffer_);
+  data.Shrink(capturedSamples() / 2 * 2);
+  ReleaseBuffer();
   engine::SoundClipPtr clip = engine::SoundClip::CreateFloat("recorded", std::move(data), 2, outputRate);
   recorded_ = clip;
 
@@ -114,13 +127,11 @@ void AudioListenerRecorder::Update() {
 }
 
 void AudioListenerRecorder::Prepare() {
-  while (free_.Size() < kSpareChunks) {
-    // Value-initialised, so the pages are touched here and not first on the audio thread.
-    auto chunk = std::make_unique<float[]>(kChunkSamples);
-    float* p = chunk.get();
-    if (!free_.Push(std::move(p))) break;
-    chunks_.push_back(std::move(chunk));
-  }
+  const size_t ahead = size_t(kHeadroomSeconds * outputRate) * 2;
+  const size_t target = std::min(capturedSamples() + ahead, buffer_.size());
+  if (target <= populated_) return;
+  buffer_.Populate(populated_, target);
+  populated_ = target;
 }
 
 void AudioListenerRecorder::Unsubscribe() {
@@ -131,39 +142,21 @@ void AudioListenerRecorder::Unsubscribe() {
 }
 
 // Only while the capture is off and unsubscribed: the main thread then owns the audio side too.
-void AudioListenerRecorder::ReleaseChunks() {
-  float* unused = nullptr;
-  while (free_.Pop(unused)) {
-  }
-  chunks_.clear();
-  current_ = nullptr;
-  currentFill_ = kChunkSamples;
+void AudioListenerRecorder::ReleaseBuffer() {
+  buffer_ = {};
+  populated_ = 0;
+  data_ = nullptr;
+  capacity_ = 0;
   written_.store(0);
 }
 
 void AudioListenerRecorder::Capture(std::span<const float> block, int) noexcept {
   if (!capturing_.load(std::memory_order_acquire) || capturePaused_.load(std::memory_order_relaxed)) return;
-  const float* src = block.data();
-  size_t left = block.size();
-  size_t written = written_.load(std::memory_order_relaxed);
-  while (left > 0) {
-    if (currentFill_ == kChunkSamples) {
-      float* next = nullptr;
-      if (!free_.Pop(next)) {
-        dropped_.fetch_add(left, std::memory_order_relaxed);
-        break;
-      }
-      current_ = next;
-      currentFill_ = 0;
-    }
-    const size_t n = std::min(left, kChunkSamples - currentFill_);
-    std::memcpy(current_ + currentFill_, src, n * sizeof(float));
-    currentFill_ += n;
-    src += n;
-    left -= n;
-    written += n;
-  }
-  written_.store(written, std::memory_order_release);
+  const size_t written = written_.load(std::memory_order_relaxed);
+  const size_t n = std::min(block.size(), capacity_ - written);
+  if (n > 0) std::memcpy(data_ + written, block.data(), n * sizeof(float));
+  if (n < block.size()) dropped_.fetch_add(block.size() - n, std::memory_order_relaxed);
+  written_.store(written + n, std::memory_order_release);
 }
 
 }  // namespace media

@@ -4,28 +4,30 @@
 // of the node "UI Root". Put it on the node that carries the scene's audio listener.
 //
 // Threads: the output tap calls Capture on the audio thread; everything else is main thread.
-// The audio thread never allocates: samples go into fixed chunks (kChunkFrames stereo frames)
-// that the main thread prepares ahead of need, keeping kSpareChunks unused ones queued (about half
-// a second). If the main thread stalls for longer than that, samples are dropped and counted.
-// Memory while recording: 8 bytes per frame plus at most kSpareChunks + 1 chunks.
+// The audio thread never allocates: StartRecording reserves address space for the longest
+// recording (maxRecTime plus a margin) in one buffer, and every frame the main thread makes the
+// next kHeadroomSeconds of it resident ahead of the capture, so a main thread that stalls for
+// seconds costs nothing (past the headroom the kernel supplies pages as they are written). Only
+// samples beyond the reservation are dropped, counted and reported.
+// At stop the buffer becomes the clip as it is (trimmed to what it holds, never copied), so a
+// recording's memory is its float size plus the headroom.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
+#include "engine/audio/sample_buffer.h"
 #include "engine/audio/sound_clip.h"
-#include "engine/audio/spsc_queue.h"
 #include "engine/core/component.h"
 
 namespace media {
 
 class AudioListenerRecorder : public engine::Component {
  public:
-  static constexpr size_t kChunkFrames = 8192;
-  static constexpr size_t kChunkSamples = kChunkFrames * 2;
-  static constexpr size_t kSpareChunks = 3;
+  static constexpr double kHeadroomSeconds = 3;
+  // Room past maxRecTime: the automatic stop comes at the first frame after it.
+  static constexpr double kMarginSeconds = 10;
 
   bool recOutput = false;    // recording is on
   bool paused = false;       // capture and timer stand still while recording stays on
@@ -50,8 +52,10 @@ class AudioListenerRecorder : public engine::Component {
   size_t capturedSamples() const { return written_.load(std::memory_order_acquire); }
   // Samples the capture had no prepared room for.
   uint64_t droppedSamples() const { return dropped_.load(std::memory_order_relaxed); }
-  // Bytes held by the capture chunks.
-  size_t bufferBytes() const { return chunks_.size() * kChunkSamples * sizeof(float); }
+  // Bytes of the capture buffer made resident so far.
+  size_t bufferBytes() const { return populated_ * sizeof(float); }
+  // Samples the capture buffer has room for in this recording.
+  size_t capacitySamples() const { return buffer_.size(); }
 
   // audio thread: one output block (taken as interleaved stereo whatever `channels` says).
   void Capture(std::span<const float> block, int channels) noexcept;
@@ -63,11 +67,12 @@ class AudioListenerRecorder : public engine::Component {
  private:
   void Prepare();
   void Unsubscribe();
-  void ReleaseChunks();
+  void ReleaseBuffer();
 
-  // main thread: every chunk handed to the capture, in the order it fills them.
-  std::vector<std::unique_ptr<float[]>> chunks_;
-  engine::SpscQueue<float*, 64> free_;
+  // Written by the audio thread while capturing; the main thread only populates ahead of it
+  // and takes it over once the capture is unsubscribed.
+  engine::SampleBuffer<float> buffer_;
+  size_t populated_ = 0;  // main thread: samples made resident
   int tapId_ = 0;
   uint64_t tapGraph_ = 0;
   bool recFlagStored_ = false;
@@ -75,8 +80,8 @@ class AudioListenerRecorder : public engine::Component {
   std::weak_ptr<engine::SoundClip> recorded_;
 
   // audio thread while subscribed
-  float* current_ = nullptr;
-  size_t currentFill_ = kChunkSamples;
+  float* data_ = nullptr;
+  size_t capacity_ = 0;
   std::atomic<size_t> written_{0};
   std::atomic<uint64_t> dropped_{0};
   std::atomic<bool> capturing_{false};

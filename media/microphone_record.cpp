@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "engine/audio/microphone.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
 #include "media/save_wav.h"
@@ -56,10 +59,56 @@ void MicrophoneRecord::StartRecording() {
   Recording = true;
 }
 
+void MicrophoneRecord::Start() {
+  if (!saveWav) return;
+  std::weak_ptr<MicrophoneRecord*> self = self_;
+  saveWav->saveFailed.Subscribe([self](const std::string&) {
+    auto alive = self.lock();
+    if (!alive) return;
+    MicrophoneRecord& mic = **alive;
+    const auto& failed = mic.saveWav->lastOutcome();
+    if (!failed.clip || failed.clip != mic.saving_.lock()) return;
+    mic.unsaved = failed.clip;
+    mic.unsavedFolder_ = failed.folder;
+    mic.unsavedReason = failed.reason + (failed.folder.empty() ? std::string() : ": " + failed.folder);
+  });
+  saveWav->saveCompleted.Subscribe([self](const std::string&) {
+    auto alive = self.lock();
+    if (!alive) return;
+    MicrophoneRecord& mic = **alive;
+    if (mic.unsaved && mic.saveWav->lastOutcome().clip == mic.unsaved) {
+      mic.unsaved.reset();
+      mic.unsavedReason.clear();
+    }
+  });
+}
+
+void MicrophoneRecord::EndCapture() {
+  captured_ = size_t(std::max<int64_t>(0, engine::Microphone::GetPosition(deviceName)));
+  engine::Microphone::End(deviceName);
+}
+
+void MicrophoneRecord::SaveRecording(const engine::SoundClipPtr& recording) {
+  saving_ = recording;
+  saveWav->SaveNamed(recording, "mic_");
+}
+
+void MicrophoneRecord::RetrySave() {
+  if (!unsaved || !saveWav) return;
+  namespace fs = std::filesystem;
+  const std::string persistent = engine::Paths::PersistentDataPath();
+  std::error_code ec;
+  saving_ = unsaved;
+  if (unsavedFolder_.empty() || fs::equivalent(unsavedFolder_, persistent, ec))
+    saveWav->SaveNamed(unsaved, "mic_");
+  else
+    saveWav->Save(unsaved, (fs::path(persistent) / SaveWav::FileName("mic_", std::time(nullptr))).string());
+}
+
 void MicrophoneRecord::Pause() {
   if (!Recording) return;
   pauserTime = ClampLowFirst(pauserTime - float(engine::Time::deltaTime), 0.05f, pauserTime);
-  engine::Microphone::End(deviceName);
+  EndCapture();
   Paused = true;
   TrimClip();
   pauserTime = 0;
@@ -73,10 +122,10 @@ void MicrophoneRecord::Unpause() {
 
 void MicrophoneRecord::StopRecording() {
   Recording = false;
-  engine::Microphone::End(deviceName);
+  EndCapture();
   TrimClip();
   // The finished recording is written before it is let go (the save holds its own reference).
-  if (clip2 && saveWav) saveWav->SaveNamed(clip2, "mic_");
+  if (clip2 && saveWav) SaveRecording(clip2);
   Release(clip);
   Release(clip2);
 }
@@ -115,7 +164,8 @@ void MicrophoneRecord::TrimClip() {
   const float dt = float(engine::Time::deltaTime);
   if (!clip2) {
     recordingTime = ClampLowFirst(recordingTime - dt, 0.05f, recordingTime);
-    const size_t n = std::min(size_t(recordingTime * kCaptureRate), clip->samples());
+    // What the device delivered: the frame clock may run ahead of the capture or behind it.
+    const size_t n = std::min(captured_, clip->samples());
     std::vector<float> samples(n);
     clip->GetData(samples.data(), n, 0);
     engine::Log::Info("nexttrim" + std::to_string(n));
@@ -130,7 +180,7 @@ void MicrophoneRecord::TrimClip() {
   std::vector<float> buffer(2 * joined + kCaptureRate, 0.0f);
   clip2->GetData(buffer.data(), joined, 0);
   Release(clip2);
-  const size_t n = std::min(size_t(std::max(pauserTime, 0.0f) * kCaptureRate), clip->samples());
+  const size_t n = std::min(captured_, clip->samples());
   std::vector<float> samples(n);
   clip->GetData(samples.data(), n, 0);
   Release(clip);

@@ -1,15 +1,20 @@
 #include "media/save_wav.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/audio/audio_voice.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
@@ -22,6 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kStreamBufferBytes = 1 << 20;
+constexpr const char* kTempSuffix = ".part";
+// With a quit waiting the save takes most of each frame; the progress is still drawn.
+constexpr double kQuitFrameBudgetSeconds = 0.05;
 constexpr int kMaxNameAttempts = 1000;
 constexpr const char* kMemoryCardRoots[] = {"/storage/extSdCard/", "/storage/sdcard0/", "/sdcard/"};
 
@@ -43,20 +51,101 @@ void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Moves `from` to `to` unless `to` exists: false with errno EEXIST when it does. Filesystems
+// without an atomic no-replace rename (some memory cards) fall back to a hard link, then to a
+// plain rename after a check.
+bool MoveNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST || (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)) return false;
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (Exists(to)) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool IsLeftoverName(const std::string& name) {
+  return (name.starts_with("rec_") || name.starts_with("mic_")) && name.ends_with(kTempSuffix) &&
+         name.find(".wav") != std::string::npos;
+}
+
 }  // namespace
 
 float SaveWav::progress = 0;
 
-SaveWav::SaveWav() : paths(MusicFolder::Candidates()) {}
+SaveWav::SaveWav() : paths(MusicFolder::Candidates()) {
+  if (const char* pace = std::getenv("TWINDECK_SAVE_CHUNKS_PER_FRAME"); pace && *pace) chunksPerFrame = std::atoi(pace);
+}
 
-SaveWav::~SaveWav() { CloseAndRemove(); }
+SaveWav::~SaveWav() {
+  FinishAllNow();
+  Hold(false);
+}
+
+void SaveWav::Start() {
+  std::vector<std::string> folders{engine::Paths::PersistentDataPath()};
+  for (const std::string& candidate : paths)
+    if (IsFolder(candidate)) folders.push_back(candidate);
+  for (const std::string& folder : folders) RemoveLeftovers(folder);
+}
 
 void SaveWav::OnDestroy() {
-  // A save cut short by the node going away leaves no half-written file behind.
+  // Going away in the middle of a save: the rest is written now, nothing is lost.
   StopAllCoroutines();
-  CloseAndRemove();
-  queue_.clear();
-  running_ = false;
+  FinishAllNow();
+  Hold(false);
+}
+
+int SaveWav::RemoveLeftovers(const std::string& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!IsLeftoverName(name) || !entry.is_regular_file(ec)) continue;
+    const std::string path = entry.path().string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A save in progress (in this or another running copy of the program) holds its lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0) {
+      engine::Log::Warning("Removed the unfinished recording " + path + " that an interrupted save left");
+      ++removed;
+    }
+    ::close(fd);
+  }
+  return removed;
+}
+
+void SaveWav::Hold(bool hold) {
+  if (hold == holding_) return;
+  engine::Engine* engine = engine::Engine::Instance();
+  if (!engine) return;
+  holding_ = hold;
+  if (hold)
+    engine->HoldQuit();
+  else
+    engine->ReleaseQuit();
+}
+
+double SaveWav::fraction() const {
+  if (!running_) return 0;
+  return total_ ? double(std::min(position_, total_)) / double(total_) : 0.0;
 }
 
 std::string SaveWav::FileName(const std::string& prefix, std::time_t when) {
@@ -162,10 +251,12 @@ void SaveWav::Save(engine::SoundClipPtr clip, const std::string& path) {
     queue_.push_back({std::move(clip), path});
     if (!running_) {
       running_ = true;
+      Hold(true);
       StartCoroutine(RunQueue());
     }
   } catch (const std::exception& e) {
     running_ = false;
+    Hold(false);
     Fail(path, e.what());
   }
 }
@@ -174,92 +265,148 @@ engine::Routine SaveWav::RunQueue() {
   while (!queue_.empty()) {
     Job job = std::move(queue_.front());
     queue_.pop_front();
-    co_await SaveRoutine(std::move(job));
+    if (!Begin(std::move(job))) continue;
+    for (;;) {
+      const engine::Engine* engine = engine::Engine::Instance();
+      const bool quitting = engine && engine->QuitRequested();
+      const Step step = quitting ? Advance(std::max(frameBudgetSeconds, kQuitFrameBudgetSeconds), -1)
+                                 : Advance(frameBudgetSeconds, chunksPerFrame);
+      if (step != Step::Running) break;
+      co_await engine::NextFrame();
+    }
+  }
+  running_ = false;
+  Hold(false);
+}
+
+void SaveWav::FinishAllNow() {
+  if (!running_) return;
+  // The scene is going away: its labels and listeners may already be gone.
+  quiet_ = true;
+  if (fileStream) {
+    Step step = Step::Running;
+    while (step == Step::Running) step = Advance(1e9, -1);
+  }
+  while (!queue_.empty()) {
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    if (!Begin(std::move(job))) continue;
+    Step step = Step::Running;
+    while (step == Step::Running) step = Advance(1e9, -1);
   }
   running_ = false;
 }
 
-engine::Routine SaveWav::SaveRoutine(Job job) {
-  const engine::SoundClip& clip = *job.clip;
+bool SaveWav::Begin(Job job) {
+  job_ = std::move(job);
+  const engine::SoundClip& clip = *job_.clip;
   pintOutputRate = clip.frequency();
   progress = 0;
   const int channels = clip.channels();
 
-  // O_EXCL: a name taken between the check and the creation moves on to the next suffix.
-  std::string path;
+  // The temporary name sits beside the final one; O_EXCL: a name taken moves on to the next.
+  std::string temp;
   int fd = -1;
-  for (int attempt = 0; attempt < kMaxNameAttempts && fd < 0; ++attempt) {
-    path = FreeName(job.path);
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  for (int attempt = 1; attempt <= kMaxNameAttempts && fd < 0; ++attempt) {
+    temp = job_.path + (attempt > 1 ? "." + std::to_string(attempt) : std::string()) + kTempSuffix;
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    Fail(path, std::strerror(errno));
-    co_return;
+    Fail(job_.path, std::strerror(errno));
+    return false;
   }
+  ::flock(fd, LOCK_EX | LOCK_NB);
   fileStream = ::fdopen(fd, "wb");
-  filePath_ = path;
+  filePath_ = temp;
   if (!fileStream) {
     ::close(fd);
-    Fail(path, std::strerror(errno));
-    co_return;
+    Fail(job_.path, std::strerror(errno));
+    return false;
   }
   streamBuffer_.resize(kStreamBufferBytes);
   std::setvbuf(fileStream, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
 
   const auto placeholder = Header(0, pintOutputRate, channels);
   if (std::fwrite(placeholder.data(), 1, placeholder.size(), fileStream) != placeholder.size()) {
-    Fail(path, std::strerror(errno));
-    co_return;
+    Fail(job_.path, std::strerror(errno));
+    return false;
   }
+  total_ = uint64_t(clip.samples()) * uint64_t(channels);
+  position_ = 0;
+  block_.resize(size_t(bufferSize) + 2 * size_t(channels));
+  return true;
+}
 
-  const uint64_t total = uint64_t(clip.samples()) * uint64_t(channels);
-  uint64_t position = 0;
-  std::vector<float> block(size_t(bufferSize) + 2 * size_t(channels));
-  while (position < total) {
-    const size_t n = size_t(std::min<uint64_t>(bufferSize, total - position));
-    const size_t firstFrame = size_t(position / uint64_t(channels));
-    const size_t skip = size_t(position % uint64_t(channels));
+SaveWav::Step SaveWav::Advance(double seconds, int maxChunks) {
+  const engine::SoundClip& clip = *job_.clip;
+  const uint64_t channels = uint64_t(clip.channels());
+  const double until = Now() + seconds;
+  uint64_t before = position_;
+  for (int chunk = 0; position_ < total_ && (maxChunks < 0 || chunk < maxChunks); ++chunk) {
+    const size_t n = size_t(std::min<uint64_t>(bufferSize, total_ - position_));
+    const size_t firstFrame = size_t(position_ / channels);
+    const size_t skip = size_t(position_ % channels);
     const size_t frames = (skip + n + size_t(channels) - 1) / size_t(channels);
-    if (!clip.GetData(block.data(), frames, firstFrame)) {
-      Fail(path, "the clip could not be read");
-      co_return;
+    if (!clip.GetData(block_.data(), frames, firstFrame)) {
+      Fail(job_.path, "the clip could not be read");
+      return Step::Failed;
     }
-    if (!ConvertAndWrite(std::span<const float>(block.data() + skip, n))) {
-      Fail(path, std::strerror(errno));
-      co_return;
+    if (!ConvertAndWrite(std::span<const float>(block_.data() + skip, n))) {
+      Fail(job_.path, std::strerror(errno));
+      return Step::Failed;
     }
-    const uint64_t before = position;
-    position += bufferSize;
-    if (position * 1000 / total % 20 == 0) {
-      progress = std::clamp(float((100.0 * double(before) + 4300800.0) / double(total)), 0.0f, 100.0f);
-      co_await engine::NextFrame();
-    }
+    before = position_;
+    position_ += bufferSize;
+    if ((chunk & 7) == 7 && Now() >= until) break;
   }
+  if (position_ < total_) {
+    progress = std::clamp(float((100.0 * double(before) + 4300800.0) / double(total_)), 0.0f, 100.0f);
+    return Step::Running;
+  }
+  return Finish() ? Step::Done : Step::Failed;
+}
 
+bool SaveWav::Finish() {
+  const int channels = job_.clip->channels();
   if (std::fflush(fileStream) != 0) {
-    Fail(path, std::strerror(errno));
-    co_return;
+    Fail(job_.path, std::strerror(errno));
+    return false;
   }
   const off_t length = ::ftello(fileStream);
   const auto header = Header(int64_t(length), pintOutputRate, channels);
   if (length < 0 || ::fseeko(fileStream, 0, SEEK_SET) != 0 ||
-      std::fwrite(header.data(), 1, header.size(), fileStream) != header.size() || std::fflush(fileStream) != 0) {
-    Fail(path, std::strerror(errno));
-    co_return;
+      std::fwrite(header.data(), 1, header.size(), fileStream) != header.size() || std::fflush(fileStream) != 0 ||
+      ::fsync(::fileno(fileStream)) != 0) {
+    Fail(job_.path, std::strerror(errno));
+    return false;
+  }
+  // The final name only once the whole file is on disk; the first free one of "_2", "_3" ….
+  std::string path;
+  bool moved = false;
+  for (int attempt = 0; attempt < kMaxNameAttempts && !moved; ++attempt) {
+    path = FreeName(job_.path);
+    moved = MoveNoReplace(filePath_, path);
+    if (!moved && errno != EEXIST) break;
+  }
+  if (!moved) {
+    Fail(job_.path, std::strerror(errno));
+    return false;
   }
   std::FILE* done = fileStream;
   fileStream = nullptr;
   filePath_.clear();
-  if (std::fclose(done) != 0) {
-    filePath_ = path;
-    Fail(path, std::strerror(errno));
-    co_return;
-  }
+  std::fclose(done);  // the data are synced: closing cannot lose them
+  SyncFolder(fs::path(path).parent_path().string());
   progress = 100;
   engine::Log::Info("Saved " + path);
+  outcome_ = {job_.clip, path, fs::path(path).parent_path().string(), {}};
+  job_ = {};
+  if (quiet_) return true;
   if (queue_.empty()) SaveComplete(path);
   saveCompleted.Raise(path);
+  outcome_.clip.reset();
+  return true;
 }
 
 bool SaveWav::ConvertAndWrite(std::span<const float> block) {
@@ -268,11 +415,15 @@ bool SaveWav::ConvertAndWrite(std::span<const float> block) {
   return std::fwrite(converted_.data(), sizeof(int16_t), block.size(), fileStream) == block.size();
 }
 
-void SaveWav::Fail(const std::string& path, const std::string& why) {
+void SaveWav::Fail(std::string path, std::string why) {
   engine::Log::Error("Saving the recording to " + (path.empty() ? std::string("a file") : path) + " failed: " + why);
   CloseAndRemove();
+  outcome_ = {job_.clip, path, path.empty() ? std::string() : fs::path(path).parent_path().string(), why};
+  job_ = {};
+  if (quiet_) return;
   if (queue_.empty()) SetSavingAlpha(0);
   saveFailed.Raise(path);
+  outcome_.clip.reset();
 }
 
 void SaveWav::CloseAndRemove() {

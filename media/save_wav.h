@@ -1,8 +1,13 @@
 #pragma once
-// Writes a clip to a 16-bit PCM WAV file (44-byte header, the clip's own channel count), a chunk
-// of 2048 samples at a time over several frames, then hides the label on the node "Saving".
-// Files are never replaced: when the name is taken, "_2", "_3" … go before ".wav". Saves asked
-// for while one runs wait their turn; each holds its clip until it is written. A save that fails
+// Writes a clip to a 16-bit PCM WAV file (44-byte header, the clip's own channel count), 2048
+// samples a chunk, as many chunks a frame as fit in frameBudgetSeconds, then hides the label on
+// the node "Saving". The file is written under a temporary name beside the final one
+// ("<name>.part", locked while written), synced, and only then renamed to its final name, so a
+// file under a "rec_…wav" name is always complete; leftovers of a run that was killed are
+// removed when the writer starts. Files are never replaced: when the name is taken, "_2", "_3"
+// … go before ".wav". Saves asked for while one runs wait their turn; each holds its clip until
+// it is written. A running save holds back the program's quit and finishes first (faster, with
+// its progress still shown); if the writer goes away, it finishes at once. A save that fails
 // (the file cannot be made, the disk fills up) logs the error, removes its partial file, hides
 // "Saving" and raises `saveFailed`; the clip itself is left as it was. Main thread only.
 #include <array>
@@ -31,9 +36,24 @@ class SaveWav : public engine::Component {
 
   // Sample rate of the clip being saved.
   int pintOutputRate = 0;
+  // Time a frame may spend converting and writing (a quit in progress allows more).
+  double frameBudgetSeconds = 0.006;
+  // At most this many chunks a frame while no quit is waiting; negative: no limit. Set from
+  // TWINDECK_SAVE_CHUNKS_PER_FRAME when that is given (0 holds a save at its start until the
+  // program quits: a way to test interrupted saves).
+  int chunksPerFrame = -1;
   // Candidate music folders in order; the last one that exists is chosen, else the persistent
   // data path. Defaults to MusicFolder::Candidates().
   std::vector<std::string> paths;
+
+  // What the last save ended with, complete while saveCompleted or saveFailed is raised.
+  struct Outcome {
+    engine::SoundClipPtr clip;
+    std::string path;    // the file written, or the one that could not be
+    std::string folder;  // its folder
+    std::string reason;  // why it failed; empty on success
+  };
+  const Outcome& lastOutcome() const { return outcome_; }
 
   // The path written, after the "Saving" label is hidden.
   engine::Event<const std::string&> saveCompleted;
@@ -52,6 +72,9 @@ class SaveWav : public engine::Component {
 
   std::string GetPathToMusicFolder() const;
   std::string CombinePath(const std::string& fileName) const;
+  // Removes the temporary files of saves that never finished (a killed run) from `folder`;
+  // files another running save holds are left alone. Returns how many went.
+  static int RemoveLeftovers(const std::string& folder);
   // The first memory-card root of a phone that exists here, or "" (not used for saving).
   std::string GetAndroidMemoryCardPath() const;
   // Sample-data size in MiB of the clip on this node's voice (the argument is not consulted).
@@ -60,6 +83,8 @@ class SaveWav : public engine::Component {
   void SaveComplete(const std::string& path);
 
   bool saving() const { return running_; }
+  // Progress of the running save, 0 … 1 (the save's own measure; `progress` is the display).
+  double fraction() const;
   size_t pendingSaves() const { return queue_.size(); }
 
   // "<prefix>MM-dd-yy_hh-mm-ss.wav" for the local time `when`, hours on the 12-hour clock.
@@ -77,6 +102,7 @@ class SaveWav : public engine::Component {
   }
   static void Convert(std::span<const float> in, int16_t* out);
 
+  void Start() override;
   void OnDestroy() override;
 
  private:
@@ -84,20 +110,32 @@ class SaveWav : public engine::Component {
     engine::SoundClipPtr clip;
     std::string path;
   };
-  void Enqueue(Job job);
+  enum class Step { Running, Done, Failed };
   engine::Routine RunQueue();
-  engine::Routine SaveRoutine(Job job);
+  // The running save: begun, advanced a frame's worth at a time, finished.
+  bool Begin(Job job);
+  Step Advance(double seconds, int maxChunks);
+  bool Finish();
+  void FinishAllNow();
   bool ConvertAndWrite(std::span<const float> block);
-  void Fail(const std::string& path, const std::string& why);
+  // By value: the arguments often name the job this clears.
+  void Fail(std::string path, std::string why);
   void CloseAndRemove();
   void SetSavingAlpha(float alpha);
+  void Hold(bool hold);
 
   std::deque<Job> queue_;
   bool running_ = false;
+  bool holding_ = false;
+  bool quiet_ = false;  // finishing during teardown: no events, no labels
+  Job job_;
+  uint64_t total_ = 0, position_ = 0;
   std::FILE* fileStream = nullptr;
-  std::string filePath_;
+  std::string filePath_;  // the temporary file being written
   std::vector<char> streamBuffer_;
+  std::vector<float> block_;
   std::vector<int16_t> converted_;
+  Outcome outcome_;
 };
 
 }  // namespace media

@@ -21,6 +21,8 @@ const engine::SoundClipPtr* ClipOf(const engine::Node* node) {
 
 }  // namespace
 
+WaveRenderer::~WaveRenderer() { StopWorker(); }
+
 void WaveRenderer::Start() {
   if (bufL < 3000) bufL = 2000;
   a.assign(size_t(bufL), 0.0f);
@@ -29,16 +31,45 @@ void WaveRenderer::Start() {
   InitMain();
 }
 
+void WaveRenderer::OnDestroy() { StopWorker(); }
+
 void WaveRenderer::InitMain() {
   texture_ = GetComponent<engine::TextureWidget>();
   if (!texture_) texture_ = &node().AddComponent<engine::TextureWidget>();
+  StopWorker();
   SetWaveArray();
   ReDraw(0);
+  if (worker_.joinable()) return;  // drawn again when the envelope arrives
+  Finished();
+}
+
+void WaveRenderer::Update() {
+  if (worker_.joinable() && workerDone_.load(std::memory_order_acquire)) WaitForEnvelope();
+}
+
+void WaveRenderer::WaitForEnvelope() {
+  if (!worker_.joinable()) return;
+  worker_.join();
+  workerClip_.reset();
+  a = std::move(workerResult_);
+  workerResult_ = {};
+  SlidedDraw();
+  Finished();
+}
+
+void WaveRenderer::Finished() {
   engine::Log::Info("INIT MAIN");
   engine::Resources::UnloadUnusedAssets();
 }
 
-// The samples are read a block at a time, so a long track is never held twice.
+void WaveRenderer::StopWorker() {
+  if (!worker_.joinable()) return;
+  cancel_.store(true, std::memory_order_relaxed);
+  worker_.join();
+  workerClip_.reset();
+  workerResult_ = {};
+}
+
 void WaveRenderer::SetWaveArray() {
   if (bufL <= 0) return;
   a.assign(size_t(bufL), 0.0f);
@@ -48,23 +79,43 @@ void WaveRenderer::SetWaveArray() {
     clipLength_ = 0;
     return;
   }
-  const engine::SoundClip& clip = **held;
-  clipLength_ = clip.length();
+  clipLength_ = (*held)->length();
+  if ((*held)->samples() * size_t((*held)->channels()) <= kInlineSamples) {
+    const std::atomic<bool> never{false};
+    a = Envelope(**held, bufL, h, never);
+    return;
+  }
+  // The clip's samples never change once made, so another thread may read them freely.
+  workerClip_ = *held;
+  cancel_.store(false, std::memory_order_relaxed);
+  workerDone_.store(false, std::memory_order_relaxed);
+  worker_ = std::thread([this, clip = workerClip_.get(), values = bufL, height = h] {
+    workerResult_ = Envelope(*clip, values, height, cancel_);
+    workerDone_.store(true, std::memory_order_release);
+  });
+}
+
+// The samples are read a block at a time, so a long track is never held twice.
+std::vector<float> WaveRenderer::Envelope(const engine::SoundClip& clip, int values, int height,
+                                          const std::atomic<bool>& cancel) {
+  std::vector<float> out(size_t(values), 0.0f);
   const size_t channels = size_t(clip.channels());
-  const size_t window = clip.samples() * channels / size_t(bufL);
-  if (window == 0) return;
-  const size_t used = window * size_t(bufL);
-  std::vector<double> sums(size_t(bufL), 0.0);
+  const size_t window = clip.samples() * channels / size_t(values);
+  if (window == 0) return out;
+  const size_t used = window * size_t(values);
+  std::vector<double> sums(size_t(values), 0.0);
   std::vector<float> block(kReadFrames * channels);
   size_t sample = 0;
   for (size_t frame = 0; frame < clip.samples() && sample < used; frame += kReadFrames) {
+    if (cancel.load(std::memory_order_relaxed)) return std::vector<float>(size_t(values), 0.0f);
     const size_t frames = std::min(kReadFrames, clip.samples() - frame);
     clip.GetData(block.data(), frames, frame);
     const size_t n = std::min(frames * channels, used - sample);
     for (size_t k = 0; k < n; ++k, ++sample) sums[sample / window] += std::fabs(block[k]) / double(window);
   }
-  const float half = float(h / 2);
-  for (size_t i = 0; i < a.size(); ++i) a[i] = std::clamp(float(sums[i]) * float(h), -half, half);
+  const float half = float(height / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = std::clamp(float(sums[i]) * float(height), -half, half);
+  return out;
 }
 
 int WaveRenderer::ValueIndex(int column) const {

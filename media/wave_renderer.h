@@ -5,9 +5,14 @@
 // afterwards uses only those. ReDraw(p) paints the whole picture with the play position at
 // column p; DrawAtPoint(p) repaints only the columns of the last tenth of a second before p.
 // Texture rows are counted from the top here; the picture is drawn with envelope offsets growing
-// upward from the middle row. Main thread.
+// upward from the middle row. Main thread; the envelope of a long clip is computed on a worker
+// thread (a 45-minute track takes about a second), the picture showing the middle line until it
+// arrives and then redrawn at the play position, so loading a track never stalls a frame.
+#include <atomic>
+#include <thread>
 #include <vector>
 
+#include "engine/audio/sound_clip.h"
 #include "engine/core/component.h"
 #include "engine/ui/texture_widget.h"
 
@@ -29,7 +34,10 @@ class WaveRenderer : public engine::Component {
   int w = 2000;
   int h = 200;
 
+  ~WaveRenderer() override;
   void Start() override;
+  void Update() override;
+  void OnDestroy() override;
 
   // Reads the clip, computes the envelope and draws it at position 0.
   void InitMain();
@@ -48,13 +56,33 @@ class WaveRenderer : public engine::Component {
   int PlayColumn() const;
 
   engine::TextureWidget* texture() const { return texture_; }
+  // True once `a` holds the clip's envelope.
+  bool envelopeReady() const { return !worker_.joinable(); }
+  // Waits for the worker's envelope and draws it (tests, and a renderer that must show it now).
+  void WaitForEnvelope();
+
+  // Clips with more interleaved samples than this have their envelope computed off the main
+  // thread (below it, a few milliseconds at most).
+  static constexpr size_t kInlineSamples = size_t(1) << 20;
 
  private:
   void SetWaveArray();
+  // The envelope of `clip` over `values` windows, `height` pixels high; stops early (all zeros)
+  // when `cancel` turns true. Any thread.
+  static std::vector<float> Envelope(const engine::SoundClip& clip, int values, int height,
+                                     const std::atomic<bool>& cancel);
+  void Finished();
+  void StopWorker();
   void PaintColumn(int column, bool played);
 
   engine::TextureWidget* texture_ = nullptr;
   double clipLength_ = 0;
+  // The worker and what it shares with the main thread; the clip is held here until it joins.
+  std::thread worker_;
+  engine::SoundClipPtr workerClip_;
+  std::vector<float> workerResult_;
+  std::atomic<bool> workerDone_{false};
+  std::atomic<bool> cancel_{false};
 };
 
 }  // namespace media

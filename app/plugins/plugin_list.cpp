@@ -2,6 +2,10 @@
 
 namespace app {
 
-void RegisterPlugins() { RegisterVeltoLoggerConsolePlugin(); }
+void RegisterPlugins() {
+  RegisterAssetBundlesPlugin();
+  RegisterCustomQualitySetupPlugin();
+  RegisterVeltoLoggerConsolePlugin();
+}
 
 }  // namespace app

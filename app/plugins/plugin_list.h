@@ -8,6 +8,8 @@ namespace app {
 void RegisterPlugins();
 
 // One per plugin, each defined in app/plugins/<plugin>_plugin.cpp.
+void RegisterAssetBundlesPlugin();
+void RegisterCustomQualitySetupPlugin();
 void RegisterVeltoLoggerConsolePlugin();
 
 }  // namespace app

@@ -1,18 +1,22 @@
 #include "app/scenes/console_media.h"
-#include "app/scenes/scene_pieces.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/scenes/scene_pieces.h"
 #include "console/buttons_control.h"
 #include "console/disk_control.h"
 #include "console/mix_recorder.h"
 #include "console/wav_saver.h"
 #include "engine/audio/audio_voice.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/paths.h"
+#include "engine/core/resources.h"
 #include "engine/core/time.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
@@ -41,7 +45,8 @@ constexpr int kDepthDialogText = 22;
 constexpr float kTopBarY = 336;
 constexpr float kWaveY = 272;
 constexpr float kStatusY = 229;
-
+constexpr float kRecTimeX = 102;
+constexpr float kRecTimeWidth = 88;
 
 // The whole mix can be recorded: the automatic stop comes at an hour, just below the ceiling.
 constexpr double kMaxRecordSeconds = 3600;
@@ -70,14 +75,20 @@ class WavSaverLink : public engine::Component, public console::WavSaver {
 // contents follow, and only a shown dialog takes touches.
 class DialogView : public engine::Component {
  public:
+  // A child shown with the dialog only while `optionalShown` (the failed save's fallback).
+  Node* optional = nullptr;
+  bool optionalShown = false;
+
   void Update() override {
     auto* backdrop = GetComponent<engine::Sprite>();
     if (!backdrop) return;
     const bool shown = backdrop->alpha > 0.01f;
     if (auto* panel = GetComponent<engine::Panel>()) panel->alpha = shown ? 1.0f : 0.0f;
     if (auto* hit = GetComponent<engine::BoxCollider>()) hit->SetEnabled(shown);
-    for (const auto& child : node().children())
-      if (child->activeSelf() != shown) child->SetActive(shown);
+    for (const auto& child : node().children()) {
+      const bool active = shown && (child.get() != optional || optionalShown);
+      if (child->activeSelf() != active) child->SetActive(active);
+    }
   }
 };
 
@@ -90,6 +101,9 @@ std::string Clock(double seconds) {
 
 // The recording's state in the top bar, the "Saving" progress and the save results. When the
 // recorder stops by itself at the limit, the record button is pressed for it so the dialog shows.
+// A failed save of the mix reopens the dialog with the reason and the folder, and offers the
+// application's own folder when another one failed; a saved mix is let go of, so its memory
+// returns to the system. Samples the recorder ever lost are reported on screen.
 class RecordingStatus : public engine::Component {
  public:
   media::AudioListenerRecorder* recorder = nullptr;
@@ -101,43 +115,94 @@ class RecordingStatus : public engine::Component {
   engine::Label* dialogTitle = nullptr;
   engine::Label* dialogSize = nullptr;
   Node* dialog = nullptr;
+  DialogView* dialogView = nullptr;
 
   void Start() override {
     writer->saveCompleted.Subscribe([this](const std::string& path) {
       const std::filesystem::path p(path);
       Show("Saved " + p.filename().string() + " in " + p.parent_path().string());
+      if (IsTheMix(writer->lastOutcome().clip)) LetGoOfTheMix();
     });
     writer->saveFailed.Subscribe([this](const std::string&) {
+      const media::SaveWav::Outcome& failed = writer->lastOutcome();
+      // Microphone recordings have their own retry (the microphone button).
+      if (!IsTheMix(failed.clip)) return;
       // The recording is still on "UI Root": offer the dialog again.
       Show("The recording could not be saved");
+      failure_ = failed.reason + (failed.folder.empty() ? std::string() : ": " + failed.folder);
+      const std::string persistent = engine::Paths::PersistentDataPath();
+      dialogView->optionalShown = !SameFolder(failed.folder, persistent);
       dialogTitle->text = "Saving failed. Try again?";
       if (auto* backdrop = dialog->GetComponent<engine::Sprite>()) backdrop->alpha = 1;
+      shownBefore_ = false;
     });
+  }
+
+  // The fallback button: the same recording into the application's own folder.
+  void SaveInPersistentFolder() {
+    auto* voice = GetComponent<engine::AudioVoice>();
+    if (auto* backdrop = dialog->GetComponent<engine::Sprite>()) backdrop->alpha = 0;
+    if (!voice || !voice->clip()) return;
+    saving->alpha = 1;
+    const std::string folder = engine::Paths::PersistentDataPath();
+    writer->Save(voice->clip(),
+                 (std::filesystem::path(folder) / media::SaveWav::FileName("rec_", std::time(nullptr))).string());
   }
 
   void Update() override {
     if (recButton->isPlaying && !recorder->recOutput) recButton->Click();
     recTime->alpha = recorder->recOutput ? 1.0f : 0.0f;
     if (recorder->recOutput) recTime->text = "REC " + Clock(recorder->timer);
+    ReportLostSamples();
+    const engine::Engine* engine = engine::Engine::Instance();
+    const bool quitting = engine && engine->QuitRequested();
+    // A quit waits for the save: say so, with its progress.
+    if (writer->saving() && quitting) saving->alpha = 1;
     if (saving->alpha > 0) {
       result->alpha = 0;
-      char text[32];
-      std::snprintf(text, sizeof text, "Saving %d %%", int(media::SaveWav::progress));
+      char text[64];
+      std::snprintf(text, sizeof text, quitting ? "Finishing the save before quitting %d %%" : "Saving %d %%",
+                    int(media::SaveWav::progress));
       saving->text = writer->saving() ? text : "Saving";
     }
     const auto* backdrop = dialog->GetComponent<engine::Sprite>();
     const bool shown = backdrop && backdrop->alpha > 0;
     if (shown && !shownBefore_) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.1f MB as a 16-bit WAV file", writer->GetEstimatedWavSizeMB(nullptr));
-      dialogSize->text = text;
+      if (failure_.empty()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f MB as a 16-bit WAV file", writer->GetEstimatedWavSizeMB(nullptr));
+        dialogSize->text = text;
+      } else {
+        dialogSize->text = failure_;
+      }
     }
-    if (!shown) dialogTitle->text = "Save the recording?";
+    if (!shown) {
+      dialogTitle->text = "Save the recording?";
+      failure_.clear();
+      dialogView->optionalShown = false;
+    }
     shownBefore_ = shown;
     if (resultLeft_ > 0 && (resultLeft_ -= engine::Time::unscaledDeltaTime) <= 0) result->alpha = 0;
   }
 
  private:
+  bool IsTheMix(const engine::SoundClipPtr& clip) const { return clip && clip == recorder->recorded(); }
+  static bool SameFolder(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+  }
+  void LetGoOfTheMix() {
+    if (auto* voice = GetComponent<engine::AudioVoice>()) voice->SetClip(nullptr);
+    engine::Resources::UnloadUnusedAssets();
+  }
+  void ReportLostSamples() {
+    const uint64_t lost = recorder->droppedSamples();
+    if (lost <= lostShown_) return;
+    lostShown_ = lost;
+    const int ms = int(double(lost) / 2 / recorder->outputRate * 1000 + 0.5);
+    Show("The recording misses " + std::to_string(ms) + " ms: the computer could not keep up");
+    resultLeft_ = 30;
+  }
   void Show(const std::string& text) {
     result->text = text;
     result->alpha = 1;
@@ -145,6 +210,8 @@ class RecordingStatus : public engine::Component {
   }
   bool shownBefore_ = false;
   double resultLeft_ = 0;
+  std::string failure_;
+  uint64_t lostShown_ = 0;
 };
 
 // A deck's waveform: a new renderer for each new clip on the deck's voice, the played columns
@@ -211,7 +278,8 @@ class DeckWaveform : public engine::Component {
 };
 
 // The microphone button: starts and stops a microphone recording (saved by the writer as
-// "mic_…wav" when it stops) and shows the recording time, or that there is no microphone.
+// "mic_…wav" when it stops) and shows the recording time, or that there is no microphone. A
+// recording whose save failed is named with the reason, and the next tap saves it again.
 class MicrophoneButton : public engine::Component {
  public:
   media::MicrophoneRecord* mic = nullptr;
@@ -228,6 +296,10 @@ class MicrophoneButton : public engine::Component {
     if (mic->Recording) {
       status->text = "MIC " + Clock(mic->recordingTime);
       status->alpha = 1;
+    } else if (mic->unsaved && messageLeft_ <= 0) {
+      // Kept until it is saved: the next tap saves it again instead of recording.
+      status->text = "Microphone not saved (" + mic->unsavedReason + "). Tap to save again";
+      status->alpha = 1;
     } else if (messageLeft_ > 0 && (messageLeft_ -= engine::Time::unscaledDeltaTime) > 0) {
       status->alpha = 1;
     } else {
@@ -237,6 +309,12 @@ class MicrophoneButton : public engine::Component {
 
  private:
   void Toggle() {
+    if (!mic->Recording && mic->unsaved) {
+      mic->RetrySave();
+      status->text = "Saving the microphone";
+      messageLeft_ = 3;
+      return;
+    }
     if (mic->Recording) {
       mic->StopRecording();
       status->text = "Saving the microphone";
@@ -313,13 +391,20 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   backdrop.alpha = 0;
   dialog.AddComponent<engine::Panel>();
   dialog.AddComponent<engine::BoxCollider>();
-  dialog.AddComponent<DialogView>();
+  auto& dialogView = dialog.AddComponent<DialogView>();
   auto& title = Text(dialog, "SaveDialogTitle", "Save the recording?", {0, 48}, 22, kTextBright, 380, kDepthDialogText);
-  auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 12}, 14, kTextDim, 380, kDepthDialogText);
+  auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 22}, 14, kTextDim, 380, kDepthDialogText);
   auto& save = DialogButton(dialog, "SaveBtn", "SAVE", -96);
   save.dopObj1 = &root;
   save.dopObj2 = &dialog;
   DialogButton(dialog, "CanselBtn", "CANCEL", 96).dopObj2 = &dialog;
+  // Offered after a failed save: the application's own folder, which is always writable.
+  Node& fallback = Group(dialog, "SaveAppBtn", {0, -8});
+  AddSprite(fallback, "BtnDialog", {260, 34}, kDepthDialogControl);
+  auto& fallbackButton = fallback.AddComponent<engine::Button>();
+  fallbackButton.pressedSprite = "BtnDialogOn";
+  Text(fallback, "SaveAppBtnText", "SAVE IN APP FOLDER", {}, 15, kTextBright, 240, kDepthDialogText);
+  dialogView.optional = &fallback;
 
   // Progress and results in the line under the mixer's top buttons.
   auto& saving = Text(root, "Saving", "Saving", {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
@@ -335,7 +420,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   recButton.root = &root;
   recButton.dopObj2 = &dialog;
   recButton.dopObj3 = &listener;
-  auto& recTime = Text(root, "RecTime", "", {246, kTopBarY}, 14, kRed, 100, kDepthText);
+  // Between the title and the record button: the info button sits to the button's right.
+  auto& recTime = Text(root, "RecTime", "", {kRecTimeX, kTopBarY}, 14, kRed, kRecTimeWidth, kDepthText);
   recTime.alpha = 0;
 
   auto& status = root.AddComponent<RecordingStatus>();
@@ -348,6 +434,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   status.dialogTitle = &title;
   status.dialogSize = &sizeText;
   status.dialog = &dialog;
+  status.dialogView = &dialogView;
+  fallbackButton.onClick.Subscribe([&status] { status.SaveInPersistentFolder(); });
 
   // The microphone: in the settings panel when there is one, else beside the title.
   Node& micParent = settingsPanel ? *settingsPanel : root;

@@ -1,50 +1,98 @@
 #include "engine/audio/audio_file_writer.h"
 
-#include <sndfile.h>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/log.h"
 
 namespace engine {
+namespace {
+
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
 
 AudioFileWriter::~AudioFileWriter() { Close(); }
 
 bool AudioFileWriter::Open(const std::string& path, int sampleRate, int channels) {
   Close();
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = channels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+  file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
-    Log::Error("Cannot write the audio output to " + path + ": " + sf_strerror(nullptr));
+    Log::Error("Cannot write the audio output to " + path + ": " + std::strerror(errno));
     return false;
   }
   path_ = path;
+  sampleRate_ = sampleRate;
   channels_ = channels;
   framesWritten_ = 0;
   failed_ = false;
   buffer_.resize(size_t(8192) * size_t(channels));
+  if (!WriteHeader()) {
+    Log::Error("Cannot write the audio output to " + path + ": " + std::strerror(errno));
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
   return true;
+}
+
+bool AudioFileWriter::WriteHeader() {
+  const uint64_t dataBytes = uint64_t(framesWritten_) * uint64_t(channels_) * 4;
+  uint8_t h[kHeaderBytes] = {};
+  std::memcpy(h, "RIFF", 4);
+  Put32(h + 4, uint32_t(kHeaderBytes - 8 + dataBytes));
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  Put32(h + 16, 18);
+  Put16(h + 20, 3);  // IEEE float
+  Put16(h + 22, uint32_t(channels_));
+  Put32(h + 24, uint32_t(sampleRate_));
+  Put32(h + 28, uint32_t(sampleRate_) * uint32_t(channels_) * 4);
+  Put16(h + 32, uint32_t(channels_) * 4);
+  Put16(h + 34, 32);
+  Put16(h + 36, 0);  // no extra format bytes
+  std::memcpy(h + 38, "fact", 4);
+  Put32(h + 42, 4);
+  Put32(h + 46, uint32_t(framesWritten_));
+  std::memcpy(h + 50, "data", 4);
+  Put32(h + 54, uint32_t(dataBytes));
+  const long end = std::ftell(file_);
+  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h) return false;
+  return end <= 0 || std::fseek(file_, end, SEEK_SET) == 0;
 }
 
 void AudioFileWriter::Drain(SampleFifo& fifo) {
   if (!file_) return;
+  bool wrote = false;
   for (;;) {
     const size_t whole = fifo.Available() / size_t(channels_) * size_t(channels_);
-    if (whole == 0) return;
+    if (whole == 0) break;
     const size_t n = fifo.Read(buffer_.data(), std::min(whole, buffer_.size()));
-    const sf_count_t frames = sf_count_t(n / size_t(channels_));
-    if (sf_writef_float(file_, buffer_.data(), frames) != frames && !failed_) {
-      failed_ = true;
-      Log::Error("Writing the audio output to " + path_ + " failed: " + sf_strerror(file_));
+    if constexpr (std::endian::native == std::endian::big) {
+      for (size_t i = 0; i < n; ++i)
+        buffer_[i] = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<uint32_t>(buffer_[i])));
     }
-    framesWritten_ += frames;
+    if (std::fwrite(buffer_.data(), sizeof(float), n, file_) != n && !failed_) {
+      failed_ = true;
+      Log::Error("Writing the audio output to " + path_ + " failed: " + std::strerror(errno));
+    }
+    framesWritten_ += (long long)(n / size_t(channels_));
+    wrote = true;
   }
+  if (wrote && !failed_) WriteHeader();
 }
 
 void AudioFileWriter::Close() {
   if (!file_) return;
-  sf_close(file_);
+  if (!failed_ && !WriteHeader()) Log::Error("Finishing the audio output file " + path_ + " failed");
+  std::fclose(file_);
   file_ = nullptr;
 }
 

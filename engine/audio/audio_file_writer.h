@@ -1,18 +1,22 @@
 #pragma once
-// Writes the master output to a WAV file (32-bit float, the output's rate and channels) as it
-// plays: the render thread hands blocks over through a SampleFifo and the main thread drains it
-// into the file with libsndfile. Main thread.
+// Writes the master output to a WAV file as it plays: 32-bit float samples at the output's rate
+// and channels, with the header readers expect of float data (format 3 with an 18-byte format
+// block, and a "fact" chunk), the same layout sox writes. The render thread hands blocks over
+// through a SampleFifo and the main thread drains it into the file; the lengths in the header
+// are brought up to date at every drain that wrote something, so even a run that is killed
+// leaves a readable file. Main thread.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/audio/sample_fifo.h"
 
-typedef struct sf_private_tag SNDFILE;
-
 namespace engine {
 
 class AudioFileWriter {
  public:
+  static constexpr int kHeaderBytes = 58;
+
   AudioFileWriter() = default;
   ~AudioFileWriter();
   AudioFileWriter(const AudioFileWriter&) = delete;
@@ -28,8 +32,11 @@ class AudioFileWriter {
   long long framesWritten() const { return framesWritten_; }
 
  private:
-  SNDFILE* file_ = nullptr;
+  bool WriteHeader();
+
+  std::FILE* file_ = nullptr;
   std::string path_;
+  int sampleRate_ = 44100;
   int channels_ = 2;
   long long framesWritten_ = 0;
   std::vector<float> buffer_;

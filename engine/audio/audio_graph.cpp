@@ -45,6 +45,7 @@ class DenormalsAsZero {
 }  // namespace
 
 AudioGraph::AudioGraph(int sampleRate) : id_(g_nextId++), sampleRate_(sampleRate > 0 ? sampleRate : 44100) {
+  limiter_.Prepare(sampleRate_);
   controls_ = std::make_unique<VoiceControl[]>(kMaxVoices);
   slots_ = std::make_unique<VoiceSlot[]>(kMaxVoices);
   oneShots_ = std::make_unique<OneShotSlot[]>(kMaxOneShots);
@@ -76,6 +77,7 @@ void AudioGraph::PrepareGroups() {
 void AudioGraph::SetSampleRate(int sampleRate) {
   if (sampleRate <= 0 || sampleRate == sampleRate_) return;
   sampleRate_ = sampleRate;
+  limiter_.Prepare(sampleRate);
   PrepareGroups();
 }
 
@@ -411,6 +413,7 @@ void AudioGraph::RenderBlock(float* out, int frames) noexcept {
         x.masterR[k] += x.groupR[g][k];
       }
     }
+    limiter_.Process(x.masterL, x.masterR, frames);
     for (int k = 0; k < frames; ++k) {
       out[2 * k] = x.masterL[k];
       out[2 * k + 1] = x.masterR[k];

@@ -1,6 +1,6 @@
 #pragma once
 // The voice graph: every voice slot, the one-shots, the mixer groups with their deck chains, the
-// master sum, the output tap and the spectrum rings. One graph exists per audio system; it
+// master sum and its safety limiter, the output tap and the spectrum rings. One graph exists per audio system; it
 // renders on exactly one thread at a time (the device callback, or the main thread for the null
 // device and offline rendering).
 //
@@ -21,6 +21,7 @@
 #include "engine/audio/analysis_ring.h"
 #include "engine/audio/audio_command.h"
 #include "engine/audio/deck_chain.h"
+#include "engine/audio/master_limiter.h"
 #include "engine/audio/output_tap.h"
 #include "engine/audio/sample_fifo.h"
 #include "engine/audio/spsc_queue.h"
@@ -80,6 +81,8 @@ class AudioGraph {
   DeckChain& group(int index) { return *groups_[index]; }
 
   OutputTap& tap() { return tap_; }
+  // The master's safety limiter (its gain reads 1 while nothing is limited).
+  const MasterLimiter& limiter() const { return limiter_; }
   const AnalysisRing& masterSpectrum() const { return masterSpectrum_; }
 
   // Global pause: no voice advances and the output is silent until lifted.
@@ -148,6 +151,7 @@ class AudioGraph {
   std::atomic<int> activeGroups_{0};
 
   OutputTap tap_;
+  MasterLimiter limiter_;  // render thread
   AnalysisRing masterSpectrum_;
   std::atomic<bool> paused_{false};
   std::atomic<SampleFifo*> outputFifo_{nullptr};

@@ -72,6 +72,9 @@ class AudioSystem : public EngineSystem {
   // renders (the graph has one consumer at a time).
   bool RenderOffline(float* interleaved, size_t frames);
 
+  // False when an output file was asked for and could not be created.
+  bool outputFileReady() const { return options_.outPath.empty() || writer_.isOpen(); }
+
   AudioDeviceStats deviceStats() const;
   uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
 

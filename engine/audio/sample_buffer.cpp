@@ -33,8 +33,7 @@ void* Allocate(size_t bytes, size_t& mapped) {
       // for the whole buffer. Where the kernel cannot, pages simply arrive on first touch.
 #ifdef MADV_POPULATE_WRITE
       for (size_t at = 0; at < length; at += kPopulateSlice)
-        if (madvise(static_cast<char*>(p) + at, std::min(kPopulateSlice, length - at), MADV_POPULATE_WRITE) != 0)
-          break;
+        if (madvise(static_cast<char*>(p) + at, std::min(kPopulateSlice, length - at), MADV_POPULATE_WRITE) != 0) break;
 #endif
       return p;
     }
@@ -57,6 +56,23 @@ size_t Trim(void* data, size_t mapped, size_t keepBytes) noexcept {
   if (keep >= mapped) return mapped;
   munmap(static_cast<char*>(data) + keep, mapped - keep);
   return keep;
+}
+
+void* Reserve(size_t bytes, size_t& mapped) {
+  const size_t length = RoundUp(bytes ? bytes : 1);
+  void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  mapped = length;
+  return p;
+}
+
+void Populate(void* data, size_t fromByte, size_t toByte) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  const size_t from = fromByte / PageSize() * PageSize();
+  if (toByte > from) madvise(static_cast<char*>(data) + from, RoundUp(toByte) - from, MADV_POPULATE_WRITE);
+#else
+  (void)data, (void)fromByte, (void)toByte;
+#endif
 }
 
 }  // namespace engine::sample_memory

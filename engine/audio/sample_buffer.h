@@ -16,6 +16,11 @@ void* Allocate(size_t bytes, size_t& mapped);
 void Free(void* data, size_t mapped) noexcept;
 // Gives back the pages past `keepBytes` of a mapping; returns the mapping's new size.
 size_t Trim(void* data, size_t mapped, size_t keepBytes) noexcept;
+// Address space for `bytes` without memory behind it yet (pages arrive when touched or
+// populated); `mapped` receives its size. Throws std::bad_alloc.
+void* Reserve(size_t bytes, size_t& mapped);
+// Makes the pages of [fromByte, toByte) of a reservation resident without changing them.
+void Populate(void* data, size_t fromByte, size_t toByte) noexcept;
 }  // namespace sample_memory
 
 template <typename T>
@@ -33,6 +38,18 @@ class SampleBuffer {
   SampleBuffer& operator=(SampleBuffer&& o) noexcept {
     std::swap(data_, o.data_), std::swap(size_, o.size_), std::swap(mapped_, o.mapped_);
     return *this;
+  }
+  // Room for `count` zero values whose memory arrives as it is written or populated; for a
+  // buffer that fills over time and is shrunk to what it holds (a recording).
+  static SampleBuffer Reserved(size_t count) {
+    SampleBuffer b;
+    b.data_ = static_cast<T*>(sample_memory::Reserve(count * sizeof(T), b.mapped_));
+    b.size_ = count;
+    return b;
+  }
+  // Makes values [from, to) resident ahead of their writer (reserved buffers; no-op otherwise).
+  void Populate(size_t from, size_t to) {
+    if (mapped_ && to > from) sample_memory::Populate(data_, from * sizeof(T), to * sizeof(T));
   }
   SampleBuffer(const SampleBuffer&) = delete;
   SampleBuffer& operator=(const SampleBuffer&) = delete;

@@ -185,17 +185,14 @@ void CheckAndUnpack(ContentFetchState::Worker& w) {
   }
   std::error_code ec;
   if (w.error.empty()) {
-    SyncPath(w.archivePath, O_RDONLY);
+    // The archive itself is never kept: what is synced is the unpacked package it becomes.
     if (PackageArchive::Extract(w.archivePath, w.unpackPath, w.error)) {
       if (auto manifest = PackageArchive::ReadManifest(w.unpackPath, w.error)) w.scenes = manifest->scenes;
     }
   }
   fs::remove(w.archivePath, ec);
   if (w.error.empty()) {
-    if (const int fd = ::open(w.unpackPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-      ::syncfs(fd);
-      ::close(fd);
-    }
+    SyncPath(w.unpackPath, O_RDONLY | O_DIRECTORY);
     fs::remove_all(w.finalPath, ec);
     fs::rename(w.unpackPath, w.finalPath, ec);
     if (ec) w.error = "The package cannot be moved into the cache: " + ec.message();

@@ -99,6 +99,8 @@ bool ExtractInto(archive* a, const fs::path& folder, std::string& error) {
       }
       written += static_cast<la_int64_t>(size);
     }
+    // On disk before the package is renamed into place.
+    if (ok && r == ARCHIVE_EOF && ::fsync(fd) != 0) ok = false;
     ::close(fd);
     if (!ok || r != ARCHIVE_EOF) {
       error =

@@ -19,8 +19,8 @@ class PackageArchive {
  public:
   static constexpr const char* kManifestName = "manifest.json";
 
-  // Unpacks `archivePath` into `folder`, which must not exist yet. On a refused entry or a
-  // broken archive nothing is left behind and `error` says why.
+  // Unpacks `archivePath` into `folder`, which must not exist yet; every file is synced to disk.
+  // On a refused entry or a broken archive nothing is left behind and `error` says why.
   static bool Extract(const std::string& archivePath, const std::string& folder, std::string& error);
   // Writes the manifest and every regular file under `sourceFolder` (sorted, so the same folder
   // gives the same bytes) to `archivePath`. A manifest file in the folder is replaced by `manifest`.

@@ -108,7 +108,7 @@ void Engine::Frame(double seconds) {
 
 int Engine::Run() {
   SceneManager::ApplyPendingLoad();
-  while (!quitRequested_) {
+  while (!quitRequested_ || quitHolds_ > 0) {
     const double frameStart = WallClock();
     Frame();
     if (!options_.fixedFrameSeconds) {

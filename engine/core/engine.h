@@ -64,6 +64,10 @@ class Engine {
 
   void Quit(int exitStatus = 0);
   bool QuitRequested() const { return quitRequested_; }
+  // Work that must end before the process does (a file being saved) holds a quit back: Run
+  // goes on with frames until every hold is released.
+  void HoldQuit() { ++quitHolds_; }
+  void ReleaseQuit() { quitHolds_ -= quitHolds_ > 0; }
   int ExitStatus() const { return exitStatus_; }
 
   // Focus and pause as the window system reports them; forwarded to every active component.
@@ -78,6 +82,7 @@ class Engine {
   EngineOptions options_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   bool quitRequested_ = false;
+  int quitHolds_ = 0;
   int exitStatus_ = 0;
   double fixedAccumulator_ = 0;
   double lastWallClock_ = -1;

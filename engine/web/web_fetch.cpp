@@ -144,6 +144,8 @@ WebFetch WebFetch::ToFile(HttpRequest request, std::string path, std::function<v
     if (onBlock) onBlock(block);
     return true;
   });
+  // Large blocks: fewer writes and checksum calls per megabyte.
+  curl_easy_setopt(fetch.state_->transfer->handle(), CURLOPT_BUFFERSIZE, 512L * 1024);
   fetch.state_->performOnWorker = true;
   fetch.state_->afterTransfer = [sink, afterFile = std::move(afterFile)](const std::string&) {
     if (sink->Close() && afterFile) afterFile();

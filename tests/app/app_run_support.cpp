@@ -1,9 +1,17 @@
 #include "app_run_support.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "support/velto_config_files.h"
+
+extern char** environ;
 
 namespace app_tests {
 namespace {
@@ -22,9 +30,12 @@ int MakeTinyPacks(const std::string& data, const std::string& log, const std::st
   return RunProgram({BuiltProgram("make-demo-packs"), "--tiny", "--packs", "1", "--jobs", "2", data}, log, err);
 }
 
-int RunTwinDeck(const TwinDeckRun& run) {
+namespace {
+
+std::vector<std::string> TwinDeckCommand(const TwinDeckRun& run) {
   // env(1) sets up the program's environment, so this process's own is never touched.
-  std::vector<std::string> argv{"/usr/bin/env"};
+  std::vector<std::string> argv = run.launcher;
+  argv.push_back("/usr/bin/env");
   for (const std::string& e : run.env) {
     if (e.find('=') == std::string::npos) {
       argv.push_back("-u");
@@ -39,7 +50,7 @@ int RunTwinDeck(const TwinDeckRun& run) {
                                      "--size",
                                      "640x360",
                                      "--seconds",
-                                     "20",
+                                     std::to_string(run.seconds),
                                      "--script",
                                      run.script,
                                      "--audio-out",
@@ -49,7 +60,37 @@ int RunTwinDeck(const TwinDeckRun& run) {
                                      "--persistent",
                                      run.persistent};
   argv.insert(argv.end(), app.begin(), app.end());
-  return RunProgram(argv, run.log, run.err);
+  return argv;
+}
+
+}  // namespace
+
+int RunTwinDeck(const TwinDeckRun& run) { return RunProgram(TwinDeckCommand(run), run.log, run.err); }
+
+int StartTwinDeck(const TwinDeckRun& run) {
+  const std::vector<std::string> argv = TwinDeckCommand(run);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!run.log.empty())
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!run.err.empty())
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? int(pid) : -1;
+}
+
+int WaitTwinDeck(int pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 Wav ReadWav(const std::string& path) {

@@ -23,9 +23,15 @@ struct TwinDeckRun {
   std::string log, err;    // standard output and error
   // The program's environment on top of this one's: "NAME=value" sets, "NAME" removes.
   std::vector<std::string> env;
+  double seconds = 20;                // frame time after which it quits
+  std::vector<std::string> launcher;  // runs the program (setpriv …), empty: none
 };
 // The exit status, or -1 when the program could not run.
 int RunTwinDeck(const TwinDeckRun& run);
+// The same started in the background: its process id, or -1.
+int StartTwinDeck(const TwinDeckRun& run);
+// Waits for a started program: its exit status, or 128 + the signal that ended it, or -1.
+int WaitTwinDeck(int pid);
 
 // A WAV file's format and samples, read from its chunks.
 struct Wav {

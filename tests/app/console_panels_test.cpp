@@ -142,6 +142,27 @@ TEST_F(ConsolePanelsTest, InfoButtonRunsTheTourFromClosedPanels) {
   EXPECT_EQ(Get("TourLabel3").GetComponent<engine::Panel>()->alpha, 0);
 }
 
+// The longest recording time the top bar shows, printed where its label sits, touches neither
+// the record button, the info button nor the title.
+TEST_F(ConsolePanelsTest, RecordingTimeFitsBetweenTheTitleAndTheTopButtons) {
+  auto& label = *Get("RecTime").GetComponent<engine::Label>();
+  label.text = "REC 59:59";
+  const engine::Vec2 printed = label.PrintedSize();
+  ASSERT_GT(printed.x, 0) << "no font";
+  EXPECT_LE(printed.x, label.WorldRect().width) << "the text would be shrunk";
+  const engine::Vec2 c = label.WorldRect().Center();
+  const engine::Rect text{c.x - printed.x / 2, c.y - printed.y / 2, printed.x, printed.y};
+  for (const char* name : {"RecBtn", "InfoBtn"}) {
+    const auto* sprite = Get(name).GetComponent<engine::Sprite>();
+    ASSERT_NE(sprite, nullptr) << name;
+    EXPECT_TRUE(text.Intersect(sprite->WorldRect()).Empty()) << name;
+  }
+  const auto& title = *Get("Title").GetComponent<engine::Label>();
+  const engine::Vec2 titleSize = title.PrintedSize();
+  const engine::Vec2 tc = title.WorldRect().Center();
+  EXPECT_LT(tc.x + titleSize.x / 2, text.x) << "the title";
+}
+
 TEST_F(ConsolePanelsTest, PrivacyButtonOfTheSettingsPanelOpensTheConsentWindow) {
   const std::string data = engine::Paths::DataPath();
   engine::Paths::SetDataPath(std::string(TWINDECK_SOURCE_DIR) + "/resources");  // the shipped policy texts

@@ -23,7 +23,7 @@ TEST(FrameworkStartEndToEnd, TheHostStartsThePluginsAndOpensTheConsole) {
   testing_support::CopyVeltoConfig(folder / "data");
   ASSERT_EQ(RunStartUp(folder, folder / "data"), 0) << app_tests::ReadFile(folder / "err.txt");
   const std::string log = app_tests::ReadFile(folder / "persistent/twindeck.log");
-  EXPECT_NE(log.find("[info] CustomResourceManager: Starts with plugins:\n    Velto Configs Parser\n    Velto Logger\n"),
+  EXPECT_NE(log.find("[info] CustomResourceManager: Starts with plugins:\n    Velto Configs Parser\n    Custom Quality Setup\n    Velto Logger\n"),
             std::string::npos)
       << log;
   // The script's tap found the console's platter: the console scene is running.

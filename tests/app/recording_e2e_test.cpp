@@ -1,16 +1,25 @@
 // Recording the mix in the real program: the record button pressed twice around two seconds of
 // a playing deck, then the dialog's save button. The file lands in the music folder of the home
 // it runs in, as 16-bit stereo WAV holding exactly what went to the output, and a second
-// recording saved in the same place never replaces the first.
+// recording saved in the same place never replaces the first. Then the ways a save can be cut
+// short (a quit, SIGTERM, SIGKILL, a folder that refuses the file), the master's limiter, the
+// microphone and the --audio-out file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <numbers>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_run_support.h"
@@ -78,7 +87,7 @@ class RecordingEndToEnd : public ::testing::Test {
   }
 
   // One run of the script; its master output goes to `audioOut`.
-  void Run(const std::string& name, const std::string& audioOut) {
+  app_tests::TwinDeckRun Make(const std::string& name, const std::string& audioOut) {
     app_tests::TwinDeckRun run;
     run.script = folder / "script.txt";
     run.audioOut = audioOut;
@@ -88,7 +97,41 @@ class RecordingEndToEnd : public ::testing::Test {
     run.err = folder / (name + ".err");
     // Only the home's own Music folder is a candidate.
     run.env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_MUSIC_DIR"};
+    return run;
+  }
+  void Run(const std::string& name, const std::string& audioOut) {
+    const app_tests::TwinDeckRun run = Make(name, audioOut);
     ASSERT_EQ(app_tests::RunTwinDeck(run), 0) << app_tests::ReadFile(run.err);
+  }
+  // The one recording in `where`, checked as a whole, valid file of about two seconds that is
+  // a stretch of the master output in `out`.
+  void ExpectCompleteRecording(const std::string& where, const std::string& out) {
+    const std::vector<std::string> saved = Recordings(where);
+    ASSERT_EQ(saved.size(), 1u);
+    const app_tests::Wav rec = app_tests::ReadWav(where + "/" + saved[0]);
+    ASSERT_EQ(rec.error, "");
+    EXPECT_EQ(rec.dataSize, rec.fileSize - 44);
+    EXPECT_EQ(rec.riffSize, rec.fileSize - 8);
+    EXPECT_NEAR(double(rec.pcm16.size() / 2), 2.0 * kRate, kFramesPerStep + 16);
+    const app_tests::Wav mix = app_tests::ReadWav(out);
+    ASSERT_EQ(mix.error, "");
+    EXPECT_TRUE(FindStretch(rec.pcm16, AsPcm16(mix.samples)).has_value()) << "the recording is a stretch of the output";
+  }
+  // Unfinished saves left in a folder.
+  static std::vector<std::string> Leftovers(const std::string& where) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(where, ec))
+      if (entry.path().extension() == ".part") names.push_back(entry.path().filename().string());
+    return names;
+  }
+  // Waits (at most 20 s) until a save has begun in the music folder.
+  bool WaitForSaveToBegin() {
+    for (int i = 0; i < 20000; ++i) {
+      if (!Leftovers(music).empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
   }
 
   TempFolder folder;
@@ -146,6 +189,162 @@ TEST_F(RecordingEndToEnd, SavesWhatTheOutputPlayedAndNeverReplacesAnEarlierSave)
   const app_tests::Wav again = app_tests::ReadWav(music + "/" + added);
   EXPECT_EQ(again.error, "");
   EXPECT_EQ(again.pcm16.size(), rec.pcm16.size());
+}
+
+// A save held at its start (no chunk a frame until a quit comes) is finished by the script's
+// quit, and by SIGTERM, before the program ends: whole and valid, under its final name.
+TEST_F(RecordingEndToEnd, AQuitOrSigtermDuringASaveFinishesItFirst) {
+  app_tests::WriteFile(folder / "script.txt",
+                       "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
+                       "at 1.0 tap RecBtn\n"
+                       "at 3.0 tap RecBtn\n"
+                       "at 3.2 tap SaveBtn\n"
+                       "at 3.6 quit\n");
+  app_tests::TwinDeckRun quit = Make("quit", folder / "quit.wav");
+  quit.env.push_back("TWINDECK_SAVE_CHUNKS_PER_FRAME=0");
+  ASSERT_EQ(app_tests::RunTwinDeck(quit), 0) << app_tests::ReadFile(quit.err);
+  ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(music, folder / "quit.wav"));
+  EXPECT_TRUE(Leftovers(music).empty());
+  EXPECT_NE(app_tests::ReadFile(quit.err).find("Saved "), std::string::npos);
+  for (const std::string& name : Recordings(music)) fs::remove(music + "/" + name);
+
+  // No quit in the script: the save waits until the signal comes.
+  app_tests::WriteFile(folder / "script.txt",
+                       "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
+                       "at 1.0 tap RecBtn\n"
+                       "at 3.0 tap RecBtn\n"
+                       "at 3.2 tap SaveBtn\n");
+  app_tests::TwinDeckRun term = Make("term", folder / "term.wav");
+  term.env.push_back("TWINDECK_SAVE_CHUNKS_PER_FRAME=0");
+  term.seconds = 3600;
+  const int pid = app_tests::StartTwinDeck(term);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitForSaveToBegin()) << app_tests::ReadFile(term.err);
+  EXPECT_TRUE(Recordings(music).empty()) << "held at its start";
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(app_tests::WaitTwinDeck(pid), 0) << app_tests::ReadFile(term.err);
+  ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(music, folder / "term.wav"));
+  EXPECT_TRUE(Leftovers(music).empty());
+}
+
+// SIGKILL in the middle of a save leaves nothing under a "rec_" name, only the locked temporary
+// file; the next start removes it.
+TEST_F(RecordingEndToEnd, SigkillDuringASaveLeavesNoBrokenRecordingAndTheNextStartCleansUp) {
+  app_tests::WriteFile(folder / "script.txt",
+                       "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
+                       "at 1.0 tap RecBtn\n"
+                       "at 3.0 tap RecBtn\n"
+                       "at 3.2 tap SaveBtn\n");
+  app_tests::TwinDeckRun run = Make("kill", folder / "kill.wav");
+  run.env.push_back("TWINDECK_SAVE_CHUNKS_PER_FRAME=0");
+  run.seconds = 3600;
+  const int pid = app_tests::StartTwinDeck(run);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitForSaveToBegin()) << app_tests::ReadFile(run.err);
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(app_tests::WaitTwinDeck(pid), 128 + SIGKILL);
+  EXPECT_TRUE(Recordings(music).empty());
+  ASSERT_EQ(Leftovers(music).size(), 1u);
+
+  app_tests::WriteFile(folder / "script.txt", "at 0.2 quit\n");
+  ASSERT_NO_FATAL_FAILURE(Run("next", folder / "next.wav"));
+  EXPECT_TRUE(Leftovers(music).empty());
+  EXPECT_TRUE(Recordings(music).empty());
+  EXPECT_NE(app_tests::ReadFile(folder / "next.err").find("interrupted save"), std::string::npos);
+}
+
+// A music folder the program may not write to: the dialog comes back with the reason and the
+// folder (a second SAVE is possible only while it shows), and its app-folder button saves.
+TEST_F(RecordingEndToEnd, AReadOnlyMusicFolderKeepsTheRetryDialogAndTheAppFolderSaves) {
+  app_tests::TwinDeckRun run = Make("readonly", folder / "readonly.wav");
+  if (::geteuid() == 0) {
+    // Root writes everywhere: the program runs as nobody, in folders it may use.
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
+    run.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+    ::chmod(folder.path().c_str(), 0777);
+    fs::create_directories(folder / "persistent");
+    ::chmod((folder / "persistent").c_str(), 0777);
+    ::chmod(home.c_str(), 0777);
+  }
+  ::chmod(music.c_str(), 0555);
+  app_tests::WriteFile(folder / "script.txt",
+                       "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
+                       "at 1.0 tap RecBtn\n"
+                       "at 3.0 tap RecBtn\n"
+                       "at 3.2 tap SaveBtn\n"
+                       "at 3.6 tap SaveBtn\n"
+                       "at 4.0 tap SaveAppBtn\n"
+                       "at 4.6 quit\n");
+  const int status = app_tests::RunTwinDeck(run);
+  ::chmod(music.c_str(), 0755);
+  ASSERT_EQ(status, 0) << app_tests::ReadFile(run.err);
+  EXPECT_TRUE(Recordings(music).empty());
+  EXPECT_TRUE(Leftovers(music).empty());
+  const std::string log = app_tests::ReadFile(run.err);
+  size_t failures = 0;
+  for (size_t at = log.find("Permission denied"); at != std::string::npos; at = log.find("Permission denied", at + 1))
+    ++failures;
+  EXPECT_EQ(failures, 2u) << log;
+  ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(folder / "persistent", folder / "readonly.wav"));
+}
+
+// Both decks playing with every band of both equalisers all the way up: the master reaches full
+// scale but never passes it, and the recording holds it unclamped.
+TEST_F(RecordingEndToEnd, TheMasterLimiterKeepsALoudMixWithinFullScale) {
+  const std::string script =
+      "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
+      "at 0.4 tap \"UI Root/LeftDeck/LeftTransport/PlayBtn\"\n"
+      "at 0.5 tap RightEffectsBtn\n"
+      "at 1.0 drag RightLowKnob 0 600 0.2\n"
+      "at 1.3 drag RightMidKnob 0 600 0.2\n"
+      "at 1.6 drag RightHighKnob 0 600 0.2\n"
+      "at 1.9 tap LeftEffectsBtn\n"
+      "at 2.4 drag LeftLowKnob 0 600 0.2\n"
+      "at 2.7 drag LeftMidKnob 0 600 0.2\n"
+      "at 3.0 drag LeftHighKnob 0 600 0.2\n"
+      "at 3.3 tap RecBtn\n"
+      "at 5.3 tap RecBtn\n"
+      "at 5.5 tap SaveBtn\n"
+      "at 6.0 quit\n";
+  app_tests::WriteFile(folder / "script.txt", script);
+  ASSERT_NO_FATAL_FAILURE(Run("loud", folder / "loud.wav"));
+  const app_tests::Wav mix = app_tests::ReadWav(folder / "loud.wav");
+  ASSERT_EQ(mix.error, "");
+  float peak = 0;
+  size_t atFullScale = 0;
+  for (float v : mix.samples) peak = std::max(peak, std::fabs(v)), atFullScale += std::fabs(v) > 0.999f;
+  EXPECT_LE(peak, 1.0f);
+  EXPECT_GT(atFullScale, 0u) << "the mix reaches the limiter";
+  const std::vector<std::string> saved = Recordings(music);
+  ASSERT_EQ(saved.size(), 1u);
+  const app_tests::Wav rec = app_tests::ReadWav(music + "/" + saved[0]);
+  ASSERT_EQ(rec.error, "");
+  EXPECT_TRUE(FindStretch(rec.pcm16, AsPcm16(mix.samples)).has_value()) << "the recording holds the limited mix";
+}
+
+// The master output file: a float header sox reads without a warning; a path that cannot be
+// written stops the program at start with status 2.
+TEST_F(RecordingEndToEnd, AudioOutHasAHeaderReadersTakeAndAnUnwritablePathIsRefused) {
+  app_tests::WriteFile(folder / "script.txt", "at 0.5 quit\n");
+  ASSERT_NO_FATAL_FAILURE(Run("out", folder / "plain.wav"));
+  const app_tests::Wav out = app_tests::ReadWav(folder / "plain.wav");
+  ASSERT_EQ(out.error, "");
+  EXPECT_EQ(out.format, 3);
+  EXPECT_EQ(out.bits, 32);
+  EXPECT_EQ(out.riffSize, out.fileSize - 8);
+  EXPECT_EQ(out.dataSize, out.fileSize - out.dataOffset);
+  if (::access("/usr/bin/sox", X_OK) == 0) {
+    EXPECT_EQ(app_tests::RunProgram({"/usr/bin/sox", folder / "plain.wav", "-n", "stat"}, folder / "sox.log",
+                                    folder / "sox.err"),
+              0);
+    EXPECT_EQ(app_tests::ReadFile(folder / "sox.err").find("WARN"), std::string::npos)
+        << app_tests::ReadFile(folder / "sox.err");
+  }
+  app_tests::TwinDeckRun bad = Make("bad", folder / "no/such/folder/out.wav");
+  EXPECT_EQ(app_tests::RunTwinDeck(bad), 2);
+  EXPECT_NE(app_tests::ReadFile(bad.err).find("--audio-out"), std::string::npos);
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "../engine/content/content_test_package.h"
+#include "config_test_support.h"
 #include "engine/content/content_cache.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -17,6 +20,9 @@
 #include "engine/core/scene.h"
 #include "engine/json/json_value.h"
 #include "engine/web/web_system.h"
+#include "framework/custom_resources_manager.h"
+#include "framework/plugin_registry.h"
+#include "framework/velto_parse_json_config.h"
 #include "support/world.h"
 
 namespace {
@@ -110,7 +116,7 @@ TEST(AssetBundlePathTest, PlatformTable) {
   engine::Paths::SetDataPath(oldData);
 }
 
-// Log lines of the downloader, captured.
+// Log lines, captured.
 class LogLines {
  public:
   LogLines() {
@@ -131,13 +137,154 @@ class LogLines {
       if (t.find(part) != std::string::npos) return true;
     return false;
   }
+  std::size_t Errors() const {
+    return std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.second == engine::LogLevel::Error; });
+  }
   std::vector<std::pair<std::string, engine::LogLevel>> lines;
 
  private:
   engine::EventHandle handle_ = 0;
 };
 
-TEST(AssetBundleInfoTest, KeysAreReadOneByOne) {
+// The downloader as the app has it: created by the plugin host from the registry, in a data
+// folder with the shipped configuration and AssetBundles/Linux, with a cache folder of its own
+// and a build list of the bootstrap scene, "Console" and "Other".
+class AssetBundleRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset();
+    framework::PluginHooks hooks;
+    hooks.create = [](engine::Node& node) { node.AddComponent<Downloader>(); };
+    hooks.pushSettings = [](const framework::HostSettings& s) {
+      if (Downloader::nextSceneName != s.assetBundlesNextSceneName)
+        Downloader::nextSceneName = s.assetBundlesNextSceneName;
+    };
+    framework::PluginRegistry::Register(framework::PluginMarkers::kAssetBundles, std::move(hooks));
+    bundle_ = fs::path(data_.path()) / "AssetBundles" / "Linux";
+    fs::create_directories(bundle_);
+    engine::ContentCache::SetRoot(data_.path() + "/cache");
+    package_ = content_test::MakePackage(fs::path(data_.path()) / "work", 2, {{"Snd/Extra/loop.txt", "extra"}},
+                                         {"Assets/Scenes/Console", "Extra"});
+    Configure("Console");
+  }
+  void TearDown() override {
+    Reset();
+    framework::PluginRegistry::Unregister(framework::PluginMarkers::kAssetBundles);
+    for (const auto& root : engine::Resources::MountedRoots()) engine::Resources::Unmount(root);
+  }
+  static void Reset() {
+    engine::SceneManager::UnloadAll();
+    framework::CustomResourcesManager::ResetState();
+    framework::VeltoParseJsonConfig::ResetState();
+    Downloader::nextSceneName.clear();
+  }
+
+  // The downloader switched on in the configuration, with that next scene.
+  void Configure(const std::string& nextScene) {
+    engine::JsonValue project = framework_test::ShippedJson("velto_project.txt");
+    project.Set("enable_asset_bundles", true).Set("asset_bundles_next_scene", nextScene);
+    data_.Write("velto_project.txt", project);
+  }
+  void WriteInfo(std::uint64_t size, int version, std::uint32_t crc) {
+    data_.Write("AssetBundles/Linux/info.json", "{\"size\": " + std::to_string(size) +
+                                                    ", \"version\": " + std::to_string(version) +
+                                                    ", \"checksum\": " + std::to_string(crc) + "}");
+  }
+  void InstallPackage(const std::string& bytes) { data_.Write("AssetBundles/Linux/package", bytes); }
+
+  // Runs from the bootstrap scene until the downloader has come and gone; the progress events it
+  // raised. Scene loads are counted by name.
+  int Run() {
+    Reset();
+    testing_support::World world;
+    world.engine().AddSystem(std::make_unique<engine::WebSystem>());
+    int progressEvents = 0;
+    const auto h = Downloader::loadingProgress.Subscribe([&](float) { ++progressEvents; });
+    loads.clear();
+    const auto hl = engine::SceneManager::sceneLoaded.Subscribe([&](const std::string& name, int) { ++loads[name]; });
+    world.LoadList(
+        {{"SceneCustomCode",
+          [] { engine::Node::Create("CustomResourcesManager").AddComponent<framework::CustomResourcesManager>(); }},
+         {"Console", [] { engine::Node::Create("Console Root"); }},
+         {"Other", [] {}}});
+    bool seen = false;
+    for (int frame = 0; frame < 3000; ++frame) {
+      seen = seen || Downloader::Instance;
+      if (seen && !Downloader::Instance && engine::SceneManager::ActiveSceneName() != "SceneCustomCode") break;
+      world.Step();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(seen) << "the host never created the downloader";
+    activeScene = engine::SceneManager::ActiveSceneName();
+    Downloader::loadingProgress.Unsubscribe(h);
+    engine::SceneManager::sceneLoaded.Unsubscribe(hl);
+    return progressEvents;
+  }
+
+  framework_test::DataFolder data_;
+  fs::path bundle_;
+  content_test::TestPackage package_;
+  std::map<std::string, int> loads;
+  std::string activeScene;
+};
+
+TEST_F(AssetBundleRunTest, FetchesOnceReportsProgressAndOpensTheNextScene) {
+  WriteInfo(package_.bytes.size(), 2, package_.crc);
+  InstallPackage(package_.bytes);
+  LogLines log;
+  std::vector<std::string> speeds, times;
+  const auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
+  const auto ht = Downloader::loadingTime.Subscribe([&](const std::string& t) { times.push_back(t); });
+  // The progress routine reports once as soon as the fetch starts, before any frame can finish it.
+  const int events = Run();
+  Downloader::loadingSpeed.Unsubscribe(hs);
+  Downloader::loadingTime.Unsubscribe(ht);
+  EXPECT_EQ(activeScene, "Console");
+  EXPECT_EQ(loads["Console"], 1);
+  EXPECT_GE(events, 1);
+  EXPECT_EQ(speeds.size(), static_cast<std::size_t>(events));
+  EXPECT_EQ(times.size(), static_cast<std::size_t>(events));
+  const double kb = std::nearbyint(package_.bytes.size() / 1024.0 * 100) / 100;
+  EXPECT_TRUE(
+      log.Has("CustomResourceManager: AssetBundle size: " + engine::JsonValue::NumberText(kb) + " KB, version: 2",
+              engine::LogLevel::Info));
+  EXPECT_TRUE(
+      log.Has("CustomResourceManager: AssetBundle successfully cached: \n/Console\n/Extra\n", engine::LogLevel::Info));
+  EXPECT_EQ(log.Errors(), 0u);
+  EXPECT_EQ(engine::Resources::LoadText("Snd/Extra/loop"), "extra");
+
+  // A second start finds the package cached: no progress at all, and the file is never read.
+  fs::remove(bundle_ / "package");
+  LogLines again;
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(activeScene, "Console");
+  EXPECT_TRUE(again.Contains("AssetBundle successfully cached"));
+
+  // A new version in the info file replaces the cached one.
+  const content_test::TestPackage v3 =
+      content_test::MakePackage(fs::path(data_.path()) / "work", 3, {{"Snd/Extra/loop.txt", "three"}});
+  InstallPackage(v3.bytes);
+  WriteInfo(v3.bytes.size(), 3, v3.crc);
+  Run();
+  EXPECT_EQ(engine::ContentCache::CachedVersion(Downloader::outputPath + "/package"), 3);
+  EXPECT_EQ(engine::Resources::LoadText("Snd/Extra/loop"), "three");
+}
+
+TEST_F(AssetBundleRunTest, CorruptPackageCachesNothingAndTheConsoleStillOpens) {
+  std::string corrupt = package_.bytes;
+  corrupt[100] ^= 1;
+  InstallPackage(corrupt);
+  WriteInfo(package_.bytes.size(), 2, package_.crc);
+  LogLines log;
+  Run();
+  EXPECT_EQ(activeScene, "Console");
+  EXPECT_FALSE(log.Contains("successfully cached"));
+  EXPECT_TRUE(log.Contains("CustomResourceManager: The package's CRC-32 is"));
+  EXPECT_FALSE(engine::ContentCache::IsCached(Downloader::outputPath + "/package"));
+}
+
+TEST_F(AssetBundleRunTest, KeysAreReadOneByOne) {
+  InstallPackage(package_.bytes);
   struct Case {
     const char* info;
     double size;
@@ -165,6 +312,9 @@ TEST(AssetBundleInfoTest, KeysAreReadOneByOne) {
        {"Key 'size' not found at info.json!\n", "Key 'version' not found at info.json!\n",
         "Key 'checksum' not found at info.json!\n"}},
   };
+  // A host to log through; the downloader's keys are applied without running it.
+  testing_support::World world;
+  world.Load([] { engine::Node::Create("Host").AddComponent<framework::CustomResourcesManager>(); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.info);
     LogLines log;
@@ -174,151 +324,47 @@ TEST(AssetBundleInfoTest, KeysAreReadOneByOne) {
     EXPECT_EQ(d.sizeUnit, c.unit);
     EXPECT_EQ(d.version, c.version);
     EXPECT_EQ(d.checksum, c.checksum);
-    std::size_t errors = 0;
-    for (const auto& [text, level] : log.lines)
-      if (level == engine::LogLevel::Error) ++errors;
-    EXPECT_EQ(errors, c.errors.size());
+    EXPECT_EQ(log.Errors(), c.errors.size());
     for (const char* e : c.errors) EXPECT_TRUE(log.Contains(std::string("CustomResourceManager: ") + e)) << e;
   }
 }
 
-// The downloader in a running world: a data folder with AssetBundles/Linux, a cache folder, and
-// a build list of the bootstrap scene (holding the downloader), "Console" and "Other".
-class AssetBundleRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("twindeck-bundles-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    bundle_ = dir_ / "data" / "AssetBundles" / "Linux";
-    fs::create_directories(bundle_);
-    oldData_ = engine::Paths::DataPath();
-    engine::Paths::SetDataPath((dir_ / "data").string());
-    engine::ContentCache::SetRoot((dir_ / "cache").string());
-    Downloader::nextSceneName = "Console";
-    package_ = content_test::MakePackage(dir_ / "work", 2, {{"Snd/Extra/loop.txt", "extra"}},
-                                         {"Assets/Scenes/Console", "Extra"});
-  }
-  void TearDown() override {
-    engine::SceneManager::UnloadAll();
-    for (const auto& root : engine::Resources::MountedRoots()) engine::Resources::Unmount(root);
-    engine::Paths::SetDataPath(oldData_);
-    Downloader::nextSceneName.clear();
-    fs::remove_all(dir_);
-  }
-
-  void WriteInfo(std::uint64_t size, int version, std::uint32_t crc) {
-    std::ofstream(bundle_ / "info.json") << "{\"size\": " << size << ", \"version\": " << version
-                                         << ", \"checksum\": " << crc << "}";
-  }
-  void InstallPackage(const std::string& bytes) { std::ofstream(bundle_ / "package", std::ios::binary) << bytes; }
-
-  // Runs the bootstrap scene until another scene is active; the progress events it saw.
-  int Run(testing_support::World& world, const std::function<void(int frame)>& eachFrame = {}) {
-    world.engine().AddSystem(std::make_unique<engine::WebSystem>());
-    int progressEvents = 0;
-    const auto h = Downloader::loadingProgress.Subscribe([&](float) { ++progressEvents; });
-    world.LoadList(
-        {{"SceneCustomCode", [] { engine::Node::Create("CustomResourcesManager").AddComponent<Downloader>(); }},
-         {"Console", [] { engine::Node::Create("Console Root"); }},
-         {"Other", [] {}}});
-    for (int frame = 0; frame < 3000 && engine::SceneManager::ActiveSceneName() == "SceneCustomCode"; ++frame) {
-      if (eachFrame) eachFrame(frame);
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    Downloader::loadingProgress.Unsubscribe(h);
-    return progressEvents;
-  }
-
-  fs::path dir_, bundle_;
-  std::string oldData_;
-  content_test::TestPackage package_;
-};
-
-TEST_F(AssetBundleRunTest, FetchesOnceReportsProgressAndOpensTheNextScene) {
-  WriteInfo(package_.bytes.size(), 2, package_.crc);
-  InstallPackage(package_.bytes);
-  LogLines log;
-  std::vector<std::string> speeds, times;
-  const auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
-  const auto ht = Downloader::loadingTime.Subscribe([&](const std::string& t) { times.push_back(t); });
-  {
-    testing_support::World world;
-    // The progress routine reports once as soon as the fetch starts, before any frame can finish it.
-    const int events = Run(world);
-    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Console");
-    EXPECT_GE(events, 1);
-    EXPECT_EQ(speeds.size(), static_cast<std::size_t>(events));
-    EXPECT_EQ(times.size(), static_cast<std::size_t>(events));
-    EXPECT_TRUE(log.Has("CustomResourceManager: AssetBundle size: " +
-                            engine::JsonValue::NumberText(std::round(package_.bytes.size() / 1024.0 * 100) / 100) +
-                            " KB, version: 2",
-                        engine::LogLevel::Info));
-    EXPECT_TRUE(log.Has("CustomResourceManager: AssetBundle successfully cached: \n/Console\n/Extra\n",
-                        engine::LogLevel::Info));
-    EXPECT_EQ(engine::Resources::LoadText("Snd/Extra/loop"), "extra");
-    EXPECT_EQ(Downloader::Instance, nullptr);
-  }
-  Downloader::loadingSpeed.Unsubscribe(hs);
-  Downloader::loadingTime.Unsubscribe(ht);
-
-  // A second start finds the package cached: no progress at all, and the file is never read.
-  fs::remove(bundle_ / "package");
-  LogLines again;
-  testing_support::World world;
-  EXPECT_EQ(Run(world), 0);
-  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Console");
-  EXPECT_TRUE(again.Contains("AssetBundle successfully cached"));
-}
-
-TEST_F(AssetBundleRunTest, CorruptPackageCachesNothingAndTheConsoleStillOpens) {
-  std::string corrupt = package_.bytes;
-  corrupt[100] ^= 1;
-  InstallPackage(corrupt);
-  WriteInfo(package_.bytes.size(), 2, package_.crc);
-  LogLines log;
-  testing_support::World world;
-  Run(world);
-  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Console");
-  EXPECT_FALSE(log.Contains("successfully cached"));
-  EXPECT_TRUE(log.Contains("CRC-32"));
-  EXPECT_FALSE(engine::ContentCache::IsCached(Downloader::outputPath + "/package"));
-}
-
 TEST_F(AssetBundleRunTest, MissingChecksumFetchesUnverifiedWithAWarning) {
   InstallPackage(package_.bytes);
-  std::ofstream(bundle_ / "info.json") << "{\"size\": " << package_.bytes.size() << ", \"version\": 2}";
+  data_.Write("AssetBundles/Linux/info.json",
+              "{\"size\": " + std::to_string(package_.bytes.size()) + ", \"version\": 2}");
   LogLines log;
-  testing_support::World world;
-  Run(world);
+  Run();
   EXPECT_TRUE(log.Has("CustomResourceManager: The package has no checksum; it is fetched unverified",
                       engine::LogLevel::Warning));
   EXPECT_TRUE(log.Contains("AssetBundle successfully cached"));
 }
 
-TEST_F(AssetBundleRunTest, UnknownOrEmptyNextSceneOpensSceneOne) {
+TEST_F(AssetBundleRunTest, AnUnknownNextSceneOpensSceneOneAndAnEmptyOneLeavesItToTheHost) {
   InstallPackage(package_.bytes);
   WriteInfo(package_.bytes.size(), 2, package_.crc);
-  for (const char* name : {"", "Nowhere"}) {
-    SCOPED_TRACE(name);
-    Downloader::nextSceneName = name;
+  struct Case {
+    const char* name;
+    const char* error;
+  };
+  for (const Case c :
+       {Case{"Nowhere", "'Nowhere', is not in the build; opening scene 1"}, Case{"", "'', is not in the build"}}) {
+    SCOPED_TRACE(c.name);
+    Configure(c.name);
     LogLines log;
-    testing_support::World world;
-    Run(world);
-    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Console");
-    EXPECT_TRUE(log.Contains("is not in the build; opening scene 1"));
-    engine::SceneManager::UnloadAll();
+    Run();
+    EXPECT_EQ(activeScene, "Console");
+    EXPECT_EQ(loads["Console"], 1);
+    EXPECT_TRUE(log.Contains(c.error));
   }
 }
 
 TEST_F(AssetBundleRunTest, NoInfoFileStillFetchesWithDefaultsAndOpensTheNextScene) {
   InstallPackage(package_.bytes);
-  Downloader::nextSceneName = "Other";
+  Configure("Other");
   LogLines log;
-  testing_support::World world;
-  Run(world);
-  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Other");
+  Run();
+  EXPECT_EQ(activeScene, "Other");
   EXPECT_TRUE(log.Contains("info.json"));
   EXPECT_TRUE(log.Has("CustomResourceManager: AssetBundle size: 0 B, version: 1", engine::LogLevel::Info));
 }

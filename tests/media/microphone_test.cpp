@@ -15,6 +15,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/paths.h"
 #include "media/microphone_record.h"
 #include "media/save_wav.h"
 #include "media_test_files.h"
@@ -152,14 +153,20 @@ TEST_F(MicrophoneDiskTest, SegmentsJoinIntoOneClipThatIsSavedWhenTheRecordingSto
   EXPECT_EQ(s.mic->clip->channels(), 1);
   EXPECT_EQ(s.mic->clip->frequency(), 44100);
   CaptureAtLeast(*s.mic, 2205);
-  s.mic->Pause();  // right after the start: 0.05 s are kept
-  ASSERT_EQ(log.Trims(), (std::vector<size_t>{2205}));
+  // Each segment holds what the device captured up to the pause, whatever the frame clock
+  // says (no frame has passed here), and only that: no silent tail.
+  s.mic->Pause();
+  ASSERT_EQ(log.Trims().size(), 1u);
+  const size_t first = log.Trims()[0];
+  EXPECT_GE(first, 2205u);
+  ASSERT_LT(first, tone_.size());
   ASSERT_TRUE(s.mic->clip2);
   EXPECT_FALSE(s.mic->clip);
   EXPECT_EQ(s.mic->clip2->name(), "RecordedSound");
   EXPECT_EQ(s.mic->clip2->channels(), 2);
   EXPECT_EQ(s.mic->clip2->frequency(), 22050);
-  ASSERT_EQ(s.mic->clip2->samples(), 1102u);
+  const size_t firstFrames = first / 2;
+  ASSERT_EQ(s.mic->clip2->samples(), firstFrames);
   auto joined = Samples(s.mic->clip2);
   for (size_t i = 0; i < joined.size(); ++i) ASSERT_EQ(joined[i], tone_[i]) << i;
 
@@ -171,13 +178,15 @@ TEST_F(MicrophoneDiskTest, SegmentsJoinIntoOneClipThatIsSavedWhenTheRecordingSto
   s.mic->Pause();
   ASSERT_EQ(log.Trims().size(), 2u);
   const size_t n = log.Trims()[1];
-  EXPECT_NEAR(double(n), 29.0 / 60 * 44100, 1.0);
-  const size_t frames = (n + 2 * 1102 + 44100 - 22050) / 2;
+  EXPECT_GE(n, 22050u) << "the capture's length, not the 29 frames' 21,315 samples";
+  ASSERT_LT(n, tone_.size());
+  const size_t frames = (n + 2 * firstFrames + 44100 - 22050) / 2;
   ASSERT_EQ(s.mic->clip2->samples(), frames);
   // The new segment starts one frame before the end of the first; half a second of silence ends it.
   joined = Samples(s.mic->clip2);
-  for (size_t i = 0; i < n / 2 * 2; ++i) ASSERT_EQ(joined[2 * 1101 + i], tone_[i]) << i;
-  for (size_t i = 2 * 1101 + n / 2 * 2; i < joined.size(); ++i) ASSERT_EQ(joined[i], 0.0f) << i;
+  const size_t at = 2 * (firstFrames - 1);
+  for (size_t i = 0; i < n / 2 * 2; ++i) ASSERT_EQ(joined[at + i], tone_[i]) << i;
+  for (size_t i = at + n / 2 * 2; i < joined.size(); ++i) ASSERT_EQ(joined[i], 0.0f) << i;
 
   s.mic->StopRecording();  // while paused: nothing more to join
   EXPECT_EQ(log.Trims().size(), 2u);
@@ -206,6 +215,38 @@ TEST_F(MicrophoneDiskTest, ARecordingStopsByItselfJustBeforeTheLimit) {
   EXPECT_NEAR(s.mic->recordingTime, 0.9f - 1.0f / 60, 1.0f / 60 + 1e-4f);
   s.FinishSaves();
   EXPECT_FALSE(fs::is_empty(music_.path()));
+}
+
+}  // namespace
+
+namespace {
+
+// The music folder refuses the file: the microphone keeps its recording (the mix recorder's
+// dialog is not involved) and its retry writes it into the persistent data folder.
+TEST_F(MicrophoneDiskTest, AFailedSaveKeepsTheRecordingAndItsRetrySavesItInTheAppFolder) {
+  const std::string persistentBefore = engine::Paths::PersistentDataPath();
+  media_test::TempDir persistent;
+  engine::Paths::SetPersistentDataPath(persistent.path());
+  {
+    MicScene s("/proc/self/fdinfo");  // a folder no one may create files in
+    s.mic->StartRecording();
+    CaptureAtLeast(*s.mic, 4410);
+    s.mic->StopRecording();
+    s.FinishSaves();
+    ASSERT_TRUE(s.mic->unsaved);
+    EXPECT_NE(s.mic->unsavedReason.find("/proc/self/fdinfo"), std::string::npos) << s.mic->unsavedReason;
+    const size_t frames = s.mic->unsaved->samples();
+    EXPECT_GE(frames, 2205u);
+    s.mic->RetrySave();
+    s.FinishSaves();
+    EXPECT_FALSE(s.mic->unsaved);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(persistent.path())) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].filename().string().starts_with("mic_"));
+    EXPECT_EQ(media_test::ReadBytes(files[0].string()).size(), 44 + 4 * frames);
+  }
+  engine::Paths::SetPersistentDataPath(persistentBefore);
 }
 
 }  // namespace

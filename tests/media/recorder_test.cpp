@@ -109,8 +109,8 @@ TEST(RecorderTest, StopTurnsTheCapturedSamplesIntoTheRecordedClip) {
   s.recorder->StartRecording();
   s.recorder->Capture(Block(-5000), 2);
   s.recorder->StartRecording();  // starts again: the first block is gone
-  // Blocks are taken as interleaved stereo whatever the channel count says; they cross chunks.
-  const size_t blocks = AudioListenerRecorder::kChunkSamples * 2 / 512 + 3;
+  // Blocks are taken as interleaved stereo whatever the channel count says.
+  const size_t blocks = 67;
   for (size_t k = 0; k < blocks; ++k) s.recorder->Capture(Block(float(k * 512)), k % 2 ? 1 : 2);
   s.recorder->StopRecording();
   engine::Log::messageReceived.Unsubscribe(sub);
@@ -141,7 +141,8 @@ TEST(RecorderTest, StopTurnsTheCapturedSamplesIntoTheRecordedClip) {
   EXPECT_EQ(media_test::ReadBytes(dir / "empty.wav").size(), 44u);
 }
 
-TEST(RecorderTest, AMinuteTakesAtMost21AndAHalfMegabytesAndNothingIsDropped) {
+// A minute's float size plus the headroom made resident ahead of the capture.
+TEST(RecorderTest, AMinuteTakesItsFloatSizePlusTheHeadroomAndNothingIsDropped) {
   RecorderScene s;
   s.recorder->duration = 3601;
   s.recorder->StartRecording();
@@ -153,31 +154,45 @@ TEST(RecorderTest, AMinuteTakesAtMost21AndAHalfMegabytesAndNothingIsDropped) {
   }
   EXPECT_EQ(s.recorder->droppedSamples(), 0u);
   EXPECT_EQ(s.recorder->capturedSamples(), blocks * 512);
-  EXPECT_LE(double(s.recorder->bufferBytes()), 21.5e6);
+  const double headroom = AudioListenerRecorder::kHeadroomSeconds * 44100 * 8;
+  EXPECT_LE(double(s.recorder->bufferBytes()), double(blocks * 512 * 4) + headroom + 4096);
+  s.recorder->StopRecording();
+  EXPECT_LE(double(s.voice->clip()->sampleBytes()), double(blocks * 512 * 4) + 4096) << "trimmed, not copied";
 }
 
-TEST(RecorderTest, AStalledMainThreadLosesSamplesInsteadOfAllocating) {
+// The main thread stalls (no frame) for five seconds of output: nothing is lost. Only samples
+// past the recording's reserved room are dropped; they are counted and reported once a frame.
+TEST(RecorderTest, AStalledMainThreadLosesNothingAndOnlyTheReservedRoomLimitsTheCapture) {
   RecorderScene s;
   std::vector<std::string> warnings;
   const auto sub =
       engine::Log::messageReceived.Subscribe([&](const std::string& text, const std::string&, engine::LogLevel level) {
         if (level == engine::LogLevel::Warning) warnings.push_back(text);
       });
+  s.recorder->maxRecTime = 1;
+  s.recorder->duration = 2;
   s.recorder->StartRecording();
-  const size_t bytesBefore = s.recorder->bufferBytes();
-  const std::vector<float> block(512, 0.5f);
-  const size_t room = AudioListenerRecorder::kSpareChunks * AudioListenerRecorder::kChunkSamples;
-  for (size_t k = 0; k < room / 512 + 10; ++k) s.recorder->Capture(block, 2);
-  EXPECT_EQ(s.recorder->bufferBytes(), bytesBefore);
+  const size_t room = s.recorder->capacitySamples();
+  EXPECT_EQ(room, size_t((1 + AudioListenerRecorder::kMarginSeconds) * 44100) * 2);
+  std::vector<float> block(512);
+  size_t k = 0;
+  for (; k < 5 * 44100 / 256; ++k) {
+    for (size_t i = 0; i < block.size(); ++i) block[i] = float(k * 512 + i);
+    s.recorder->Capture(block, 2);
+  }
+  EXPECT_EQ(s.recorder->droppedSamples(), 0u);
+  EXPECT_EQ(s.recorder->capturedSamples(), k * 512);
+  for (; (k + 1) * 512 <= room + 10 * 512; ++k) s.recorder->Capture(block, 2);
   EXPECT_EQ(s.recorder->capturedSamples(), room);
-  EXPECT_EQ(s.recorder->droppedSamples(), 10u * 512);
+  EXPECT_EQ(s.recorder->droppedSamples(), k * 512 - room);
   s.world.Step();
   engine::Log::messageReceived.Unsubscribe(sub);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("5120"), std::string::npos);
-  // Room again after the frame: the recording goes on.
-  s.recorder->Capture(block, 2);
-  EXPECT_EQ(s.recorder->capturedSamples(), room + 512);
+  EXPECT_NE(warnings[0].find(std::to_string(k * 512 - room)), std::string::npos);
+  s.recorder->StopRecording();
+  std::vector<float> data(room);
+  ASSERT_TRUE(s.voice->clip()->GetData(data.data(), room / 2, 0));
+  for (size_t i = 0; i < 5 * 44100 / 256 * 512; ++i) ASSERT_EQ(data[i], float(i)) << i;
 }
 
 TEST(RecorderTest, WhatTheOutputPlaysIsWhatTheFileHolds) {

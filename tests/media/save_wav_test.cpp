@@ -1,7 +1,9 @@
 #include "media/save_wav.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -267,6 +269,7 @@ TEST(SaveWavTest, SavesOverSeveralFramesShowingProgressThenHidesSaving) {
   std::vector<std::string> completed;
   s.saver->saveCompleted.Subscribe([&](const std::string& p) { completed.push_back(p); });
   s.saving->alpha = 1;
+  s.saver->chunksPerFrame = 20;
   s.saver->Save(clip, dir / "long.wav");
   std::vector<float> seen;
   for (int guard = 0; s.saver->saving() && guard < 10000; ++guard) {
@@ -358,6 +361,97 @@ TEST(SaveWavFailureTest, DiskFullMidSaveRemovesThePartialFileAndKeepsTheRecordin
   EXPECT_EQ(problems & 4, 0) << "\"Saving\" stayed shown";
   EXPECT_EQ(problems & 8, 0) << "the recording was not kept";
   EXPECT_EQ(problems & 16, 0) << "saving again did not write the whole file";
+}
+
+}  // namespace
+
+namespace {
+
+// Left and right differ, so a swapped or shifted channel shows.
+engine::SoundClipPtr StereoRamp(size_t frames) {
+  std::vector<float> data(frames * 2);
+  for (size_t i = 0; i < frames; ++i) {
+    data[2 * i] = float(i % 1000) / 1000.0f - 0.5f;
+    data[2 * i + 1] = 0.25f * std::sin(float(i) * 0.01f);
+  }
+  return Clip(std::move(data), 2);
+}
+
+// What the file must hold: the final header, then every sample converted, in clip order.
+std::vector<uint8_t> ExpectedFile(const engine::SoundClipPtr& clip) {
+  std::vector<float> data(clip->samples() * size_t(clip->channels()));
+  clip->GetData(data.data(), clip->samples(), 0);
+  std::vector<int16_t> pcm(data.size());
+  SaveWav::Convert(data, pcm.data());
+  const auto header = SaveWav::Header(int64_t(44 + 2 * pcm.size()), clip->frequency(), clip->channels());
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  const auto* raw = reinterpret_cast<const uint8_t*>(pcm.data());
+  bytes.insert(bytes.end(), raw, raw + 2 * pcm.size());
+  return bytes;
+}
+
+TEST(SaveWavSafetyTest, TheFinalNameAppearsOnlyOnceTheWholeFileIsWritten) {
+  TempDir dir;
+  SaveScene s;
+  const auto clip = StereoRamp(20000);  // 20 chunks
+  const std::string path = dir / "rec_a.wav";
+  s.saver->chunksPerFrame = 3;
+  s.saver->Save(clip, path);
+  int framesWithPart = 0;
+  for (int guard = 0; s.saver->saving() && guard < 1000; ++guard) {
+    EXPECT_FALSE(fs::exists(path)) << "frame " << guard;
+    framesWithPart += fs::exists(path + ".part");
+    s.world.Step();
+  }
+  EXPECT_GE(framesWithPart, 5);
+  EXPECT_FALSE(fs::exists(path + ".part"));
+  EXPECT_EQ(ReadBytes(path), ExpectedFile(clip));
+}
+
+TEST(SaveWavSafetyTest, LeftoversOfAnInterruptedSaveAreRemovedUnlessASaveHoldsThem) {
+  TempDir dir;
+  const std::string stale = dir / "rec_01-02-03_04-05-06.wav.part";
+  const std::string busy = dir / "mic_01-02-03_04-05-06.wav.part";
+  for (const std::string name : {stale, busy, dir / "notes.part", dir / "rec_keep.wav"}) std::ofstream(name) << "RIFF";
+  const int fd = ::open(busy.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  // In a child process, as another running copy of the program would hold it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(SaveWav::RemoveLeftovers(dir.path()) == 1 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(fd);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(busy));
+  EXPECT_TRUE(fs::exists(dir / "notes.part"));
+  EXPECT_TRUE(fs::exists(dir / "rec_keep.wav"));
+
+  // A writer starting in a folder cleans it: the music folder's leftovers go.
+  SaveScene s;
+  engine::Node& other = engine::Node::Create("Writer");
+  other.AddComponent<SaveWav>().paths = {dir.path()};
+  s.world.Step();
+  EXPECT_FALSE(fs::exists(busy));
+}
+
+TEST(SaveWavSafetyTest, AWriterThatGoesAwayMidSaveFinishesTheFile) {
+  TempDir dir;
+  const auto first = StereoRamp(30000), second = StereoRamp(5000);
+  {
+    SaveScene s;
+    s.saver->chunksPerFrame = 1;
+    s.saver->Save(first, dir / "rec_1.wav");
+    s.saver->Save(second, dir / "rec_2.wav");
+    s.world.Step(2);
+    ASSERT_TRUE(s.saver->saving());
+    engine::Node::Destroy(&s.saver->node());
+    s.world.Step();
+  }
+  EXPECT_EQ(ReadBytes(dir / "rec_1.wav"), ExpectedFile(first));
+  EXPECT_EQ(ReadBytes(dir / "rec_2.wav"), ExpectedFile(second));
+  EXPECT_FALSE(fs::exists(dir / "rec_1.wav.part"));
 }
 
 }  // namespace

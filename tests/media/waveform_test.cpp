@@ -112,3 +112,34 @@ TEST(WaveformTest, PlayingRepaintsTheLastTenthOfASecondAndASeekRedrawsAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long clip's envelope comes from a worker: the first frames show the middle line, then the
+// envelope as a shorter clip gives it, drawn at the play position.
+TEST(WaveformTest, ALongClipsEnvelopeArrivesFromAWorkerAndIsDrawnAtThePlayPosition) {
+  const size_t frames = WaveRenderer::kInlineSamples;  // twice the inline limit in samples
+  std::vector<float> data(frames * 2);
+  for (size_t i = 0; i < frames; ++i) {
+    data[2 * i] = i < frames / 2 ? 0.1f : -0.4f;
+    data[2 * i + 1] = 0.3f;
+  }
+  auto clip = engine::SoundClip::CreateFloat("long", std::move(data), 2, 44100);
+  WaveScene s(clip);
+  s.voice->SetTime(clip->length() / 4);  // column 500
+  s.renderer->WaitForEnvelope();
+  ASSERT_TRUE(s.renderer->envelopeReady());
+  EXPECT_NEAR(s.renderer->a[10], (0.1f + 0.3f) / 2 * 200, 1e-2f);
+  EXPECT_NEAR(s.renderer->a[1990], (0.4f + 0.3f) / 2 * 200, 1e-2f);
+  EXPECT_EQ(s.At(499, 30), WaveRenderer::kPlayedInside);
+  EXPECT_EQ(s.At(499, 60), WaveRenderer::kPlayedOutside);
+  EXPECT_EQ(s.At(501, 30), WaveRenderer::kFuture);
+  EXPECT_EQ(s.At(1990, 60), WaveRenderer::kFuture);
+
+  // A renderer that goes away before its envelope arrives stops the worker.
+  WaveScene gone(clip);
+  engine::Node::Destroy(&gone.renderer->node());
+  gone.world.Step();
+}
+
+}  // namespace

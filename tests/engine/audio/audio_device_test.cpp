@@ -78,6 +78,19 @@ TEST(AudioDeviceTest, AudioOutWritesTheMasterOutputAsItPlays) {
   }
   std::ifstream in(path, std::ios::binary);
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  // The float header sox and other readers take without complaint: format 3 in an 18-byte
+  // format block, then "fact" with the frame count.
+  ASSERT_GT(bytes.size(), 58u);
+  auto u32 = [&](size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+  };
+  EXPECT_EQ(u32(16), 18u);
+  EXPECT_EQ(bytes[20], 3);
+  EXPECT_EQ(std::string(bytes.begin() + 38, bytes.begin() + 42), "fact");
+  EXPECT_EQ(u32(46), 30u * 735u);
+  EXPECT_EQ(u32(54), bytes.size() - 58);
+  EXPECT_EQ(u32(4), bytes.size() - 8);
   const DecodedAudio wav = DecodeAudio(bytes, AudioType::Wav, "out");
   ASSERT_TRUE(wav.clip) << wav.error;
   EXPECT_EQ(wav.clip->channels(), 2);

@@ -1,0 +1,170 @@
+// Content packages from a loopback server, three figures against their goals:
+//  - streaming a package into the cache (body to disk with its CRC-32) against the curl program
+//    fetching the same address in the same run (`curl -s -o`), median of several runs: >= 0.8;
+//  - the longest frame of a running engine while a whole load-or-fetch (stream, check, sync,
+//    unpack, index) of the package goes on: <= 50 ms;
+//  - the load of the same package once it is cached: <= 50 ms.
+// The full load-or-fetch time is printed too. Exits 1 when a goal is missed.
+//   bench_content_fetch [--mib N] [--runs N]
+#include <httplib.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/content/content_cache.h"
+#include "engine/content/package_archive.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/web/web_fetch.h"
+#include "engine/web/web_system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A package of 8 MiB files of pseudo-random bytes (nothing a disk or a cache could shortcut).
+std::string MakePackage(const fs::path& folder, long mib) {
+  std::mt19937_64 rng(42);
+  const fs::path source = folder / "source" / "Snd" / "Big";
+  fs::create_directories(source);
+  for (long done = 0, n = 0; done < mib; done += 8, ++n) {
+    std::vector<std::uint64_t> block((std::min<long>(8, mib - done) << 20) / 8);
+    for (auto& x : block) x = rng();
+    std::ofstream(source / ("part" + std::to_string(n) + ".bin"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
+  }
+  const std::string tar = (folder / "package").string();
+  std::string error;
+  if (!engine::PackageArchive::Write((folder / "source").string(), {1, {"Scenes/Big"}}, tar, error))
+    std::fprintf(stderr, "content_fetch: %s\n", error.c_str());
+  return tar;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long mib = 200;
+  int runs = 3;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--mib") mib = std::max(1L, std::atol(argv[i + 1]));
+    if (flag == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+  }
+  engine::Log::SetEchoToStderr(false);
+  const fs::path folder = fs::temp_directory_path() / ("twindeck-content-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string tarPath = MakePackage(folder, mib);
+  std::string body;
+  {
+    std::ifstream in(tarPath, std::ios::binary);
+    body.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+
+  httplib::Server server;
+  server.Get("/package", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(body.size(), "application/octet-stream",
+                             [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                               return sink.write(body.data() + offset, std::min<size_t>(length, 1 << 20));
+                             });
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/package";
+  engine::ContentCache::SetRoot((folder / "cache").string());
+  engine::ContentCache::Root();
+
+  engine::EngineOptions options;
+  options.headless = true;
+  engine::Engine eng(options);
+  auto& web = eng.AddSystem(std::make_unique<engine::WebSystem>());
+  bool ok = true;
+
+  // 1. Streaming into the cache folder with the CRC-32, against curl.
+  std::vector<double> oursSeconds, curlSeconds;
+  const std::string theirs = (folder / "curl.bin").string(), ours = (folder / "cache" / "stream.part").string();
+  for (int r = 0; r < runs; ++r) {
+    auto t0 = Clock::now();
+    ok = std::system(("curl -s -o '" + theirs + "' '" + url + "'").c_str()) == 0 && ok;
+    curlSeconds.push_back(Since(t0));
+    t0 = Clock::now();
+    uLong streamed = crc32(0L, Z_NULL, 0);
+    engine::HttpRequest request;
+    request.url = url;
+    engine::WebFetch fetch = engine::WebFetch::ToFile(request, ours, [&](std::string_view b) {
+      streamed = crc32(streamed, reinterpret_cast<const Bytef*>(b.data()), static_cast<uInt>(b.size()));
+    });
+    while (!fetch.isDone()) {
+      web.BeginFrame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    oursSeconds.push_back(Since(t0));
+    ok = ok && fetch.error().empty() && streamed == crc && fs::file_size(ours) == body.size();
+    fs::remove(ours);
+    fs::remove(theirs);
+  }
+  const double ratio = Median(curlSeconds) / Median(oursSeconds);
+
+  // 2. A whole load-or-fetch while the engine runs frames of its own pace.
+  double longestFrame = 0, fetchSeconds = 0;
+  {
+    const auto t0 = Clock::now();
+    engine::ContentFetch fetch = engine::ContentCache::LoadFromCacheOrDownload(url, 1, crc, body.size());
+    while (!fetch.isDone()) {
+      const auto f0 = Clock::now();
+      eng.Frame(1.0 / 60);
+      (void)fetch.progress();
+      longestFrame = std::max(longestFrame, Since(f0));
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    fetchSeconds = Since(t0);
+    ok = ok && fetch.package() != nullptr;
+    if (!fetch.package()) std::printf("content_fetch: %s\n", fetch.error().c_str());
+  }
+
+  // 3. The same package from the cache.
+  std::vector<double> cachedSeconds;
+  for (int r = 0; r < runs; ++r) {
+    const auto t0 = Clock::now();
+    engine::ContentFetch cached = engine::ContentCache::LoadFromCacheOrDownload(url, 1, crc, body.size());
+    if (cached.package()) cached.package()->Mount();
+    cachedSeconds.push_back(Since(t0));
+    ok = ok && cached.fromCache();
+    if (cached.package()) cached.package()->Unmount();
+  }
+
+  server.stop();
+  serving.join();
+  fs::remove_all(folder);
+  const double cached = Median(cachedSeconds);
+  std::printf(
+      "content_fetch: %ld MiB package from loopback, median of %d: curl %.3f s, streamed into the cache with CRC-32 "
+      "%.3f s, speed ratio %.2f (goal >= 0.8)\n"
+      "content_fetch: whole load-or-fetch (stream, check, sync, unpack, index) %.3f s; longest frame meanwhile %.1f ms "
+      "(goal <= 50)\n"
+      "content_fetch: load from the cache %.2f ms (goal <= 50)\n",
+      mib, runs, Median(curlSeconds), Median(oursSeconds), ratio, fetchSeconds, longestFrame * 1000, cached * 1000);
+  if (!ok) std::printf("content_fetch: a fetch failed\n");
+  return ok && ratio >= 0.8 && longestFrame <= 0.05 && cached <= 0.05 ? 0 : 1;
+}
