@@ -22,6 +22,7 @@
 #include "events/policy.h"
 #include "events/sharing.h"
 #include "events/today.h"
+#include "events/velto_events_menu.h"
 #include "framework/velto_network.h"
 #include "framework/velto_parse_json_config.h"
 
@@ -148,8 +149,6 @@ std::int32_t DecodeReward(const std::string& text) {
 
 }  // namespace
 
-struct VeltoEvents::MenuHolder {};
-
 void VeltoEvents::isInitPlugin(std::function<void()> callback) {
   if (isInit) {
     callback();
@@ -192,7 +191,7 @@ void VeltoEvents::StartPlugin() {
   if (customCodeEnable) SyncFromHost(true);
   if (AutoInterstitial) {
     SubscribeForwarders();
-    autoInterstitialScenes = UpdateList(std::move(autoInterstitialScenes), false);
+    autoInterstitialScenes = AutoInterstitialScene::UpdateList(std::move(autoInterstitialScenes), false);
   }
   if (AutoPause) {
     sceneLoadedHandle_ = engine::SceneManager::sceneLoaded.Subscribe([this](const std::string&, int) {
@@ -321,12 +320,13 @@ void VeltoEvents::OnGUI() {
 }
 
 void VeltoEvents::DrawDebugMenu() {
-  if (!menu_) menu_ = std::make_shared<MenuHolder>();
+  if (!menu_) menu_ = BuildVeltoEventsMenu();
+  menu_->Show();
 }
 
 void VeltoEvents::CloseDebugMenu() {
   DebugMenu = false;
-  ccDebugMenu = false;
+  if (menu_) menu_->Reset();
 }
 
 void VeltoEvents::OnDestroy() {

@@ -17,9 +17,13 @@
 #include "engine/core/component.h"
 #include "engine/core/device.h"
 #include "engine/core/event.h"
-#include "events/update_list.h"
+#include "framework/auto_interstitial_scene.h"
+#include "framework/menu.h"
 
 namespace events {
+
+using framework::AutoInterstitialScene;
+using framework::AutoInterstitialSceneList;
 
 class VeltoEvents : public engine::Component {
  public:
@@ -95,8 +99,10 @@ class VeltoEvents : public engine::Component {
   static void isInitPlugin(std::function<void()> callback);
   // The host calls it when the application goes inactive.
   void OnApplicationInactive();
+  // The plugin's debug menu, built on first use; closing clears DebugMenu and reopens at "Main".
   void DrawDebugMenu();
   void CloseDebugMenu();
+  framework::Menu* debugMenu() const { return menu_.get(); }
 
   static void OnNewScene() { NewSceneEvent.Raise(); }
   static void OnPauseEvent() { PauseEvent.Raise(); }
@@ -148,8 +154,7 @@ class VeltoEvents : public engine::Component {
   engine::EventHandle loadedHandle_ = 0;
   engine::EventHandle failedHandle_ = 0;
   engine::RoutineHandle statusRoutine_ = 0;
-  struct MenuHolder;
-  std::shared_ptr<MenuHolder> menu_;
+  std::unique_ptr<framework::Menu> menu_;
 };
 
 }  // namespace events

@@ -5,6 +5,7 @@ namespace app {
 void RegisterPlugins() {
   RegisterAssetBundlesPlugin();
   RegisterCustomQualitySetupPlugin();
+  RegisterVeltoEventsPlugin();
   RegisterVeltoLoggerConsolePlugin();
 }
 

@@ -11,5 +11,6 @@ void RegisterPlugins();
 void RegisterAssetBundlesPlugin();
 void RegisterCustomQualitySetupPlugin();
 void RegisterVeltoLoggerConsolePlugin();
+void RegisterVeltoEventsPlugin();
 
 }  // namespace app

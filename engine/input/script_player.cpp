@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/ui/collider.h"
 #include "engine/ui/widget.h"
@@ -22,9 +23,10 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// Words separated by blanks; "double quotes" keep blanks inside one word.
-std::vector<std::string> Split(const std::string& s) {
-  std::vector<std::string> out;
+// Words separated by blanks; "double quotes" keep blanks inside one word, and what follows the
+// closing quote up to the next blank belongs to the word too ("Pad 3"#2). False when a quote is
+// not closed.
+bool Split(const std::string& s, std::vector<std::string>& out) {
   std::size_t i = 0;
   while (i < s.size()) {
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
@@ -32,14 +34,57 @@ std::vector<std::string> Split(const std::string& s) {
     std::string word;
     if (s[i] == '"') {
       const auto close = s.find('"', i + 1);
-      word = s.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
-      i = close == std::string::npos ? s.size() : close + 1;
-    } else {
-      while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) word += s[i++];
+      if (close == std::string::npos) return false;
+      word = s.substr(i + 1, close - i - 1);
+      i = close + 1;
     }
+    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) word += s[i++];
     out.push_back(word);
   }
-  return out;
+  return true;
+}
+
+// "NAME#N" names the N-th node called NAME (from 1); plain NAME is the first.
+bool SplitIndex(std::string& node, int& index) {
+  index = 1;
+  const auto hash = node.rfind('#');
+  if (hash == std::string::npos || hash + 1 == node.size()) return true;
+  const std::string digits = node.substr(hash + 1);
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return true;
+  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+  if (r.ec != std::errc() || index < 1) return false;
+  node.resize(hash);
+  return !node.empty();
+}
+
+void CollectNamed(Node& node, std::string_view name, std::vector<Node*>& out) {
+  if (node.isDestroyed()) return;
+  if (node.name == name) out.push_back(&node);
+  for (const auto& child : node.children()) CollectNamed(*child, name, out);
+}
+
+// The index-th node (from 1) of that name or path, in scene order: depth first, the active
+// scene before the persistent one.
+Node* FindNth(const std::string& nameOrPath, int index) {
+  if (index == 1) return Node::Find(nameOrPath);
+  std::vector<Node*> found;
+  const auto slash = nameOrPath.rfind('/');
+  if (slash != std::string::npos) {
+    Node* parent = Node::Find(nameOrPath.substr(0, slash));
+    const std::string name = nameOrPath.substr(slash + 1);
+    if (parent)
+      for (const auto& child : parent->children())
+        if (!child->isDestroyed() && child->name == name) found.push_back(child.get());
+  } else {
+    for (Scene* scene : {SceneManager::ActiveScene(), SceneManager::PersistentScene()})
+      if (scene)
+        for (Node* root : scene->RootNodes()) CollectNamed(*root, nameOrPath, found);
+  }
+  return index <= static_cast<int>(found.size()) ? found[index - 1] : nullptr;
+}
+
+bool IsPointer(const std::string& verb) {
+  return verb == "tap" || verb == "press" || verb == "release" || verb == "drag";
 }
 
 bool Number(const std::string& s, double& out) {
@@ -81,11 +126,12 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
     ++lineNo;
     std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> w = Split(line);
     auto fail = [&](const std::string& why) {
       error = "script line " + std::to_string(lineNo) + ": " + why + " (" + line + ")";
       return false;
     };
+    std::vector<std::string> w;
+    if (!Split(line, w)) return fail("a double quote is not closed");
     std::size_t i = 0;
     if (w[0] == "at") {
       if (w.size() < 3 || !Number(w[1], time) || time < 0) return fail("'at' wants a time in seconds and an action");
@@ -129,15 +175,22 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
     } else {
       return fail("unknown action '" + a.verb + "'");
     }
+    if (IsPointer(a.verb)) {
+      if (!SplitIndex(a.node, a.index)) return fail("'#' wants a node number from 1");
+      // One pointer cannot do two things in one frame; the second would be lost.
+      for (auto it = actions_.rbegin(); it != actions_.rend() && it->time == a.time; ++it)
+        if (IsPointer(it->verb)) return fail("a second pointer action at the time of line " + std::to_string(it->line));
+    }
     actions_.push_back(std::move(a));
   }
   return true;
 }
 
 bool ScriptPlayer::NodeCenter(const Action& a, Vec2& out) {
-  Node* n = Node::Find(a.node);
+  Node* n = FindNth(a.node, a.index);
   if (!n || n->isDestroyed()) {
-    Log::Error("Script line " + std::to_string(a.line) + ": there is no node named '" + a.node + "'");
+    const std::string which = a.index > 1 ? " number " + std::to_string(a.index) : "";
+    Log::Error("Script line " + std::to_string(a.line) + ": there is no node" + which + " named '" + a.node + "'");
     failed_ = true;
     if (Engine* e = Engine::Instance()) e->Quit(2);
     return false;
@@ -217,8 +270,20 @@ void ScriptPlayer::Step(double now) {
     }
   }
   ongoing_.swap(still);
+  int pointerLine = 0;
   while (next_ < actions_.size() && actions_[next_].time <= now + 1e-9) {
-    if (!Run(actions_[next_++], now)) return;
+    const Action& a = actions_[next_++];
+    if (IsPointer(a.verb)) {
+      if (pointerLine != 0) {
+        Log::Error("Script line " + std::to_string(a.line) + ": a second pointer action in the frame of line " +
+                   std::to_string(pointerLine));
+        failed_ = true;
+        if (Engine* e = Engine::Instance()) e->Quit(2);
+        return;
+      }
+      pointerLine = a.line;
+    }
+    if (!Run(a, now)) return;
   }
 }
 

@@ -21,6 +21,7 @@ class ScriptPlayer {
     double time = 0;
     std::string verb;
     std::string node;
+    int index = 1;  // "NAME#N": the N-th node of that name
     Key key = Key::None;
     Vec2 delta;
     double seconds = 0.2;

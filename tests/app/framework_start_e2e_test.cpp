@@ -12,10 +12,10 @@ namespace {
 
 int RunStartUp(const app_tests::TempFolder& folder, const std::string& data) {
   app_tests::WriteFile(folder / "script.txt", "at 0.3 tap RightDisk\n");
-  return app_tests::RunProgram({app_tests::BuiltProgram("twindeck"), "--headless", "--fixed-dt", "--frames", "30",
-                                "--size", "640x360", "--script", folder / "script.txt", "--data", data,
-                                "--persistent", folder / "persistent"},
-                               folder / "out.txt", folder / "err.txt");
+  return app_tests::RunProgram(
+      {app_tests::BuiltProgram("twindeck"), "--headless", "--fixed-dt", "--frames", "30", "--size", "640x360",
+       "--script", folder / "script.txt", "--data", data, "--persistent", folder / "persistent"},
+      folder / "out.txt", folder / "err.txt");
 }
 
 TEST(FrameworkStartEndToEnd, TheHostStartsThePluginsAndOpensTheConsole) {
@@ -23,7 +23,8 @@ TEST(FrameworkStartEndToEnd, TheHostStartsThePluginsAndOpensTheConsole) {
   testing_support::CopyVeltoConfig(folder / "data");
   ASSERT_EQ(RunStartUp(folder, folder / "data"), 0) << app_tests::ReadFile(folder / "err.txt");
   const std::string log = app_tests::ReadFile(folder / "persistent/twindeck.log");
-  EXPECT_NE(log.find("[info] CustomResourceManager: Starts with plugins:\n    Velto Configs Parser\n    Custom Quality Setup\n    Velto Logger\n"),
+  EXPECT_NE(log.find("[info] CustomResourceManager: Starts with plugins:\n    Velto Configs Parser\n    Custom Quality "
+                     "Setup\n    Velto Events\n    Velto Logger\n"),
             std::string::npos)
       << log;
   // The script's tap found the console's platter: the console scene is running.

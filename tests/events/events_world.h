@@ -1,6 +1,7 @@
 #pragma once
-// A world whose bootstrap scene "SceneCustomCode" holds the events plugin, with the scenes "A",
-// "B" and "Marked" (whose root holds "NoNewSceneInterstitial") to move between.
+// A world on a clock of 1/64 s frames (half-second steps are whole frames) whose bootstrap scene "SceneCustomCode"
+// holds the events plugin, with the scenes "A", "B" and "Marked" (whose root holds "NoNewSceneInterstitial") to move
+// between.
 #include <functional>
 
 #include "engine/core/node.h"
@@ -14,7 +15,7 @@ class EventsWorld {
   // `configure` sets the component's fields before it wakes.
   explicit EventsWorld(std::function<void(events::VeltoEvents&)> configure = {},
                        const ConfigFolder::Edit& editProject = ConfigFolder::WithoutSceneList)
-      : statics(editProject) {
+      : statics(editProject), world(testing_support::World::HeadlessOptions(1.0 / 64)) {
     world.LoadList({{"SceneCustomCode",
                      [this, configure] {
                        plugin = &engine::Node::Create("Events").AddComponent<events::VeltoEvents>();

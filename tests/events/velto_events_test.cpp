@@ -109,7 +109,7 @@ TEST(VeltoEventsSceneTest, SceneRuleRaisesOnlyQualifyingChanges) {
   }
 }
 
-TEST(VeltoEventsSceneTest, ConfiguredScenesBecomeTheListAndTheInspectorUpdateMarksTheOthers) {
+TEST(VeltoEventsSceneTest, ConfiguredScenesBecomeThePluginsList) {
   EventsWorld w({}, [](engine::JsonValue& project) {
     project.Set("auto_interstitial_scenes", engine::JsonValue::Array{"B", "Console"});
   });
@@ -118,14 +118,6 @@ TEST(VeltoEventsSceneTest, ConfiguredScenesBecomeTheListAndTheInspectorUpdateMar
             (std::vector<events::AutoInterstitialScene>{{"B", false}, {"Console", false}}));
   for (const char* scene : {"A", "B", "A"}) w.Go(scene);
   EXPECT_EQ(w.NativeCalls("newScene"), 1);
-
-  // An existing list is kept as it is; from the inspector, names the configuration lacks are skipped.
-  auto mine = std::make_shared<std::vector<events::AutoInterstitialScene>>(
-      std::vector<events::AutoInterstitialScene>{{"A", false}, {"B", true}});
-  EXPECT_EQ(events::UpdateList(mine, false), mine);
-  EXPECT_EQ(events::UpdateList(mine, true), mine);
-  EXPECT_EQ(*mine, (std::vector<events::AutoInterstitialScene>{{"A", true}, {"B", false}}));
-  EXPECT_TRUE(events::UpdateList(nullptr, true)->empty());
 }
 
 TEST(VeltoEventsSceneTest, MarkedSceneStillBecomesTheCurrentLevel) {

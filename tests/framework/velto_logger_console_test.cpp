@@ -100,6 +100,13 @@ TEST_F(ConsoleTest, TheWindowFollowsItsSizeToggleAndClearEmptiesTheLists) {
   EXPECT_NEAR(console->windowRect.height, 680 - 1240.0f / 15, 0.01);
   const float unit = 1240.0f / 15;
   const float rowY = 20 + console->windowRect.height - 8 - unit / 2;
+  VeltoLoggerConsole::logs->front().stackTrace = "at the first line";
+  world->TapAt(Ui(28 + unit + 30, rowY));  // the " Collapse" checkbox, right of "FS"
+  world->Step();
+  EXPECT_TRUE(console->isCollapsed);
+  world->TapAt(Ui(420, rowY));  // "StackTrace"
+  world->Step();
+  EXPECT_TRUE(console->showStackTrace);
   world->TapAt(Ui(28 + unit / 2, rowY));  // "FS"
   world->Step();
   EXPECT_EQ(console->windowSize, VeltoLoggerConsole::WindowSize::HalfSize);
