@@ -106,6 +106,7 @@ void SoundPack::LoadRes2() { FillSlot(padSounds, engine::LoadAllClips("Snd/Onesh
 
 void SoundPack::AddTrack(const std::string& path, engine::Node* disk) {
   isLoaded = false;
+  loading.Raise(true);
   StartCoroutine(LoadAudioFile(path, disk));
 }
 
@@ -140,6 +141,7 @@ engine::Routine SoundPack::LoadAudioFile(std::string _path, engine::Node* disk) 
     if (auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr) voice->SetClip(new_clip);
   }
   isLoaded = true;
+  loading.Raise(false);
   engine::Resources::UnloadUnusedAssets();
 }
 

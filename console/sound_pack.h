@@ -12,6 +12,7 @@
 #include "console/track.h"
 #include "engine/audio/sound_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/node.h"
 #include "engine/core/routine.h"
 
@@ -52,6 +53,8 @@ class SoundPack : public engine::Component {
   engine::SoundClipPtr new_clip;
   // False while a deck-bound load runs; every such load sets it true when it ends.
   bool isLoaded = false;
+  // Raised with true when AddTrack starts loading a device file and with false once it is done.
+  engine::Event<bool> loading;
   std::string namePressedBtn;
 
   // Set with the scene.

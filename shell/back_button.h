@@ -20,7 +20,8 @@ using Action = std::function<void()>;
 
 class BackButton : public engine::Component {
  public:
-  static constexpr int menuScene = 1;
+  // The console: the launch scene at 1 stands before it and has no back key of its own.
+  static constexpr int menuScene = 2;
   static constexpr bool logEvents = true;
   // How long a back action blocks the back key, in unscaled seconds (a paused game keeps it live).
   static constexpr double kLockSeconds = 0.5;

@@ -26,6 +26,7 @@
 #include "engine/ui/texture_widget.h"
 #include "media/audio_listener_recorder.h"
 #include "media/microphone_record.h"
+#include "engine/ui/localization.h"
 #include "media/save_wav.h"
 #include "media/visualizer_init.h"
 #include "media/wave_renderer.h"
@@ -120,7 +121,8 @@ class RecordingStatus : public engine::Component {
   void Start() override {
     writer->saveCompleted.Subscribe([this](const std::string& path) {
       const std::filesystem::path p(path);
-      Show("Saved " + p.filename().string() + " in " + p.parent_path().string());
+      Show(engine::Localization::Format("save.saved", "Saved {0} in {1}",
+                                        {p.filename().string(), p.parent_path().string()}));
       if (IsTheMix(writer->lastOutcome().clip)) LetGoOfTheMix();
     });
     writer->saveFailed.Subscribe([this](const std::string&) {
@@ -128,11 +130,11 @@ class RecordingStatus : public engine::Component {
       // Microphone recordings have their own retry (the microphone button).
       if (!IsTheMix(failed.clip)) return;
       // The recording is still on "UI Root": offer the dialog again.
-      Show("The recording could not be saved");
+      Show(engine::Localization::Get("save.failed", "The recording could not be saved"));
       failure_ = failed.reason + (failed.folder.empty() ? std::string() : ": " + failed.folder);
       const std::string persistent = engine::Paths::PersistentDataPath();
       dialogView->optionalShown = !SameFolder(failed.folder, persistent);
-      dialogTitle->text = "Saving failed. Try again?";
+      dialogTitle->text = engine::Localization::Get("save.retry", "Saving failed. Try again?");
       if (auto* backdrop = dialog->GetComponent<engine::Sprite>()) backdrop->alpha = 1;
       shownBefore_ = false;
     });
@@ -152,7 +154,8 @@ class RecordingStatus : public engine::Component {
   void Update() override {
     if (recButton->isPlaying && !recorder->recOutput) recButton->Click();
     recTime->alpha = recorder->recOutput ? 1.0f : 0.0f;
-    if (recorder->recOutput) recTime->text = "REC " + Clock(recorder->timer);
+    if (recorder->recOutput)
+      recTime->text = engine::Localization::Format("rec.time", "REC {0}", {Clock(recorder->timer)});
     ReportLostSamples();
     const engine::Engine* engine = engine::Engine::Instance();
     const bool quitting = engine && engine->QuitRequested();
@@ -160,24 +163,25 @@ class RecordingStatus : public engine::Component {
     if (writer->saving() && quitting) saving->alpha = 1;
     if (saving->alpha > 0) {
       result->alpha = 0;
-      char text[64];
-      std::snprintf(text, sizeof text, quitting ? "Finishing the save before quitting %d %%" : "Saving %d %%",
-                    int(media::SaveWav::progress));
-      saving->text = writer->saving() ? text : "Saving";
+      const std::string percent = std::to_string(int(media::SaveWav::progress));
+      saving->text = !writer->saving() ? engine::Localization::Get("save.saving", "Saving")
+                     : quitting ? engine::Localization::Format("save.quitting", "Finishing the save before quitting {0} %",
+                                                               {percent})
+                                : engine::Localization::Format("save.progress", "Saving {0} %", {percent});
     }
     const auto* backdrop = dialog->GetComponent<engine::Sprite>();
     const bool shown = backdrop && backdrop->alpha > 0;
     if (shown && !shownBefore_) {
       if (failure_.empty()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.1f MB as a 16-bit WAV file", writer->GetEstimatedWavSizeMB(nullptr));
-        dialogSize->text = text;
+        char size[32];
+        std::snprintf(size, sizeof size, "%.1f", writer->GetEstimatedWavSizeMB(nullptr));
+        dialogSize->text = engine::Localization::Format("save.size", "{0} MB as a 16-bit WAV file", {size});
       } else {
         dialogSize->text = failure_;
       }
     }
     if (!shown) {
-      dialogTitle->text = "Save the recording?";
+      dialogTitle->text = engine::Localization::Get("save.title", "Save the recording?");
       failure_.clear();
       dialogView->optionalShown = false;
     }
@@ -200,7 +204,8 @@ class RecordingStatus : public engine::Component {
     if (lost <= lostShown_) return;
     lostShown_ = lost;
     const int ms = int(double(lost) / 2 / recorder->outputRate * 1000 + 0.5);
-    Show("The recording misses " + std::to_string(ms) + " ms: the computer could not keep up");
+    Show(engine::Localization::Format("rec.lost", "The recording misses {0} ms: the computer could not keep up",
+                                      {std::to_string(ms)}));
     resultLeft_ = 30;
   }
   void Show(const std::string& text) {
@@ -294,11 +299,12 @@ class MicrophoneButton : public engine::Component {
     auto* sprite = GetComponent<engine::Sprite>();
     if (sprite) sprite->spriteName = mic->Recording ? "BtnMicOn" : "BtnMic";
     if (mic->Recording) {
-      status->text = "MIC " + Clock(mic->recordingTime);
+      status->text = engine::Localization::Format("mic.time", "MIC {0}", {Clock(mic->recordingTime)});
       status->alpha = 1;
     } else if (mic->unsaved && messageLeft_ <= 0) {
       // Kept until it is saved: the next tap saves it again instead of recording.
-      status->text = "Microphone not saved (" + mic->unsavedReason + "). Tap to save again";
+      status->text = engine::Localization::Format("mic.unsaved", "Microphone not saved ({0}). Tap to save again",
+                                                  {mic->unsavedReason});
       status->alpha = 1;
     } else if (messageLeft_ > 0 && (messageLeft_ -= engine::Time::unscaledDeltaTime) > 0) {
       status->alpha = 1;
@@ -311,26 +317,26 @@ class MicrophoneButton : public engine::Component {
   void Toggle() {
     if (!mic->Recording && mic->unsaved) {
       mic->RetrySave();
-      status->text = "Saving the microphone";
+      status->text = engine::Localization::Get("mic.saving", "Saving the microphone");
       messageLeft_ = 3;
       return;
     }
     if (mic->Recording) {
       mic->StopRecording();
-      status->text = "Saving the microphone";
+      status->text = engine::Localization::Get("mic.saving", "Saving the microphone");
       messageLeft_ = 3;
       return;
     }
     mic->StartRecording();
     if (!mic->Recording) {
-      status->text = "No microphone";
+      status->text = engine::Localization::Get("mic.none", "No microphone");
       messageLeft_ = 3;
     }
   }
   double messageLeft_ = 0;
 };
 
-console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, const std::string& text, float x) {
+console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, const Tr& text, float x) {
   Node& node = Group(dialog, name, {x, -52});
   AddSprite(node, "BtnDialog", {170, 50}, kDepthDialogControl);
   node.AddComponent<engine::Button>().pressedSprite = "BtnDialogOn";
@@ -392,22 +398,22 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   dialog.AddComponent<engine::Panel>();
   dialog.AddComponent<engine::BoxCollider>();
   auto& dialogView = dialog.AddComponent<DialogView>();
-  auto& title = Text(dialog, "SaveDialogTitle", "Save the recording?", {0, 48}, 22, kTextBright, 380, kDepthDialogText);
+  auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380, kDepthDialogText);
   auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 22}, 14, kTextDim, 380, kDepthDialogText);
-  auto& save = DialogButton(dialog, "SaveBtn", "SAVE", -96);
+  auto& save = DialogButton(dialog, "SaveBtn", {"save.save", "SAVE"}, -96);
   save.dopObj1 = &root;
   save.dopObj2 = &dialog;
-  DialogButton(dialog, "CanselBtn", "CANCEL", 96).dopObj2 = &dialog;
+  DialogButton(dialog, "CanselBtn", {"save.cancel", "CANCEL"}, 96).dopObj2 = &dialog;
   // Offered after a failed save: the application's own folder, which is always writable.
   Node& fallback = Group(dialog, "SaveAppBtn", {0, -8});
   AddSprite(fallback, "BtnDialog", {260, 34}, kDepthDialogControl);
   auto& fallbackButton = fallback.AddComponent<engine::Button>();
   fallbackButton.pressedSprite = "BtnDialogOn";
-  Text(fallback, "SaveAppBtnText", "SAVE IN APP FOLDER", {}, 15, kTextBright, 240, kDepthDialogText);
+  Text(fallback, "SaveAppBtnText", Tr{"save.appfolder", "SAVE IN APP FOLDER"}, {}, 15, kTextBright, 240, kDepthDialogText);
   dialogView.optional = &fallback;
 
   // Progress and results in the line under the mixer's top buttons.
-  auto& saving = Text(root, "Saving", "Saving", {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
+  auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
   saving.alpha = 0;
   auto& result = Text(root, "SaveResult", "", {0, kStatusY}, 13, kTextDim, 380, kDepthDialogText);
   result.alpha = 0;

@@ -31,6 +31,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
 #include "native/event_service.h"
+#include "shell/ui_follow_us.h"
 
 #ifndef TWINDECK_VERSION
 #define TWINDECK_VERSION "0.0.0"
@@ -79,8 +80,8 @@ Node& TopButton(Node& root, const std::string& name, const std::string& sprite, 
 
 using Setter = void (console::DiskControl::*)(float);
 
-void EffectKnob(Node& panel, console::DiskControl& disk, const std::string& name, const std::string& text, Vec2 at,
-                float size, float defaultValue, Setter setter) {
+void EffectKnob(Node& panel, console::DiskControl& disk, const std::string& name, const Tr& text, Vec2 at, float size,
+                float defaultValue, Setter setter) {
   Node& node = Group(panel, name, at);
   AddSprite(node, "KnobBase", {size, size}, kDepthSideControl);
   node.AddComponent<engine::CircleCollider>().radius = size / 2;
@@ -109,21 +110,28 @@ Node* EffectsPanel(Node& root, const std::string& side) {
   panel.AddComponent<console::PanelSettings>();
 
   const bool left = side == "Left";
-  Text(panel, side + "EffectsTitle", left ? "LEFT DECK EFFECTS" : "RIGHT DECK EFFECTS", {0, 236}, 15,
-       left ? kCyan : kOrange, 300, kDepthSideText);
-  EffectKnob(panel, *control, side + "PitchKnob", "PITCH", {0, 148}, 96, 0.5f, &console::DiskControl::PitchEffect);
-  Text(panel, side + "EqualiserTitle", "EQUALISER", {0, 68}, 12, kTextBright, 200, kDepthSideText);
-  EffectKnob(panel, *control, side + "HighKnob", "HIGH", {-125, 8}, 70, 0.5f, &console::DiskControl::HighEffect);
-  EffectKnob(panel, *control, side + "MidKnob", "MID", {0, 8}, 70, 0.5f, &console::DiskControl::MidEffect);
-  EffectKnob(panel, *control, side + "LowKnob", "LOW", {125, 8}, 70, 0.5f, &console::DiskControl::LowEffect);
-  Text(panel, side + "FxTitle", "EFFECTS", {0, -82}, 12, kTextBright, 200, kDepthSideText);
-  EffectKnob(panel, *control, side + "FlangerKnob", "FLANGER", {-125, -145}, 76, 0,
-             &console::DiskControl::FlangerEffect);
-  EffectKnob(panel, *control, side + "EchoKnob", "ECHO", {0, -145}, 76, 0, &console::DiskControl::EchoEffect);
-  EffectKnob(panel, *control, side + "DistorKnob", "DISTORTION", {125, -145}, 76, 0,
-             &console::DiskControl::DistorEffect);
-  Text(panel, side + "EffectsHint", "drag a knob up or down, double-tap to reset", {0, -236}, 11, kTextDim, 380,
+  Text(panel, side + "EffectsTitle",
+       left ? Tr{"effects.title.left", "LEFT DECK EFFECTS"} : Tr{"effects.title.right", "RIGHT DECK EFFECTS"}, {0, 236},
+       15, left ? kCyan : kOrange, 300, kDepthSideText);
+  EffectKnob(panel, *control, side + "PitchKnob", Tr{"effects.pitch", "PITCH"}, {0, 148}, 96, 0.5f,
+             &console::DiskControl::PitchEffect);
+  Text(panel, side + "EqualiserTitle", Tr{"effects.equaliser", "EQUALISER"}, {0, 68}, 12, kTextBright, 200,
        kDepthSideText);
+  EffectKnob(panel, *control, side + "HighKnob", Tr{"effects.high", "HIGH"}, {-125, 8}, 70, 0.5f,
+             &console::DiskControl::HighEffect);
+  EffectKnob(panel, *control, side + "MidKnob", Tr{"effects.mid", "MID"}, {0, 8}, 70, 0.5f,
+             &console::DiskControl::MidEffect);
+  EffectKnob(panel, *control, side + "LowKnob", Tr{"effects.low", "LOW"}, {125, 8}, 70, 0.5f,
+             &console::DiskControl::LowEffect);
+  Text(panel, side + "FxTitle", Tr{"effects.effects", "EFFECTS"}, {0, -82}, 12, kTextBright, 200, kDepthSideText);
+  EffectKnob(panel, *control, side + "FlangerKnob", Tr{"effects.flanger", "FLANGER"}, {-125, -145}, 76, 0,
+             &console::DiskControl::FlangerEffect);
+  EffectKnob(panel, *control, side + "EchoKnob", Tr{"effects.echo", "ECHO"}, {0, -145}, 76, 0,
+             &console::DiskControl::EchoEffect);
+  EffectKnob(panel, *control, side + "DistorKnob", Tr{"effects.distortion", "DISTORTION"}, {125, -145}, 76, 0,
+             &console::DiskControl::DistorEffect);
+  Text(panel, side + "EffectsHint", Tr{"effects.hint", "drag a knob up or down, double-tap to reset"}, {0, -236}, 11,
+       kTextDim, 380, kDepthSideText);
   return &panel;
 }
 
@@ -187,7 +195,7 @@ void LinkGroups(const std::vector<console::OtherButtonControl*>& deck,
 
 // --- help tour ---------------------------------------------------------------------------------
 
-Node& TourLabel(Node& root, int index, const std::string& text, Vec2 at, float height = 104) {
+Node& TourLabel(Node& root, int index, const Tr& text, Vec2 at, float height = 104) {
   Node& bubble = Group(root, "TourLabel" + std::to_string(index), at);
   bubble.AddComponent<engine::Panel>().alpha = 0;
   AddSprite(bubble, "TourBubble", {580, height}, kDepthTourLabel);
@@ -210,18 +218,21 @@ void BuildTour(Node& root, console::OtherButtonControl* padsButton, console::Oth
   tour.btns[1] = padsButton;
   tour.btns[2] = effectsButton;
   tour.labels[1] = &TourLabel(root, 1,
-                              "Sample pads: tap a pad to play its sound once.\n"
-                              "Hold it a moment to loop it, tap it again to stop.",
+                              {"tour.pads",
+                               "Sample pads: tap a pad to play its sound once.\n"
+                               "Hold it a moment to loop it, tap it again to stop."},
                               {0, -130});
   tour.labels[2] = &TourLabel(root, 2,
-                              "Each deck's effects: pitch, equaliser, flanger, echo\n"
-                              "and distortion. Drag a knob up or down.",
+                              {"tour.effects",
+                               "Each deck's effects: pitch, equaliser, flanger, echo\n"
+                               "and distortion. Drag a knob up or down."},
                               {-190, 40});
   tour.labels[3] = &TourLabel(root, 3,
-                              "Pick a song in a deck's playlist, press play and drag\n"
-                              "the record to scratch. The crossfader blends the decks.\n"
-                              "Keys: Space play/pause the deck you touched last, Ctrl+O add a file,\n"
-                              "Ctrl+S save the recording, Ctrl+Q quit, Ctrl+= and Ctrl+- zoom.",
+                              {"tour.decks",
+                               "Pick a song in a deck's playlist, press play and drag\n"
+                               "the record to scratch. The crossfader blends the decks.\n"
+                               "Keys: Space play/pause the deck you touched last, Ctrl+O add a file,\n"
+                               "Ctrl+S save the recording, Ctrl+Q quit, Ctrl+= and Ctrl+- zoom."},
                               {0, 40}, 150);
 
   // The tour presents its panels by clicking their buttons: it starts from a console with every
@@ -238,7 +249,7 @@ Node& BuildSettings(Node& root) {
   auto& panel = AddSprite(panelNode, "SettingsPanel", {440, 260}, kDepthSettings);
   panelNode.AddComponent<engine::Panel>();
   panelNode.AddComponent<engine::BoxCollider>();  // takes the touches on it while shown
-  Text(panelNode, "SettingsTitle", "SETTINGS", {0, 96}, 18, kTextBright, 300, kDepthSettingsText);
+  Text(panelNode, "SettingsTitle", Tr{"settings.title", "SETTINGS"}, {0, 96}, 18, kTextBright, 300, kDepthSettingsText);
   Text(panelNode, "VersionLabel", std::string("Twin Deck ") + TWINDECK_VERSION, {0, 40}, 15, kTextDim, 300,
        kDepthSettingsText);
 
@@ -263,7 +274,13 @@ Node& BuildSettings(Node& root) {
   exit.AddComponent<engine::BoxCollider>();
   auto& exitButton = exit.AddComponent<engine::Button>();
   exitButton.pressedSprite = "BtnDialogOn";
-  Text(exit, "ExitText", "CLOSE", {}, 15, kTextBright, 150, kDepthSettingsText);
+  Text(exit, "ExitText", Tr{"settings.close", "CLOSE"}, {}, 15, kTextBright, 150, kDepthSettingsText);
+
+  // The follow-us toggle beside the microphone; its column opens upwards over the panel.
+  Node& follow = Group(panelNode, "FollowUsBtn", {-40, -22});
+  AddSprite(follow, "BtnFollow", {40, 40}, kDepthSettingsControl);
+  follow.AddComponent<engine::Button>().pressedSprite = "BtnFollowOn";
+  follow.AddComponent<shell::UIFollowUs>().links = shell::UIFollowUs::LinksFromData();
 
   auto& settings = TopButton(root, "SettingsBtn", "BtnSettings", 334).AddComponent<console::Settings>();
   settings.ExitCollider = &exitButton;

@@ -7,6 +7,7 @@
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
 #include "app/scenes/scene_pieces.h"
+#include "app/scenes/shell_overlays.h"
 #include "console/buttons_control.h"
 #include "console/desk_shortcuts.h"
 #include "console/disk_control.h"
@@ -109,6 +110,10 @@ engine::Label& TextNode(Node& parent, std::string name, std::string text, Vec2 p
                         engine::Color color = kTextDim, float width = 160) {
   return Text(parent, std::move(name), std::move(text), position, fontSize, color, width, kDepthText);
 }
+engine::Label& TextNode(Node& parent, std::string name, const Tr& text, Vec2 position, int fontSize,
+                        engine::Color color = kTextDim, float width = 160) {
+  return Text(parent, std::move(name), text, position, fontSize, color, width, kDepthText);
+}
 
 // The sprites of a console button: shown at start, the two its control switches between
 // (`off` and `on`), and one shown while it is held (buttons whose control never switches).
@@ -135,7 +140,7 @@ console::ButtonsControl& ConsoleButton(Node& parent, const std::string& name, Ve
 }
 
 // A pill-shaped mixer button with an icon drawn in its artwork and its name written beside it.
-console::ButtonsControl& PillButton(Node& parent, const std::string& name, const std::string& text, Vec2 position,
+console::ButtonsControl& PillButton(Node& parent, const std::string& name, const Tr& text, Vec2 position,
                                     const ButtonLook& look, Node* root) {
   auto& control = ConsoleButton(parent, name, position, {112, 41}, look, root, nullptr);
   TextNode(control.node(), name + "Text", text, {19, 0}, 12, kTextBright, 64);
@@ -274,7 +279,8 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   arm.localRotation = -side.outward * 20.3f;
   deck.control->needle = &needle;
 
-  TextNode(panel, side.name + "DeckName", side.left ? "LEFT DECK" : "RIGHT DECK", {x, 336}, 15, side.accent, 200);
+  TextNode(panel, side.name + "DeckName", side.left ? Tr{"deck.left", "LEFT DECK"} : Tr{"deck.right", "RIGHT DECK"},
+           {x, 336}, 15, side.accent, 200);
   return deck;
 }
 
@@ -283,14 +289,15 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
 void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade, console::ButtonsControl*& sync) {
   Node& mixer = Group(root, "Mixer");
 
-  auto& preset = PillButton(mixer, "PresetBtn", "PRESET", {-122, 262}, Plain("BtnPreset", "BtnPresetOn"), &root);
+  auto& preset =
+      PillButton(mixer, "PresetBtn", {"mixer.preset", "PRESET"}, {-122, 262}, Plain("BtnPreset", "BtnPresetOn"), &root);
   preset.dopObj1 = right.playlist;
   preset.dopObj2 = left.playlist;
-  auto& automix =
-      PillButton(mixer, "AutomixBtn", "AUTOMIX", {0, 262}, {"BtnAutomix", "BtnAutomix", "BtnAutomixOn", {}}, &root);
+  auto& automix = PillButton(mixer, "AutomixBtn", {"mixer.automix", "AUTOMIX"}, {0, 262},
+                             {"BtnAutomix", "BtnAutomix", "BtnAutomixOn", {}}, &root);
   automix.dopObj1 = right.disk;
   automix.dopObj2 = left.disk;
-  sync = &PillButton(mixer, "SynhBtn", "SYNC", {122, 262}, Plain("BtnSync", "BtnSyncOn"), &root);
+  sync = &PillButton(mixer, "SynhBtn", {"mixer.sync", "SYNC"}, {122, 262}, Plain("BtnSync", "BtnSyncOn"), &root);
   sync->dopObj1 = right.disk;
   sync->dopObj2 = left.disk;
 
@@ -309,9 +316,9 @@ void BuildMixer(Node& root, Deck& left, Deck& right, engine::Slider*& crossFade,
 
   crossFade = &MakeSlider(mixer, "CrossFade", {0, -250}, false, 280);
   crossFade->SetValue(0.5f);
-  TextNode(mixer, "CrossFadeText", "CROSSFADER", {0, -290}, 11);
-  TextNode(mixer, "CrossFadeLeftText", "L", {-172, -250}, 13, kCyan, 20);
-  TextNode(mixer, "CrossFadeRightText", "R", {172, -250}, 13, kOrange, 20);
+  TextNode(mixer, "CrossFadeText", Tr{"mixer.crossfader", "CROSSFADER"}, {0, -290}, 11);
+  TextNode(mixer, "CrossFadeLeftText", Tr{"mixer.crossfader.left", "L"}, {-172, -250}, 13, kCyan, 20);
+  TextNode(mixer, "CrossFadeRightText", Tr{"mixer.crossfader.right", "R"}, {172, -250}, 13, kOrange, 20);
 }
 
 template <typename T>
@@ -349,6 +356,7 @@ void BuildConsoleScene() {
   root.AddComponent<engine::AudioVoice>();
   pack.browserTemplate = FileBrowserTemplate();
   Node::Create("BackButton", &root).AddComponent<shell::BackButton>();  // closes the top pop-up, else quits
+  ShowLoadingWhileDecoding(root, pack);
   LoadPadSounds(pack);
   if (engine::Resources::List(console::SoundPack::PresetFolder(1)).empty()) {
     engine::Log::Warning("Console: the preset folder \"" + console::SoundPack::PresetFolder(1) +
@@ -382,6 +390,7 @@ void BuildConsoleScene() {
   Node& settingsPanel = BuildConsolePanels(root);
   BuildConsoleMedia(root, &settingsPanel);
   BuildKeyboard(root, left, right);
+  BuildPauseOverlay(root);
 }
 
 }  // namespace app

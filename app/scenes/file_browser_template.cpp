@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/scenes/scene_pieces.h"
 #include "console/file_dialog.h"
 #include "engine/core/component.h"
 #include "engine/ui/box_collider.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/drag_scroll_view.h"
 #include "engine/ui/grid.h"
 #include "engine/ui/label.h"
+#include "engine/ui/localize.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/scroll_bar.h"
 #include "engine/ui/scroll_view.h"
@@ -82,6 +84,14 @@ engine::Label& Text(Node& parent, std::string name, std::string text, Vec2 posit
   return label;
 }
 
+// A fixed text, bound to its localization key.
+engine::Label& Localized(Node& parent, std::string name, const Tr& text, Vec2 position, Vec2 size, int fontSize,
+                         Color color, engine::TextAlignment alignment, int depth) {
+  engine::Label& label = Text(parent, std::move(name), text.builtIn, position, size, fontSize, color, alignment, depth);
+  engine::Localize::Bind(label, text.key);
+  return label;
+}
+
 // One entry: a row that is a button, with the label as child 0 and the icon as child 1 (the folder
 // icon unless the listing names another) and the row's background as child 2; dragging it scrolls
 // the list. The row's own widget is an undrawn frame, so an entry keeps its size when the browser
@@ -135,8 +145,8 @@ Dialog& BuildBrowser(Node& root) {
   Node& window = Node::Create("Window", &root);
   Rectangle(window, {kWindowWidth, windowHeight}, kWindow, kDepthWindow);
   window.AddComponent<engine::BoxCollider>();
-  Text(window, "Title", "Add a track", {0, top - 36}, {kWindowWidth - 48, 40}, 26, kTextBright,
-       engine::TextAlignment::Left, kDepthWindow);
+  Localized(window, "Title", {"browser.title", "Add a track"}, {0, top - 36}, {kWindowWidth - 48, 40}, 26, kTextBright,
+            engine::TextAlignment::Left, kDepthWindow);
   engine::Label& folder = Text(window, "Folder", "", {0, top - 76}, {kWindowWidth - 48, 28}, 17, kTextDim,
                                engine::TextAlignment::Left, kDepthWindow);
 
@@ -174,13 +184,15 @@ Dialog& BuildBrowser(Node& root) {
   cancelButton.normalColor = {0.20f, 0.23f, 0.28f, 1};
   cancelButton.pressedColor = {0.12f, 0.45f, 0.55f, 1};
   cancelButton.duration = 0.08f;
-  Text(cancel, "CancelText", "Cancel", {}, {220, 40}, 22, kTextBright, engine::TextAlignment::Center, kDepthWindow);
+  Localized(cancel, "CancelText", {"browser.cancel", "Cancel"}, {}, {220, 40}, 22, kTextBright,
+            engine::TextAlignment::Center, kDepthWindow);
 
   // 5: the loading overlay, shown while a pick loads.
   Node& loading = Node::Create("Loading", &root);
   loading.AddComponent<engine::Panel>().alpha = 0;
   Rectangle(loading, {kWindowWidth, windowHeight}, {0.05f, 0.06f, 0.08f, 0.85f}, kDepthOverlay);
-  Text(loading, "LoadingText", "Loading...", {}, {400, 40}, 26, kAccent, engine::TextAlignment::Center, kDepthOverlay);
+  Localized(loading, "LoadingText", {"loading.text", "Loading..."}, {}, {400, 40}, 26, kAccent,
+            engine::TextAlignment::Center, kDepthOverlay);
 
   auto& dialog = root.AddComponent<Dialog>();
   dialog.ui_grid = &grid;

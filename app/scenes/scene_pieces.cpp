@@ -1,5 +1,7 @@
 #include "app/scenes/scene_pieces.h"
 
+#include "engine/ui/localize.h"
+
 namespace app {
 
 engine::Node& Group(engine::Node& parent, std::string name, engine::Vec2 position) {
@@ -24,6 +26,13 @@ engine::Label& Text(engine::Node& parent, std::string name, std::string text, en
   label.color = color;
   label.depth = depth;
   label.SetSize(width, static_cast<float>(fontSize) * 1.4f);
+  return label;
+}
+
+engine::Label& Text(engine::Node& parent, std::string name, const Tr& text, engine::Vec2 position, int fontSize,
+                    engine::Color color, float width, int depth) {
+  engine::Label& label = Text(parent, std::move(name), text.builtIn, position, fontSize, color, width, depth);
+  engine::Localize::Bind(label, text.key);
   return label;
 }
 

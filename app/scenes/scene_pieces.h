@@ -18,8 +18,17 @@ inline constexpr engine::Color kRed{1, 0.23f, 0.29f, 1};
 
 engine::Node& Group(engine::Node& parent, std::string name, engine::Vec2 position = {});
 engine::Sprite& AddSprite(engine::Node& node, const std::string& spriteName, engine::Vec2 size, int depth);
+// A fixed interface text: the key's text in the current language, `builtIn` where no table has it.
+struct Tr {
+  std::string key;
+  std::string builtIn;
+};
+
 // A label on its own child node, one line high for its font size.
 engine::Label& Text(engine::Node& parent, std::string name, std::string text, engine::Vec2 position, int fontSize,
+                    engine::Color color, float width, int depth);
+// The same for a fixed text, bound to its key so it follows the interface language.
+engine::Label& Text(engine::Node& parent, std::string name, const Tr& text, engine::Vec2 position, int fontSize,
                     engine::Color color, float width, int depth);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
-// The build's scene list: position 0 is the bootstrap scene, the app's scenes follow.
+// The build's scene list: position 0 is the bootstrap scene, 1 the launch countdown, 2 the console
+// (the back-button stack's menu scene); the demo scenes follow.
 #include <vector>
 
 #include "engine/core/scene.h"

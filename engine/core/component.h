@@ -61,6 +61,9 @@ class Component {
   void StopAllCoroutines();
 
   bool isDestroyed() const { return destroyed_; }
+  // Expires when the component is deleted: shared lists keep this instead of the pointer to
+  // know whether an entry's owner still exists.
+  std::weak_ptr<const void> lifetime() const { return lifetime_; }
 
  private:
   friend class Node;
@@ -73,6 +76,7 @@ class Component {
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;
   long createdFrame_ = 0;
+  std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -50,15 +51,26 @@ bool Device::IsDevelopmentBuild() {
 }
 
 std::string Device::SystemLanguage() {
+  // As gettext reads it: the message locale is the first of LC_ALL, LC_MESSAGES and LANG that is
+  // set; "C" or "POSIX" there means untranslated (English) whatever LANGUAGE says; otherwise the
+  // first entry of the LANGUAGE list comes first.
+  auto env = [](const char* name) -> std::string {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+  };
+  std::string locale;
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (!v || !*v) continue;
-    std::string s(v);
-    if (s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0) return "en";
-    const auto cut = s.find_first_of("_.@");
-    return s.substr(0, cut);
+    locale = env(var);
+    if (!locale.empty()) break;
   }
-  return "en";
+  if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return "en";
+  const std::string list = env("LANGUAGE");
+  const std::string first = list.substr(0, list.find(':'));
+  const std::string& chosen = first.empty() ? locale : first;
+  if (chosen.empty() || chosen == "C" || chosen == "POSIX") return "en";
+  std::string code = chosen.substr(0, chosen.find_first_of("_.@-"));
+  for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return code.empty() ? "en" : code;
 }
 
 NetworkReachability Device::InternetReachability() {

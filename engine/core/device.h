@@ -29,7 +29,8 @@ class Device {
   static int SystemMemoryMB();
   static std::string Platform() { return "linux"; }
   static bool IsDevelopmentBuild();
-  // Two-letter code from LC_ALL / LC_MESSAGES / LANG ("en" for "en_GB.UTF-8"); "en" when unset or "C".
+  // Lower-case language code ("en" for "en_GB.UTF-8") of the message locale (LC_ALL, LC_MESSAGES,
+  // LANG) or, unless that locale is "C"/"POSIX", of the first entry of LANGUAGE; "en" when unset.
   static std::string SystemLanguage();
   // A network interface other than loopback is up.
   static NetworkReachability InternetReachability();

@@ -18,6 +18,8 @@ struct State {
   bool initOk = false;
   bool warned = false;
   std::map<int, TTF_Font*> fonts;
+  std::string path = FontCache::kDefaultFontPath;
+  int generation = 0;
 };
 
 State& S() {
@@ -39,7 +41,7 @@ TTF_Font* Font(int pixels) {
   TTF_Font* f = TTF_OpenFont(FontCache::FontPath(), pixels);
   if (!f && !s.warned) {
     s.warned = true;
-    Log::Error(std::string("The font could not be opened (install fonts-dejavu-core): ") + TTF_GetError());
+    Log::Error("The font " + s.path + " could not be opened: " + TTF_GetError());
   }
   s.fonts[pixels] = f;
   return f;
@@ -47,7 +49,18 @@ TTF_Font* Font(int pixels) {
 
 }  // namespace
 
-const char* FontCache::FontPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
+const char* FontCache::FontPath() { return S().path.c_str(); }
+
+void FontCache::SetFontPath(const std::string& path) {
+  State& s = S();
+  if (path == s.path) return;
+  Clear();
+  s.path = path;
+  s.warned = false;
+  ++s.generation;
+}
+
+int FontCache::generation() { return S().generation; }
 
 Vec2 FontCache::MeasureText(const std::string& text, float pixels) {
   if (text.empty()) return {};

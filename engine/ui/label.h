@@ -1,8 +1,8 @@
 #pragma once
-// Text in DejaVu Sans. `fontSize` is the em size in UI pixels. The text is placed inside the
-// widget's rectangle by `alignment` (centred vertically) and shrunk to fit its width; with
-// `autoSize` the rectangle follows the text instead. "\n" starts a new line. The colour is the
-// widget's tint. Main thread.
+// Text in the interface font (DejaVu Sans, or the current language's font, see Localization). `fontSize` is the em size
+// in UI pixels. The text is placed inside the widget's rectangle by `alignment` (centred vertically) and shrunk to fit
+// its width; with `autoSize` the rectangle follows the text instead. "\n" starts a new line. The colour is the widget's
+// tint. Main thread.
 #include <string>
 
 #include "engine/ui/widget.h"
@@ -26,6 +26,7 @@ class Label : public Widget {
  private:
   mutable std::string measuredText_;
   mutable int measuredSize_ = -1;
+  mutable int measuredFont_ = -1;
   mutable Vec2 measured_;
 };
 

@@ -172,11 +172,13 @@ void UiRenderer::DrawLabel(Label& l, float alpha) {
   const int pixels = std::max(1, static_cast<int>(std::lround(l.fontSize * k)));
   LabelEntry& e = labels_[l.id()];
   e.lastUsed = Time::frameCount;
-  if (!e.texture || e.text != l.text || e.pixels != pixels || e.alignment != l.alignment) {
+  if (!e.texture || e.text != l.text || e.pixels != pixels || e.alignment != l.alignment ||
+      e.font != FontCache::generation()) {
     if (e.texture) SDL_DestroyTexture(e.texture);
     e.texture = nullptr;
     e.text = l.text;
     e.pixels = pixels;
+    e.font = FontCache::generation();
     e.alignment = l.alignment;
     if (SDL_Surface* surface = FontCache::RenderText(l.text, pixels, l.alignment)) {
       e.texture = SDL_CreateTextureFromSurface(renderer_, surface);

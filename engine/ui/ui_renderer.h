@@ -36,6 +36,7 @@ class UiRenderer {
     SDL_Texture* texture = nullptr;
     std::string text;
     int pixels = 0;
+    int font = -1;  // FontCache::generation() when rendered
     TextAlignment alignment = TextAlignment::Center;
     int width = 0, height = 0;
     long lastUsed = 0;

@@ -60,6 +60,8 @@ std::vector<std::string> TwinDeckCommand(const TwinDeckRun& run) {
                                      "--persistent",
                                      run.persistent};
   argv.insert(argv.end(), app.begin(), app.end());
+  if (!run.scene.empty()) argv.insert(argv.end(), {"--scene", run.scene});
+  if (!run.screenshot.empty()) argv.insert(argv.end(), {"--screenshot", run.screenshot});
   return argv;
 }
 

@@ -23,6 +23,10 @@ struct TwinDeckRun {
   std::string log, err;    // standard output and error
   // The program's environment on top of this one's: "NAME=value" sets, "NAME" removes.
   std::vector<std::string> env;
+  // The first scene: the console itself, past the launch countdown; empty starts at the
+  // bootstrap scene as a person's run does.
+  std::string scene = "Console";
+  std::string screenshot;  // the last frame as PNG, when set
   double seconds = 20;                // frame time after which it quits
   std::vector<std::string> launcher;  // runs the program (setpriv …), empty: none
 };

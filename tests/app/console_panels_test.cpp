@@ -51,8 +51,9 @@ class ConsolePanelsTest : public ::testing::Test {
     engine::AudioSystemOptions audio;
     audio.mode = engine::AudioDeviceMode::Manual;
     world.engine().AddSystem(std::make_unique<engine::AudioSystem>(audio));
-    // The console at position 1, where the back key's last action is to quit.
-    world.LoadList({{"Start", [] {}}, {"Console", app::BuildConsoleScene}}, 1);
+    // The console at its position after the launch scene, where the back key's last action is to quit.
+    world.LoadList({{"Start", [] {}}, {"Launch", [] {}}, {"Console", app::BuildConsoleScene}},
+                   shell::BackButton::menuScene);
     world.Step(2);
   }
   ~ConsolePanelsTest() override { shell::BackButton::Forget(); }

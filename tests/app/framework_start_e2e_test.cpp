@@ -11,9 +11,10 @@
 namespace {
 
 int RunStartUp(const app_tests::TempFolder& folder, const std::string& data) {
-  app_tests::WriteFile(folder / "script.txt", "at 0.3 tap RightDisk\n");
+  // Past the launch countdown with its Skip button, then a tap on the console.
+  app_tests::WriteFile(folder / "script.txt", "at 0.3 tap SkipBtn\nat 0.6 tap RightDisk\n");
   return app_tests::RunProgram(
-      {app_tests::BuiltProgram("twindeck"), "--headless", "--fixed-dt", "--frames", "30", "--size", "640x360",
+      {app_tests::BuiltProgram("twindeck"), "--headless", "--fixed-dt", "--frames", "45", "--size", "640x360",
        "--script", folder / "script.txt", "--data", data, "--persistent", folder / "persistent"},
       folder / "out.txt", folder / "err.txt");
 }

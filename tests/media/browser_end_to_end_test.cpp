@@ -122,11 +122,11 @@ TEST(BrowserEndToEnd, AGeneratedWavAddedToTheLeftDeckPlays) {
   std::ofstream(dir / "script.txt") << script.str();
 
   const std::string out = dir / "out.wav";
-  const int status = RunProgram(
-      {std::string(TWINDECK_BINARY_DIR) + "/twindeck", "--headless", "--fixed-dt", "--size",
-       std::to_string(kWindowWidth) + "x" + std::to_string(std::max(height, 360)), "--seconds", "30", "--script",
-       dir / "script.txt", "--audio-out", out, "--data", data, "--persistent", dir / "persistent"},
-      dir / "app.log", dir / "app.err");
+  const int status = RunProgram({std::string(TWINDECK_BINARY_DIR) + "/twindeck", "--headless", "--fixed-dt", "--size",
+                                 std::to_string(kWindowWidth) + "x" + std::to_string(std::max(height, 360)),
+                                 "--seconds", "30", "--script", dir / "script.txt", "--audio-out", out, "--data", data,
+                                 "--persistent", dir / "persistent", "--scene", "Console"},
+                                dir / "app.log", dir / "app.err");
   ASSERT_EQ(status, 0) << Read(dir / "app.err");
   const std::string log = Read(dir / "app.err");
   EXPECT_NE(log.find("Removed, total actions: 1"), std::string::npos) << "the pick closed the browser";

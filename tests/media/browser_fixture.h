@@ -102,12 +102,13 @@ class BrowserWorld {
     logHandle_ = engine::Log::messageReceived.Subscribe(
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
     world.LoadList({{"Boot", [] {}},
+                    {"Launch", [] {}},
                     {"Console",
                      [this] {
                        root = &engine::Node::Create("UI Root");
                        engine::Node::Create("Back").AddComponent<shell::BackButton>();
                      }}},
-                   1);
+                   shell::BackButton::menuScene);
   }
   ~BrowserWorld() {
     engine::Log::messageReceived.Unsubscribe(logHandle_);

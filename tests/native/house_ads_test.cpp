@@ -102,8 +102,10 @@ TEST_F(HouseAdsTest, BackKeyClosesThroughTheBackStackAndTheStackIsLeftAsItWas) {
 TEST_F(HouseAdsTest, BackKeyClosesWithoutAStackAndAfterTheMenuSceneRestartsTheStack) {
   Call<bool>("setInterstitialDelay", std::int32_t{0});
   world->LoadList(
-      {{"Launch", [] {}}, {"Console", [] { engine::Node::Create("BackButton").AddComponent<shell::BackButton>(); }}},
-      0);
+      {{"Boot", [] {}},
+       {"Launch", [] {}},
+       {"Console", [] { engine::Node::Create("BackButton").AddComponent<shell::BackButton>(); }}},
+      shell::BackButton::menuScene - 1);
   shell::BackButton::Forget();  // as before the console first loads
   Call("showInterstitial");
   world->Step();
@@ -114,7 +116,7 @@ TEST_F(HouseAdsTest, BackKeyClosesWithoutAStackAndAfterTheMenuSceneRestartsTheSt
   Call("showInterstitial");
   world->Step();
   ASSERT_NE(Overlay(), nullptr);
-  engine::SceneManager::LoadScene(1);
+  engine::SceneManager::LoadScene(shell::BackButton::menuScene);
   world->Step(2);
   ASSERT_NE(Overlay(), nullptr) << "survives the scene load";
   EXPECT_TRUE(IsRed(Center()));

@@ -68,12 +68,13 @@ void NativeFixture::StartApp(bool withBackStack) {
   options.windowWidth = 640;
   options.windowHeight = 360;
   world = std::make_unique<testing_support::UiWorld>(options);
-  world->LoadList({{"Launch", [] {}},
+  world->LoadList({{"Boot", [] {}},
+                   {"Launch", [] {}},
                    {"Console",
                     [withBackStack] {
                       if (withBackStack) engine::Node::Create("BackButton").AddComponent<shell::BackButton>();
                     }}},
-                  1);
+                  shell::BackButton::menuScene);
   engine::Node& receiver = engine::Node::Create("VeltoEvents");
   engine::Node::DontDestroyOnLoad(&receiver);
   log = &receiver.AddComponent<MessageLog>();

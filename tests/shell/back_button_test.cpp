@@ -18,8 +18,8 @@ namespace {
 
 using shell::BackButton;
 
-// Scene 0 is a boot scene without the component, 1 the menu scene, 2 and 3 other scenes; each
-// but the first has a BackButton on "Back".
+// Scene 0 is a boot scene and 1 a launch scene, both without the component; 2 is the menu scene,
+// 3 and 4 other scenes, each with a BackButton on "Back".
 class BackButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,9 +36,15 @@ class BackButtonTest : public ::testing::Test {
 
   static void WithBackButton() { engine::Node::Create("Back").AddComponent<BackButton>(); }
   void LoadList(int first) {
-    world.LoadList({{"Boot", [] {}}, {"Menu", WithBackButton}, {"Other", WithBackButton}, {"Third", WithBackButton}},
+    world.LoadList({{"Boot", [] {}},
+                    {"Launch", [] {}},
+                    {"Menu", WithBackButton},
+                    {"Other", WithBackButton},
+                    {"Third", WithBackButton}},
                    first);
   }
+  static constexpr int kMenu = BackButton::menuScene;
+  static constexpr int kOther = kMenu + 1;
   void Load(int index) {
     engine::SceneManager::LoadScene(index);
     engine::SceneManager::ApplyPendingLoad();
@@ -58,25 +64,25 @@ class BackButtonTest : public ::testing::Test {
 TEST_F(BackButtonTest, TheMenuSceneResetsTheStackToTheQuitAction) {
   LoadList(0);
   EXPECT_FALSE(BackButton::StackExists());
-  Load(2);
+  Load(kOther);
   EXPECT_FALSE(BackButton::StackExists()) << "only the menu scene creates the stack";
 
-  Load(1);
+  Load(kMenu);
   EXPECT_TRUE(BackButton::StackExists());
   EXPECT_EQ(BackButton::ActionCount(), 1u);
   BackButton::AddAction([] {});
   BackButton::AddAction([] {});
   EXPECT_EQ(BackButton::ActionCount(), 3u);
-  Load(2);
+  Load(kOther);
   EXPECT_EQ(BackButton::ActionCount(), 3u) << "other scenes keep the stack";
-  Load(1);
+  Load(kMenu);
   EXPECT_EQ(BackButton::ActionCount(), 1u);
   EXPECT_EQ(LinesWith("Added, total actions: 1"), 2);
   EXPECT_EQ(LinesWith("Added, total actions: 3"), 1);
 }
 
 TEST_F(BackButtonTest, WithOnlyTheQuitActionTheBackKeyQuits) {
-  LoadList(1);
+  LoadList(kMenu);
   world.PressKey(engine::kBackKey);
   EXPECT_TRUE(world.engine().QuitRequested());
   EXPECT_EQ(LinesWith("Back pressed, action index = 0"), 1);
@@ -85,7 +91,7 @@ TEST_F(BackButtonTest, WithOnlyTheQuitActionTheBackKeyQuits) {
 }
 
 TEST_F(BackButtonTest, ABackPressWithinHalfASecondIsIgnoredAndAHeldKeyRepeats) {
-  LoadList(1);
+  LoadList(kMenu);
   int runs = 0;
   BackButton::AddAction([&] { ++runs; });
   world.PressKey(engine::kBackKey);
@@ -108,7 +114,7 @@ TEST_F(BackButtonTest, ABackPressWithinHalfASecondIsIgnoredAndAHeldKeyRepeats) {
 }
 
 TEST_F(BackButtonTest, TheLockRunsOnUnscaledTime) {
-  LoadList(1);
+  LoadList(kMenu);
   int runs = 0;
   BackButton::AddAction([&] { ++runs; });
   engine::Time::timeScale = 0;
@@ -120,7 +126,7 @@ TEST_F(BackButtonTest, TheLockRunsOnUnscaledTime) {
 }
 
 TEST_F(BackButtonTest, AStartedSceneReturnsOnTheNextBackPress) {
-  LoadList(1);
+  LoadList(kMenu);
   BackButton::StartScene("Other");
   EXPECT_EQ(BackButton::ActionCount(), 2u);
   world.Step();  // the load is applied at the end of the frame
@@ -153,7 +159,7 @@ TEST_F(BackButtonTest, AStartedSceneReturnsOnTheNextBackPress) {
 }
 
 TEST_F(BackButtonTest, AnUnknownSceneGetsNoWayBack) {
-  LoadList(1);
+  LoadList(kMenu);
   BackButton::StartScene("Nowhere");
   EXPECT_EQ(BackButton::ActionCount(), 1u);
 }
@@ -163,6 +169,7 @@ TEST_F(BackButtonTest, OnlyButtonsWithASceneNameAreWired) {
   engine::Button* back = nullptr;
   world.LoadList(
       {{"Boot", [] {}},
+       {"Launch", [] {}},
        {"Menu",
         [&] {
           for (int i = 0; i < 4; ++i)
@@ -175,7 +182,7 @@ TEST_F(BackButtonTest, OnlyButtonsWithASceneNameAreWired) {
         }},
        {"Other", [] {}},
        {"Third", [] {}}},
-      1);
+      kMenu);
   EXPECT_EQ(buttons[0]->onClick.SubscriberCount(), 1u);
   EXPECT_EQ(buttons[1]->onClick.SubscriberCount(), 0u) << "an empty name";
   EXPECT_EQ(buttons[2]->onClick.SubscriberCount(), 1u);
@@ -187,18 +194,19 @@ TEST_F(BackButtonTest, OnlyButtonsWithASceneNameAreWired) {
 
   // The on-screen back button runs the back action as the key does.
   world.LoadList({{"Boot", [] {}},
+                  {"Launch", [] {}},
                   {"Menu",
                    [&] {
                      back = &engine::Node::Create("BackBtn").AddComponent<engine::Button>();
                      engine::Node::Create("Back").AddComponent<BackButton>().buttonBack = back;
                    }}},
-                 1);
+                 kMenu);
   back->Click();
   EXPECT_TRUE(world.engine().QuitRequested());
 }
 
 TEST_F(BackButtonTest, CallsBeforeTheStackExistsAreLoggedAndDropped) {
-  LoadList(2);
+  LoadList(kOther);
   BackButton::AddAction([] {});
   EXPECT_EQ(BackButton::ActionCount(), 0u);
   EXPECT_EQ(LinesWith("Check back button script. Exception has occurred when trying to add action to list"), 1);
@@ -214,7 +222,7 @@ TEST_F(BackButtonTest, CallsBeforeTheStackExistsAreLoggedAndDropped) {
 }
 
 TEST_F(BackButtonTest, AnEmptiedStackWarnsQuitsAndNeverBlocksTheKey) {
-  LoadList(1);
+  LoadList(kMenu);
   BackButton::RemoveLastAction();
   BackButton::RemoveLastAction();
   EXPECT_EQ(LinesWith("Removed, total actions: 0"), 1);

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/device.h"
 #include "engine/core/log.h"
@@ -50,7 +52,8 @@ TEST(LogTest, NotifiesSubscribersAndRotatesTheFileAtOneMegabyte) {
 TEST(ResourcesTest, ListsFilesSortedByNameAndStaysInsideTheDataFolder) {
   const fs::path data = FreshFolder("data");
   fs::create_directories(data / "Snd/preset4/sub");
-  for (const char* name : {"b track.mp3", "a track.mp3", "C track.wav"}) std::ofstream(data / "Snd/preset4" / name) << name;
+  for (const char* name : {"b track.mp3", "a track.mp3", "C track.wav"})
+    std::ofstream(data / "Snd/preset4" / name) << name;
   std::ofstream(data / "secret.txt") << "no";
   const std::string previous = Paths::DataPath();
   Paths::SetDataPath(data.string());
@@ -77,20 +80,38 @@ TEST(ResourcesTest, ListsFilesSortedByNameAndStaysInsideTheDataFolder) {
   fs::remove_all(data);
 }
 
-TEST(DeviceTest, LanguageComesFromTheLocale) {
+TEST(DeviceTest, LanguageComesFromTheLocaleThenLanguageList) {
   struct Case {
+    const char* lcAll;
+    const char* lcMessages;
     const char* lang;
+    const char* language;
     const char* expected;
   };
-  const char* saved = std::getenv("LANG");
-  const std::string savedLang = saved ? saved : "";
-  ::unsetenv("LC_ALL");
-  ::unsetenv("LC_MESSAGES");
-  for (const Case c : {Case{"de_DE.UTF-8", "de"}, Case{"C", "en"}, Case{"pt_BR", "pt"}, Case{"", "en"}}) {
-    ::setenv("LANG", c.lang, 1);
-    EXPECT_EQ(Device::SystemLanguage(), c.expected) << c.lang;
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* n : names)
+    saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
+  const Case cases[] = {
+      {"", "", "de_DE.UTF-8", "", "de"},
+      {"", "", "C", "", "en"},
+      {"", "", "pt_BR", "", "pt"},
+      {"", "", "", "", "en"},
+      {"fr_FR.UTF-8", "es_ES", "de_DE", "", "fr"},
+      {"", "es_ES.UTF-8", "de_DE", "", "es"},
+      {"", "", "de_DE.UTF-8", "ja_JP:de", "ja"},
+      {"", "", "", "ru", "ru"},
+      {"", "", "C.UTF-8", "ko_KR", "en"},
+      {"POSIX", "", "de_DE", "", "en"},
+      {"", "", "sr@latin", "", "sr"},
+  };
+  for (const Case& c : cases) {
+    const char* values[] = {c.lcAll, c.lcMessages, c.lang, c.language};
+    for (int i = 0; i < 4; ++i) ::setenv(names[i], values[i], 1);
+    EXPECT_EQ(Device::SystemLanguage(), c.expected)
+        << c.lcAll << "|" << c.lcMessages << "|" << c.lang << "|" << c.language;
   }
-  ::setenv("LANG", savedLang.c_str(), 1);
+  for (int i = 0; i < 4; ++i) saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
   EXPECT_GT(Device::SystemMemoryMB(), 0);
   EXPECT_FALSE(Device::OpenURL("file:///etc/passwd"));
   EXPECT_FALSE(Device::OpenURL("javascript:alert(1)"));

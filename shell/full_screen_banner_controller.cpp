@@ -1,0 +1,97 @@
+#include "shell/full_screen_banner_controller.h"
+
+#include "engine/core/node.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/collider.h"
+#include "engine/ui/panel.h"
+#include "events/ad.h"
+
+namespace shell {
+namespace {
+
+void EnableColliders(engine::Node& node, bool enabled) {
+  for (engine::Collider* collider : node.GetComponents<engine::Collider>()) collider->SetEnabled(enabled);
+  for (const auto& child : node.children()) EnableColliders(*child, enabled);
+}
+
+}  // namespace
+
+OwnedActions& FullScreenBannerController::pauseActions() {
+  static OwnedActions actions;
+  return actions;
+}
+
+OwnedActions& FullScreenBannerController::unpauseActions() {
+  static OwnedActions actions;
+  return actions;
+}
+
+void FullScreenBannerController::AddPauseAction(Action action, const engine::Component* owner) {
+  pauseActions().Add(std::move(action), owner);
+}
+
+void FullScreenBannerController::AddUnpauseAction(Action action, const engine::Component* owner) {
+  unpauseActions().Add(std::move(action), owner);
+}
+
+void FullScreenBannerController::Start() {
+  for (engine::Button* button : buttonsToShowFSBanner) {
+    if (button)
+      button->onClick.Subscribe([this] {
+        if (isTest) PauseApp();
+      });
+  }
+  if (showBannerAfterTime) Invoke([this] { ShowFullScreenBanner(); }, bannerShowTime);
+  impression_ = events::Interstitial::Impression.Subscribe([this] { InterstitialImpression(); });
+  // A run that ended while paused: show the overlay so that its button can resume; otherwise
+  // "FSPaused" would stay 1 and no impression would ever pause again.
+  if (engine::SettingsStore::GetInt(kPausedKey) == 1) {
+    PauseApp();
+  } else {
+    ShowOverlay(false);
+  }
+}
+
+void FullScreenBannerController::OnDestroy() {
+  if (impression_) events::Interstitial::Impression.Unsubscribe(impression_);
+  impression_ = 0;
+}
+
+void FullScreenBannerController::InterstitialImpression() {
+  if (showBannerAfterTime && engine::SettingsStore::GetInt(kPausedKey) == 0) PauseApp();
+}
+
+void FullScreenBannerController::ShowFullScreenBanner() {
+  if (isTest) PauseApp();
+}
+
+void FullScreenBannerController::PauseApp() {
+  engine::SettingsStore::SetInt(kPausedKey, 1);
+  pauseActions().Run();
+  ShowOverlay(true);
+  if (!resumeButton_ && pauseScreen) resumeButton_ = pauseScreen->GetComponentInChildren<engine::Button>(true);
+  if (resumeButton_ && !resumeHandle_) resumeHandle_ = resumeButton_->onClick.Subscribe([this] { UnpauseApp(); });
+}
+
+void FullScreenBannerController::UnpauseApp() {
+  if (resumeButton_ && resumeHandle_) resumeButton_->onClick.Unsubscribe(resumeHandle_);
+  resumeHandle_ = 0;
+  ShowOverlay(false);
+  engine::SettingsStore::SetInt(kPausedKey, 0);
+  unpauseActions().Run();
+  if (showBannerAfterTime) Invoke([this] { ShowFullScreenBanner(); }, bannerShowTime);
+}
+
+void FullScreenBannerController::ShowOverlay(bool shown) {
+  if (!pauseScreen) return;
+  if (auto* panel = pauseScreen->GetComponent<engine::Panel>()) panel->alpha = shown ? 1.f : 0.f;
+  EnableColliders(*pauseScreen, shown);
+}
+
+bool FullScreenBannerController::overlayShown() const {
+  const auto* panel = pauseScreen ? pauseScreen->GetComponent<engine::Panel>() : nullptr;
+  return panel && panel->alpha > 0;
+}
+
+}  // namespace shell
