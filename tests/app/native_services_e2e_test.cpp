@@ -63,9 +63,10 @@ class NativeServicesEndToEnd : public ::testing::Test {
     service = native::EventService::Register();
     world.LoadList({{"SceneCustomCode",
                      [] { engine::Node::Create("Events").AddComponent<events::VeltoEvents>().AutoPause = true; }},
+                    {"Launch", [] {}},
                     {"Console", [] { engine::Node::Create("BackButton").AddComponent<shell::BackButton>(); }}});
     world.Step(3);  // the configuration is read and the plugin starts
-    engine::SceneManager::LoadScene(1);
+    engine::SceneManager::LoadScene(shell::BackButton::menuScene);
     world.Step(2);
   }
   ~NativeServicesEndToEnd() override {
