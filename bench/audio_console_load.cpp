@@ -1,7 +1,9 @@
 // The console's audio load rendered offline on one core: two decks at "Pitch" 1.37 through
 // their effect chains (Flange 0.5, Echo 0.5, Distor 0.3, EQ 1.5/0.5/1.2), ten overlapping
 // one-shots, an output tap and both master spectra read 60 times a second.
-// Reports how many times faster than real time the mix renders (goal: 400).
+// Reports how many times faster than real time the mix renders (goal: 400). BM_MasterLimiter
+// times the master's safety limiter alone on a second of that mix, passing it untouched and
+// limiting every block, as a share of the console load's second (goal: at most 2 %).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,15 +12,16 @@
 #include <random>
 #include <vector>
 
+#include "bench/console_deck_settings.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
+#include "engine/audio/master_limiter.h"
 #include "engine/audio/mixer_params.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
-#include "bench/console_deck_settings.h"
 
 namespace {
 
@@ -113,6 +116,27 @@ void BM_ConsoleLoad(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);  // audio seconds per second
 }
 BENCHMARK(BM_ConsoleLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Arg 0: the mix as it is (within full scale: the limiter only looks); arg 1: the mix at twice
+// its level (every block limited).
+void BM_MasterLimiter(benchmark::State& state) {
+  const engine::SoundClipPtr song = Song(1.0, 11, 330.0);
+  const size_t n = size_t(kRate);
+  std::vector<float> in(n * 2), l0(n), r0(n), l(n), r(n);
+  song->GetData(in.data(), n, 0);
+  const float scale = state.range(0) ? 2.5f : 1.0f;
+  for (size_t i = 0; i < n; ++i) l0[i] = scale * in[2 * i], r0[i] = scale * in[2 * i + 1];
+  engine::MasterLimiter limiter(kRate);
+  for (auto _ : state) {
+    state.PauseTiming();
+    l = l0, r = r0;
+    state.ResumeTiming();
+    for (size_t at = 0; at + 256 <= n; at += 256) limiter.Process(l.data() + at, r.data() + at, 256);
+    benchmark::DoNotOptimize(l.data());
+  }
+  state.counters["audio_seconds"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MasterLimiter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -334,6 +334,7 @@ bool SaveWav::Begin(Job job) {
   }
   total_ = uint64_t(clip.samples()) * uint64_t(channels);
   position_ = 0;
+  syncStarted_ = 0;
   block_.resize(size_t(bufferSize) + 2 * size_t(channels));
   return true;
 }
@@ -362,6 +363,14 @@ SaveWav::Step SaveWav::Advance(double seconds, int maxChunks) {
   }
   if (position_ < total_) {
     progress = std::clamp(float((100.0 * double(before) + 4300800.0) / double(total_)), 0.0f, 100.0f);
+    // The disk starts on what is written so far, so the sync at the end has little left to wait for.
+    if (std::fflush(fileStream) == 0) {
+      const off_t written = ::ftello(fileStream);
+      if (written > syncStarted_) {
+        ::sync_file_range(::fileno(fileStream), syncStarted_, written - syncStarted_, SYNC_FILE_RANGE_WRITE);
+        syncStarted_ = written;
+      }
+    }
     return Step::Running;
   }
   return Finish() ? Step::Done : Step::Failed;

@@ -10,6 +10,8 @@
 // its progress still shown); if the writer goes away, it finishes at once. A save that fails
 // (the file cannot be made, the disk fills up) logs the error, removes its partial file, hides
 // "Saving" and raises `saveFailed`; the clip itself is left as it was. Main thread only.
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +39,7 @@ class SaveWav : public engine::Component {
   // Sample rate of the clip being saved.
   int pintOutputRate = 0;
   // Time a frame may spend converting and writing (a quit in progress allows more).
-  double frameBudgetSeconds = 0.006;
+  double frameBudgetSeconds = 0.005;
   // At most this many chunks a frame while no quit is waiting; negative: no limit. Set from
   // TWINDECK_SAVE_CHUNKS_PER_FRAME when that is given (0 holds a save at its start until the
   // program quits: a way to test interrupted saves).
@@ -130,6 +132,7 @@ class SaveWav : public engine::Component {
   bool quiet_ = false;  // finishing during teardown: no events, no labels
   Job job_;
   uint64_t total_ = 0, position_ = 0;
+  off_t syncStarted_ = 0;  // bytes handed to the disk so far
   std::FILE* fileStream = nullptr;
   std::string filePath_;  // the temporary file being written
   std::vector<char> streamBuffer_;

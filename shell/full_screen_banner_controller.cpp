@@ -35,6 +35,13 @@ void FullScreenBannerController::AddUnpauseAction(Action action, const engine::C
   unpauseActions().Add(std::move(action), owner);
 }
 
+// Subscribed as soon as the scene is built: the interstitial asked for as the scene loaded reports
+// its impression before the first Start of the new scene.
+void FullScreenBannerController::Awake() {
+  endedPaused_ = engine::SettingsStore::GetInt(kPausedKey) == 1;
+  impression_ = events::Interstitial::Impression.Subscribe([this] { InterstitialImpression(); });
+}
+
 void FullScreenBannerController::Start() {
   for (engine::Button* button : buttonsToShowFSBanner) {
     if (button)
@@ -43,12 +50,11 @@ void FullScreenBannerController::Start() {
       });
   }
   if (showBannerAfterTime) Invoke([this] { ShowFullScreenBanner(); }, bannerShowTime);
-  impression_ = events::Interstitial::Impression.Subscribe([this] { InterstitialImpression(); });
   // A run that ended while paused: show the overlay so that its button can resume; otherwise
   // "FSPaused" would stay 1 and no impression would ever pause again.
-  if (engine::SettingsStore::GetInt(kPausedKey) == 1) {
+  if (endedPaused_ && !paused_) {
     PauseApp();
-  } else {
+  } else if (!paused_) {
     ShowOverlay(false);
   }
 }
@@ -68,6 +74,7 @@ void FullScreenBannerController::ShowFullScreenBanner() {
 
 void FullScreenBannerController::PauseApp() {
   engine::SettingsStore::SetInt(kPausedKey, 1);
+  paused_ = true;
   pauseActions().Run();
   ShowOverlay(true);
   if (!resumeButton_ && pauseScreen) resumeButton_ = pauseScreen->GetComponentInChildren<engine::Button>(true);
@@ -79,6 +86,7 @@ void FullScreenBannerController::UnpauseApp() {
   resumeHandle_ = 0;
   ShowOverlay(false);
   engine::SettingsStore::SetInt(kPausedKey, 0);
+  paused_ = false;
   unpauseActions().Run();
   if (showBannerAfterTime) Invoke([this] { ShowFullScreenBanner(); }, bannerShowTime);
 }

@@ -36,6 +36,7 @@ class FullScreenBannerController : public engine::Component {
   static OwnedActions& pauseActions();
   static OwnedActions& unpauseActions();
 
+  void Awake() override;
   void Start() override;
   void OnDestroy() override;
 
@@ -51,6 +52,8 @@ class FullScreenBannerController : public engine::Component {
  private:
   void ShowOverlay(bool shown);
 
+  bool endedPaused_ = false;  // "FSPaused" was 1 when the scene was built
+  bool paused_ = false;
   engine::EventHandle impression_ = 0;
   engine::Button* resumeButton_ = nullptr;
   engine::EventHandle resumeHandle_ = 0;

@@ -2,8 +2,8 @@
 // The master's safety limiter, after the crossfade and before the device, the output tap and the
 // output file. While both channels stay within full scale and the gain has recovered, samples
 // pass untouched (bit for bit), so anything mixed below -1 dBFS is never touched. A sample over
-// full scale lowers the shared stereo gain at once, so nothing leaves beyond kCeiling; the gain
-// then recovers over about kReleaseSeconds. Samples that are not finite leave as 0.
+// full scale lowers the shared stereo gain at once (for its slice of kSlice frames), so nothing
+// leaves beyond kCeiling; the gain then recovers over about kReleaseSeconds. Samples that are not finite leave as 0.
 //
 // Threads: Prepare on the main thread before rendering; Process on the render thread.
 namespace engine {
@@ -12,6 +12,7 @@ class MasterLimiter {
  public:
   static constexpr float kCeiling = 1.0f;  // full scale
   static constexpr float kReleaseSeconds = 0.05f;
+  static constexpr int kSlice = 32;  // frames that share one gain step
 
   explicit MasterLimiter(int sampleRate = 44100) { Prepare(sampleRate); }
   void Prepare(int sampleRate);
@@ -27,7 +28,7 @@ class MasterLimiter {
 
   // How far the gain is below 1, kept apart from the gain so its decay keeps its precision.
   float cut_ = 0.0f;
-  float recovery_ = 0.0f;  // `cut_` is scaled by this every sample
+  float sliceRecovery_ = 0.0f;  // `cut_` is scaled by this every slice
 };
 
 }  // namespace engine

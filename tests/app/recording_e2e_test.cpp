@@ -347,4 +347,43 @@ TEST_F(RecordingEndToEnd, AudioOutHasAHeaderReadersTakeAndAnUnwritablePathIsRefu
   EXPECT_NE(app_tests::ReadFile(bad.err).find("--audio-out"), std::string::npos);
 }
 
+// The microphone button in the settings panel records two seconds of frame time from SDL's disk
+// driver: the file holds what the device captured, sample for sample from the start of its
+// input, and no silence for the frames the capture had not delivered.
+TEST_F(RecordingEndToEnd, TheMicrophonesLengthIsWhatTheDeviceCaptured) {
+  std::vector<float> input(10 * kRate);
+  for (size_t i = 0; i < input.size(); ++i)
+    input[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 441 * double(i) / kRate)) + 0.3f * float(i % 7) / 7;
+  const std::string raw = folder / "mic.raw";
+  std::ofstream(raw, std::ios::binary)
+      .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size() * sizeof(float)));
+  app_tests::WriteFile(folder / "script.txt",
+                       "at 0.3 tap SettingsBtn\n"
+                       "at 1.0 tap MicBtn\n"
+                       "at 3.0 tap MicBtn\n"
+                       "at 3.6 quit\n");
+  app_tests::TwinDeckRun run = Make("mic", folder / "mic-out.wav");
+  // A millisecond between buffers: the capture runs at its own pace, not the frame clock's.
+  run.env.insert(run.env.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1", "SDL_DISKAUDIOFILEIN=" + raw,
+                                 "SDL_DISKAUDIOFILE=" + (folder / "disk-out.raw")});
+  ASSERT_EQ(app_tests::RunTwinDeck(run), 0) << app_tests::ReadFile(run.err);
+  const std::string log = app_tests::ReadFile(run.err);
+  if (log.find("Microphone not Connected") != std::string::npos)
+    GTEST_SKIP() << "SDL's disk driver lists no capture device";
+
+  std::vector<std::string> mics;
+  for (const auto& entry : fs::directory_iterator(music))
+    if (entry.path().filename().string().starts_with("mic_")) mics.push_back(entry.path().string());
+  ASSERT_EQ(mics.size(), 1u) << log;
+  const app_tests::Wav mic = app_tests::ReadWav(mics[0]);
+  ASSERT_EQ(mic.error, "");
+  EXPECT_EQ(mic.channels, 2);
+  EXPECT_EQ(mic.rate, 22050);
+  ASSERT_GT(mic.pcm16.size(), 1024u) << "something was captured";
+  ASSERT_LT(mic.pcm16.size(), input.size());
+  for (size_t i = 0; i < mic.pcm16.size(); ++i)
+    ASSERT_EQ(mic.pcm16[i], int16_t(input[i] * 32767.0f)) << "sample " << i << " of " << mic.pcm16.size();
+  EXPECT_NE(log.find("nexttrim" + std::to_string(mic.pcm16.size())), std::string::npos);
+}
+
 }  // namespace

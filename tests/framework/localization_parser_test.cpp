@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/localization.h"
 #include "framework/velto_parse_json_config.h"
+#include "support/env_scope.h"
 #include "support/velto_config_files.h"
 
 namespace {
@@ -42,11 +43,6 @@ std::string NotAvailable(const std::string& code) {
 class ParserTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    for (const char* n : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
-      const char* v = std::getenv(n);
-      saved.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
-      ::unsetenv(n);
-    }
     engine::Localization::Reset();
     engine::Localization::SetLanguage("PL");
     handle = engine::Log::messageReceived.Subscribe(
@@ -58,18 +54,17 @@ class ParserTest : public ::testing::TestWithParam<Case> {
   }
   void TearDown() override {
     engine::Log::messageReceived.Unsubscribe(handle);
-    for (auto& [n, v] : saved) v ? ::setenv(n, v->c_str(), 1) : ::unsetenv(n);
     engine::Localization::Reset();
   }
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  testing_support::EnvScope env{TWINDECK_LOCALE_VARIABLES};
   std::vector<std::string> lines;
   engine::EventHandle handle = 0;
 };
 
 TEST_P(ParserTest, ChoosesTheLanguage) {
   const Case& c = GetParam();
-  ::setenv("LANG", c.env.lang, 1);
-  ::setenv("LANGUAGE", c.env.language, 1);
+  testing_support::EnvScope::Set("LANG", c.env.lang);
+  testing_support::EnvScope::Set("LANGUAGE", c.env.language);
   framework::Parser parser;
   parser.Select(c.build ? &*c.build : nullptr, c.project ? &*c.project : nullptr);
   EXPECT_EQ(engine::Localization::language(), c.expected);
@@ -112,12 +107,8 @@ namespace {
 // The component reads the records that the configuration reader holds: the shipped ones list
 // several languages, so the system language decides.
 TEST(ParserStartTest, ReadsTheShippedConfigurationFromTheReader) {
-  const char* saved = std::getenv("LANG");
-  const std::string savedLang = saved ? saved : "";
-  ::unsetenv("LC_ALL");
-  ::unsetenv("LC_MESSAGES");
-  ::unsetenv("LANGUAGE");
-  ::setenv("LANG", "ru_RU.UTF-8", 1);
+  testing_support::EnvScope env{TWINDECK_LOCALE_VARIABLES};
+  testing_support::EnvScope::Set("LANG", "ru_RU.UTF-8");
   engine::Localization::Reset();
   framework::VeltoParseJsonConfig::ResetState();
   framework::Parser parser;
@@ -131,7 +122,6 @@ TEST(ParserStartTest, ReadsTheShippedConfigurationFromTheReader) {
   EXPECT_GT(parser.build_languages.size(), 5u);
   framework::VeltoParseJsonConfig::ResetState();
   engine::Localization::Reset();
-  ::setenv("LANG", savedLang.c_str(), 1);
 }
 
 }  // namespace

@@ -155,3 +155,26 @@ TEST_F(BannerTest, TheInterstitialButtonAsksOnThePressNotTheRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// The interstitial asked for while the console loads reports its impression before the new
+// scene's first Start; it must pause, once.
+TEST_F(BannerTest, AnImpressionBeforeTheFirstStartPausesOnce) {
+  world.Load([this] {
+    engine::Node& overlay = engine::Node::Create("PauseScreen");
+    overlay.AddComponent<engine::Panel>();
+    resume = &engine::Node::Create("ResumeBtn", &overlay).AddComponent<engine::Button>();
+    engine::Node::Create("A").AddComponent<Listener>().name = "A";
+    controller = &engine::Node::Create("Controller").AddComponent<FullScreenBannerController>();
+    controller->pauseScreen = &overlay;
+  });
+  FullScreenBannerController::AddPauseAction([this] { calls.push_back("early pause"); }, nullptr);
+  events::Interstitial::OnImpressionEvent();
+  world.Step(2);
+  EXPECT_EQ(calls, std::vector<std::string>{"early pause"});
+  EXPECT_TRUE(controller->overlayShown());
+  EXPECT_EQ(resume->onClick.SubscriberCount(), 1u);
+}
+
+}  // namespace

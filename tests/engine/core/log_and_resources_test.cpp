@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/resources.h"
+#include "support/env_scope.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -88,10 +89,8 @@ TEST(DeviceTest, LanguageComesFromTheLocaleThenLanguageList) {
     const char* language;
     const char* expected;
   };
-  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
-  std::vector<std::optional<std::string>> saved;
-  for (const char* n : names)
-    saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
+  const char* names[] = {TWINDECK_LOCALE_VARIABLES};
+  testing_support::EnvScope env{TWINDECK_LOCALE_VARIABLES};
   const Case cases[] = {
       {"", "", "de_DE.UTF-8", "", "de"},
       {"", "", "C", "", "en"},
@@ -107,11 +106,10 @@ TEST(DeviceTest, LanguageComesFromTheLocaleThenLanguageList) {
   };
   for (const Case& c : cases) {
     const char* values[] = {c.lcAll, c.lcMessages, c.lang, c.language};
-    for (int i = 0; i < 4; ++i) ::setenv(names[i], values[i], 1);
+    for (int i = 0; i < 4; ++i) testing_support::EnvScope::Set(names[i], values[i]);
     EXPECT_EQ(Device::SystemLanguage(), c.expected)
         << c.lcAll << "|" << c.lcMessages << "|" << c.lang << "|" << c.language;
   }
-  for (int i = 0; i < 4; ++i) saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
   EXPECT_GT(Device::SystemMemoryMB(), 0);
   EXPECT_FALSE(Device::OpenURL("file:///etc/passwd"));
   EXPECT_FALSE(Device::OpenURL("javascript:alert(1)"));

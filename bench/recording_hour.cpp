@@ -1,0 +1,249 @@
+// An hour-long recording, measured as a DJ meets it (each mode is one process, so its peak
+// memory is its own; with no argument all three run as child processes):
+//   --save      a 60-minute mix saved by the WAV writer with frames paced at 60 a second:
+//               wall time (goal ≤ 5 s) and the longest frame (goal ≤ 20 ms).
+//   --memory    an hour captured by the mix recorder, stopped into its clip and saved: peak RSS
+//               against the hour's float size (goal ≤ 1.15 ×), and RSS once the clip is gone.
+//   --load      a 60-minute track arriving on a deck (its waveform drawn) while the recorder
+//               captures through SDL's dummy device in real time: samples lost (goal 0) and the
+//               longest frame (goal ≤ 20 ms).
+// Exits non-zero when a goal is missed.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_voice.h"
+#include "engine/audio/sound_clip.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "media/audio_listener_recorder.h"
+#include "media/save_wav.h"
+#include "media/wave_renderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kRate = 44100;
+constexpr double kHour = 3600;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double PeakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;
+}
+
+double RssMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// One second of a two-tone stereo signal, repeated to any length.
+const std::vector<float>& Second() {
+  static const std::vector<float> s = [] {
+    std::vector<float> v(size_t(kRate) * 2);
+    for (int i = 0; i < kRate; ++i) {
+      v[2 * size_t(i)] = float(0.6 * std::sin(2 * std::numbers::pi * 441 * i / kRate));
+      v[2 * size_t(i) + 1] = float(0.5 * std::sin(2 * std::numbers::pi * 661.5 * i / kRate));
+    }
+    return v;
+  }();
+  return s;
+}
+
+engine::SoundClipPtr HourClip() {
+  const size_t frames = size_t(kHour * kRate);
+  auto clip = engine::SoundClip::Create("recorded", frames, 2, kRate);
+  for (size_t at = 0; at < frames; at += kRate)
+    clip->SetData(Second().data(), std::min<size_t>(kRate, frames - at), at);
+  return clip;
+}
+
+struct Scene {
+  engine::Engine* engine;
+  explicit Scene(engine::Engine& e, const std::function<void()>& build) : engine(&e) {
+    engine::SceneManager::SetBuildList({{"Bench", build}});
+    engine::SceneManager::LoadScene(0);
+    engine::SceneManager::ApplyPendingLoad();
+  }
+};
+
+engine::EngineOptions Headless() {
+  engine::EngineOptions o;
+  o.headless = true;
+  return o;
+}
+
+int Save() {
+  const auto clip = HourClip();
+  engine::Engine eng(Headless());
+  media::SaveWav* saver = nullptr;
+  Scene scene(eng, [&] { saver = &engine::Node::Create("UI Root").AddComponent<media::SaveWav>(); });
+  eng.Frame(1.0 / 60);
+  const std::string path =
+      (fs::temp_directory_path() / ("twindeck-bench-hour-" + std::to_string(getpid()) + ".wav")).string();
+  fs::remove(path);
+  saver->Save(clip, path);
+  const auto start = Clock::now();
+  auto next = start;
+  double longest = 0;
+  long frames = 0, longestAt = 0;
+  while (saver->saving()) {
+    const auto f0 = Clock::now();
+    eng.Frame(1.0 / 60);
+    if (Ms(Clock::now() - f0) > longest) longest = Ms(Clock::now() - f0), longestAt = frames;
+    ++frames;
+    next += std::chrono::microseconds(16667);
+    std::this_thread::sleep_until(next);
+  }
+  const double seconds = Ms(Clock::now() - start) / 1000;
+  const bool ok = fs::file_size(path) == 44 + clip->samples() * 4;
+  fs::remove(path);
+  std::printf(
+      "save: 60-minute mix in %.2f s wall (goal ≤ 5), %ld frames at 60 a second, longest frame %.1f ms (goal ≤ 20), "
+      "frame %ld%s\n",
+      seconds, frames, longest, longestAt, ok ? "" : ", FILE WRONG");
+  return ok && seconds <= 5 && longest <= 20 ? 0 : 1;
+}
+
+int Memory() {
+  engine::Engine eng(Headless());
+  engine::AudioVoice* voice = nullptr;
+  media::AudioListenerRecorder* recorder = nullptr;
+  media::SaveWav* saver = nullptr;
+  Scene scene(eng, [&] {
+    auto& root = engine::Node::Create("UI Root");
+    voice = &root.AddComponent<engine::AudioVoice>();
+    saver = &root.AddComponent<media::SaveWav>();
+    recorder = &engine::Node::Create("AudioListener", &root).AddComponent<media::AudioListenerRecorder>();
+  });
+  recorder->maxRecTime = kHour;
+  recorder->duration = kHour + 1;
+  eng.Frame(1.0 / 60);
+  const double before = RssMb();
+  recorder->StartRecording();
+  // The audio thread's 256-frame blocks, a frame every 735 output frames.
+  const std::vector<float>& second = Second();
+  size_t sinceFrame = 0;
+  for (size_t s = 0; s < size_t(kHour); ++s) {
+    for (size_t at = 0; at < second.size(); at += 512) {
+      recorder->Capture(std::span<const float>(second.data() + at, std::min<size_t>(512, second.size() - at)), 2);
+      if ((sinceFrame += 256) >= 735) sinceFrame -= 735, eng.Frame(1.0 / 60);
+    }
+  }
+  recorder->StopRecording();
+  const double floatMb = kHour * kRate * 8 / 1048576.0;
+  const double peak = PeakRssMb();
+  const std::string path =
+      (fs::temp_directory_path() / ("twindeck-bench-mem-" + std::to_string(getpid()) + ".wav")).string();
+  saver->chunksPerFrame = -1;
+  saver->frameBudgetSeconds = 1;
+  saver->Save(voice->clip(), path);
+  while (saver->saving()) eng.Frame(1.0 / 60);
+  const double peakAfterSave = PeakRssMb();
+  voice->SetClip(nullptr);
+  eng.Frame(1.0 / 60);
+  const double after = RssMb();
+  fs::remove(path);
+  const double ratio = (std::max(peak, peakAfterSave) - before) / floatMb;
+  std::printf(
+      "memory: an hour recorded (%.0f MB as float): peak RSS %.0f MB, %.0f MB above the %.0f MB before, %.3f × "
+      "(goal ≤ 1.15); %llu samples dropped; RSS after the save and the clip's release %.0f MB\n",
+      floatMb, std::max(peak, peakAfterSave), std::max(peak, peakAfterSave) - before, before, ratio,
+      (unsigned long long)recorder->droppedSamples(), after);
+  return ratio <= 1.15 && after < before + 64 && recorder->droppedSamples() == 0 ? 0 : 1;
+}
+
+int Load() {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // What a decoder worker hands over: 60 minutes of 16-bit stereo.
+  std::vector<int16_t> pcm(size_t(kHour * kRate) * 2);
+  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(Second()[i % Second().size()] * 30000);
+  auto track = engine::SoundClip::CreatePcm16("long", std::move(pcm), 2, kRate);
+
+  engine::Engine eng;
+  engine::AudioSystemOptions options;
+  options.mode = engine::AudioDeviceMode::Sdl;
+  auto& audio = eng.AddSystem(std::make_unique<engine::AudioSystem>(options));
+  if (audio.mode() != engine::AudioDeviceMode::Sdl) {
+    std::printf("load: no SDL audio device (dummy driver missing); nothing measured\n");
+    return 0;
+  }
+  media::AudioListenerRecorder* recorder = nullptr;
+  engine::Node* disk = nullptr;
+  Scene scene(eng, [&] {
+    auto& root = engine::Node::Create("UI Root");
+    root.AddComponent<engine::AudioVoice>();
+    recorder = &engine::Node::Create("AudioListener", &root).AddComponent<media::AudioListenerRecorder>();
+    disk = &engine::Node::Create("RightDisk");
+    disk->AddComponent<engine::AudioVoice>();
+  });
+  recorder->duration = kHour + 1;
+  eng.Frame(1.0 / 60);
+  recorder->StartRecording();
+  auto next = Clock::now();
+  double longest = 0;
+  for (int f = 0; f < 4 * 60; ++f) {
+    const auto f0 = Clock::now();
+    if (f == 60) {
+      // The track arrives as a deck loads it: on the voice, and its waveform drawn.
+      disk->GetComponent<engine::AudioVoice>()->SetClip(track);
+      auto& wave = engine::Node::Create("Wave").AddComponent<media::WaveRenderer>();
+      wave._audio = disk;
+    }
+    eng.Frame(1.0 / 60);
+    if (f >= 60) longest = std::max(longest, Ms(Clock::now() - f0));
+    next += std::chrono::microseconds(16667);
+    std::this_thread::sleep_until(next);
+  }
+  recorder->StopRecording();
+  const uint64_t lost = recorder->droppedSamples();
+  std::printf(
+      "load: 60-minute track loaded while recording: %llu samples lost (goal 0), longest frame from the load "
+      "on %.1f ms (goal ≤ 20)\n",
+      (unsigned long long)lost, longest);
+  return lost == 0 && longest <= 20 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::Log::SetEchoToStderr(false);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--save") return Save();
+  if (mode == "--memory") return Memory();
+  if (mode == "--load") return Load();
+  int failed = 0;
+  for (const char* m : {"--save", "--memory", "--load"}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      execl("/proc/self/exe", argv[0], m, nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  }
+  return failed;
+}
