@@ -10,6 +10,7 @@
 #include "app/scenes/scene_pieces.h"
 #include "app/scenes/shell_overlays.h"
 #include "console/buttons_control.h"
+#include "console/deck_info.h"
 #include "console/desk_shortcuts.h"
 #include "console/disk_control.h"
 #include "console/keyboard_manager.h"
@@ -26,11 +27,13 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/resources.h"
+#include "engine/core/time.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/circle_collider.h"
 #include "engine/ui/grid.h"
 #include "engine/ui/label.h"
+#include "engine/ui/panel.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/sprite.h"
@@ -280,6 +283,13 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   arm.localRotation = -side.outward * 20.3f;
   deck.control->needle = &needle;
 
+  // The song on the deck under its transport: title, then time and tempo.
+  auto& info = panel.AddComponent<console::DeckInfo>();
+  info.disk = &disk;
+  info.title = &TextNode(panel, side.name + "SongTitle", "", {x, -192}, 15, kTextBright, 300);
+  info.time = &TextNode(panel, side.name + "SongTime", "", {x - 70, -216}, 13, kTextDim, 150);
+  info.tempo = &TextNode(panel, side.name + "SongTempo", "", {x + 90, -216}, 13, side.accent, 100);
+
   TextNode(panel, side.name + "DeckName", side.left ? Tr{"deck.left", "LEFT DECK"} : Tr{"deck.right", "RIGHT DECK"},
            {x, 336}, 15, side.accent, 200);
   return deck;
@@ -328,6 +338,37 @@ T* Find(Node& root, const std::string& name) {
   return node ? node->GetComponent<T>() : nullptr;
 }
 
+// A short message over the console (a file that cannot be played), gone after a few seconds.
+class Toast : public engine::Component {
+ public:
+  static constexpr double kSeconds = 5;
+  engine::Label* label = nullptr;
+  engine::Panel* panel = nullptr;  // the message and its box fade together
+
+  void Show(const std::string& text) {
+    label->text = text;
+    panel->alpha = 1;
+    left_ = kSeconds;
+  }
+  void Update() override {
+    if (left_ > 0 && (left_ -= engine::Time::unscaledDeltaTime) <= 0) panel->alpha = 0;
+  }
+
+ private:
+  double left_ = 0;
+};
+
+void BuildToast(Node& root, console::SoundPack& pack) {
+  constexpr int kDepthToast = 30;  // over the panels and pop-ups of the console, under the browser
+  Node& node = Group(root, "Toast", {0, 190});
+  AddSprite(node, "", {620, 44}, kDepthToast).color = {0.05f, 0.06f, 0.08f, 0.9f};
+  auto& toast = node.AddComponent<Toast>();
+  toast.panel = &node.AddComponent<engine::Panel>();
+  toast.panel->alpha = 0;
+  toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
+  pack.fileFailed.Subscribe([&toast](const std::string& text) { toast.Show(text); });
+}
+
 // The keyboard shortcuts and the desktop actions that subscribe to them.
 void BuildKeyboard(Node& root, const Deck& left, const Deck& right) {
   Node& keys = Group(root, "Keyboard");
@@ -366,6 +407,9 @@ void BuildConsoleScene() {
 
   SpriteNode(root, "MainBackground", "Background", {}, {kDesignWidth, kDesignHeight}, kDepthBackground);
   TextNode(root, "Title", "TWIN DECK", {0, 336}, 20, kTextBright, 240);
+  auto& presetInfo = Group(root, "PresetInfo").AddComponent<console::DeckInfo>();
+  presetInfo.root = &root;
+  presetInfo.preset = &TextNode(root, "PresetName", "", {0, 312}, 12, kTextDim, 200);
 
   Deck left = BuildDeck(root, LeftSide());
   Deck right = BuildDeck(root, RightSide());
@@ -391,6 +435,7 @@ void BuildConsoleScene() {
   Node& settingsPanel = BuildConsolePanels(root);
   BuildConsoleMedia(root, &settingsPanel);
   BuildKeyboard(root, left, right);
+  BuildToast(root, pack);
   BuildPauseOverlay(root);
   BuildInternetAlert(root);
 }
