@@ -33,11 +33,15 @@ test-tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINDECK_SANITIZE=thread -DTWINDECK_BENCH=OFF -DTWINDECK_DEMO_PACKS=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target engine_tests media_tests framework_tests native_tests
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) --timeout 600 \
-	  -R '^(Audio|Mixer|Microphone|Recorder|Waveform|WebFetch|HttpClient|SettingsDatabase|VeltoNetwork|ContentCache|InternetProbe|InternetService|ShareService|NativeMessages|VeltoLoggerConsoleThread)[A-Za-z]*Test\.'
+	  -R '^(Audio|Mixer|Microphone|Recorder|Waveform|WebFetch|HttpClient|SettingsDatabase|VeltoNetwork|ContentCache|InternetProbe|InternetService|ShareService|NativeMessages|VeltoLoggerConsoleThread|AnalyticsWriter|AnalyticsUploader|AnalyticsPath)[A-Za-z]*Test\.'
 
+# Every benchmark runs; the misses are listed at the end, and any miss fails the target.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
-	@for s in bench/*.sh; do [ -f "$$s" ] || continue; echo "== $$s"; BUILD=$(BUILD) bash $$s || exit 1; done
+	@missed=""; \
+	for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || missed="$$missed $$b"; done; \
+	for s in bench/*.sh; do [ -f "$$s" ] || continue; echo "== $$s"; BUILD=$(BUILD) bash $$s || missed="$$missed $$s"; done; \
+	if [ -n "$$missed" ]; then echo "Goals missed by:"; for m in $$missed; do echo "  $$m"; done; exit 1; fi; \
+	echo "Every benchmark met its goals."
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

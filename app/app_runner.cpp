@@ -16,6 +16,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_system.h"
 #include "framework/velto_logger_console.h"
+#include "native/analytics_service.h"
 #include "native/event_service.h"
 
 #ifndef TWINDECK_VERSION
@@ -102,6 +103,8 @@ int RunApp(const AppOptions& options) {
   // Before any worker thread logs: the console's tap joins the log once, here.
   framework::VeltoLoggerConsole::InstallLogTap();
   RegisterPlugins();
+  native::AnalyticsService analytics;
+  analytics.Start();
 
   int status = 2;
   {
@@ -124,7 +127,8 @@ int RunApp(const AppOptions& options) {
     if (loaded) status = engine.Run();
   }
   engine::NativeClass::Unregister(native::EventService::kClassName);
-  // The store closes after the scenes are gone, so their last writes still land in the file.
+  // The stores close after the scenes are gone, so their last writes still land in the files.
+  analytics.Stop();
   engine::SettingsStore::Close();
   engine::Log::Info("Twin Deck quits with status " + std::to_string(status));
   return status;

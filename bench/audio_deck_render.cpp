@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/console_deck_settings.h"
 #include "engine/audio/audio_decoder.h"
 #include "engine/audio/audio_file_writer.h"
 #include "engine/audio/audio_system.h"
@@ -21,7 +22,6 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
-#include "bench/console_deck_settings.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/console_deck_settings.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
@@ -21,7 +22,6 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
-#include "bench/console_deck_settings.h"
 
 namespace {
 

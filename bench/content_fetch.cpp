@@ -3,10 +3,11 @@
 //    fetching the same address in the same run (`curl -s -o`), median of several runs: >= 0.8;
 //  - the longest frame of a running engine while a whole load-or-fetch (stream, check, sync,
 //    unpack, index) of the package goes on: <= 50 ms;
-//  - the load of the same package once it is cached: <= 50 ms.
+//  - the load of the same package once it is cached, and a whole start through the plugin host to
+//    the console with the downloader on and the package cached, against the same start with the
+//    downloader off: <= 50 ms more.
 // The full load-or-fetch time is printed too. Exits 1 when a goal is missed.
 //   bench_content_fetch [--mib N] [--runs N]
-#include <httplib.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -21,12 +22,20 @@
 #include <thread>
 #include <vector>
 
+#include "app/plugins/plugin_list.h"
 #include "engine/content/content_cache.h"
 #include "engine/content/package_archive.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/paths.h"
+#include "engine/core/scene.h"
 #include "engine/web/web_fetch.h"
 #include "engine/web/web_system.h"
+#include "framework/custom_resources_manager.h"
+#include "framework/custom_resources_manager_asset_bundles.h"
+#include "framework/velto_parse_json_config.h"
+#include "loopback_body_server.h"
 
 namespace fs = std::filesystem;
 
@@ -35,11 +44,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // A package of 8 MiB files of pseudo-random bytes (nothing a disk or a cache could shortcut).
 std::string MakePackage(const fs::path& folder, long mib) {
@@ -57,6 +61,36 @@ std::string MakePackage(const fs::path& folder, long mib) {
   if (!engine::PackageArchive::Write((folder / "source").string(), {1, {"Scenes/Big"}}, tar, error))
     std::fprintf(stderr, "content_fetch: %s\n", error.c_str());
   return tar;
+}
+
+// Seconds from loading the bootstrap scene to the console with the downloader gone, in frames
+// paced at 60 a second as the app runs them.
+double StartToConsole(engine::Engine& eng, const fs::path& data, bool downloaderOn) {
+  std::ifstream in(fs::path(TWINDECK_BENCH_DATA) / "velto_project.txt");
+  std::string project(std::istreambuf_iterator<char>(in), {});
+  if (downloaderOn)
+    project.insert(project.rfind('}'),
+                   ",\n  \"enable_asset_bundles\": true,\n  \"asset_bundles_next_scene\": \"Console\"\n");
+  std::ofstream(data / "velto_project.txt") << project;
+  engine::SceneManager::UnloadAll();
+  framework::CustomResourcesManager::ResetState();
+  framework::VeltoParseJsonConfig::ResetState();
+  engine::SceneManager::SetBuildList(
+      {{"SceneCustomCode",
+        [] { engine::Node::Create("CustomResourcesManager").AddComponent<framework::CustomResourcesManager>(); }},
+       {"Console", [] {}}});
+  const auto t0 = Clock::now();
+  engine::SceneManager::LoadScene(0);
+  engine::SceneManager::ApplyPendingLoad();
+  while (Since(t0) < 60) {
+    if (engine::SceneManager::ActiveSceneName() == "Console" &&
+        !framework::CustomResourcesManagerAssetBundles::Instance)
+      break;
+    const auto frameStart = Clock::now();
+    eng.Frame(1.0 / 60);
+    std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
+  }
+  return Since(t0);
 }
 
 }  // namespace
@@ -81,17 +115,8 @@ int main(int argc, char** argv) {
   const auto crc = static_cast<std::uint32_t>(
       crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
 
-  httplib::Server server;
-  server.Get("/package", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(body.size(), "application/octet-stream",
-                             [&](size_t offset, size_t length, httplib::DataSink& sink) {
-                               return sink.write(body.data() + offset, std::min<size_t>(length, 1 << 20));
-                             });
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/package";
+  bench::LoopbackBodyServer server(body, "/package");
+  const std::string url = server.Url();
   engine::ContentCache::SetRoot((folder / "cache").string());
   engine::ContentCache::Root();
 
@@ -124,7 +149,7 @@ int main(int argc, char** argv) {
     fs::remove(ours);
     fs::remove(theirs);
   }
-  const double ratio = Median(curlSeconds) / Median(oursSeconds);
+  const double ratio = bench::Median(curlSeconds) / bench::Median(oursSeconds);
 
   // 2. A whole load-or-fetch while the engine runs frames of its own pace.
   double longestFrame = 0, fetchSeconds = 0;
@@ -154,17 +179,38 @@ int main(int argc, char** argv) {
     if (cached.package()) cached.package()->Unmount();
   }
 
-  server.stop();
-  serving.join();
+  server.Stop();
+
+  // 4. Whole starts through the host: the package in the data folder, cached by a first start.
+  const fs::path data = folder / "data";
+  fs::create_directories(data / "AssetBundles" / "Linux");
+  fs::copy(fs::path(TWINDECK_BENCH_DATA) / "velto_builds.txt", data / "velto_builds.txt");
+  for (const char* shipped : {"CustomCode", "Image"})
+    fs::copy(fs::path(TWINDECK_BENCH_DATA) / shipped, data / shipped, fs::copy_options::recursive);
+  fs::rename(tarPath, data / "AssetBundles" / "Linux" / "package");
+  std::ofstream(data / "AssetBundles" / "Linux" / "info.json")
+      << "{\"size\": " << body.size() << ", \"version\": 1, \"checksum\": " << crc << "}";
+  engine::Paths::SetDataPath(data.string());
+  app::RegisterPlugins();
+  StartToConsole(eng, data, true);
+  std::vector<double> withSeconds, withoutSeconds;
+  for (int r = 0; r < 5; ++r) {
+    withoutSeconds.push_back(StartToConsole(eng, data, false));
+    withSeconds.push_back(StartToConsole(eng, data, true));
+  }
+  engine::SceneManager::UnloadAll();
+  const double startAdds = bench::Median(withSeconds) - bench::Median(withoutSeconds);
   fs::remove_all(folder);
-  const double cached = Median(cachedSeconds);
+  const double cached = bench::Median(cachedSeconds);
   std::printf(
       "content_fetch: %ld MiB package from loopback, median of %d: curl %.3f s, streamed into the cache with CRC-32 "
       "%.3f s, speed ratio %.2f (goal >= 0.8)\n"
       "content_fetch: whole load-or-fetch (stream, check, sync, unpack, index) %.3f s; longest frame meanwhile %.1f ms "
       "(goal <= 50)\n"
-      "content_fetch: load from the cache %.2f ms (goal <= 50)\n",
-      mib, runs, Median(curlSeconds), Median(oursSeconds), ratio, fetchSeconds, longestFrame * 1000, cached * 1000);
+      "content_fetch: load from the cache %.2f ms; a start through the host to the console with the package "
+      "cached %.1f ms against %.1f ms without the downloader: %.1f ms more (goal <= 50)\n",
+      mib, runs, bench::Median(curlSeconds), bench::Median(oursSeconds), ratio, fetchSeconds, longestFrame * 1000,
+      cached * 1000, bench::Median(withSeconds) * 1000, bench::Median(withoutSeconds) * 1000, startAdds * 1000);
   if (!ok) std::printf("content_fetch: a fetch failed\n");
-  return ok && ratio >= 0.8 && longestFrame <= 0.05 && cached <= 0.05 ? 0 : 1;
+  return ok && ratio >= 0.8 && longestFrame <= 0.05 && cached <= 0.05 && startAdds <= 0.05 ? 0 : 1;
 }

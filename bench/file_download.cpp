@@ -2,7 +2,6 @@
 // program fetching the same address in the same run (`curl -s -o`), median of several runs each.
 // Goal: at least 0.8 times curl's speed. Exits 1 when the goal is missed.
 //   bench_file_download [--mib N] [--runs N]
-#include <httplib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 
 #include "engine/core/log.h"
 #include "framework/velto_network.h"
+#include "loopback_body_server.h"
 
 namespace {
 
@@ -23,11 +23,6 @@ double Seconds(const std::function<void()>& body) {
   const auto t0 = std::chrono::steady_clock::now();
   body();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -42,18 +37,8 @@ int main(int argc, char** argv) {
   }
   engine::Log::SetEchoToStderr(false);
   const std::string body(std::size_t(mib) << 20, 'x');
-  httplib::Server server;
-  server.Get("/file", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(body.size(), "application/octet-stream",
-                             [&](size_t offset, size_t length, httplib::DataSink& sink) {
-                               return sink.write(body.data() + offset, std::min<size_t>(length, 1 << 20));
-                             });
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/file";
+  bench::LoopbackBodyServer server(body, "/file");
+  const std::string url = server.Url();
   const auto folder =
       std::filesystem::temp_directory_path() / ("twindeck-download-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
@@ -67,14 +52,13 @@ int main(int argc, char** argv) {
     oursSeconds.push_back(Seconds([&] { ok = ok && !framework::VeltoNetwork::FileGetRequest(url, "", ours).empty(); }));
     ok = ok && std::filesystem::file_size(ours) == body.size() && std::filesystem::file_size(theirs) == body.size();
   }
-  server.stop();
-  serving.join();
+  server.Stop();
   std::filesystem::remove_all(folder);
   if (!ok) {
     std::printf("file_download: a download failed\n");
     return 1;
   }
-  const double ourMedian = Median(oursSeconds), curlMedian = Median(curlSeconds);
+  const double ourMedian = bench::Median(oursSeconds), curlMedian = bench::Median(curlSeconds);
   const double ratio = curlMedian / ourMedian;
   std::printf(
       "file_download: %ld MiB from loopback, median of %d: curl %.3f s, ours %.3f s (%.0f MiB/s), "

@@ -19,7 +19,7 @@ int CustomQualitySetup::ChooseTier(std::vector<CustomQualitySetting>& tiers, int
   return index;
 }
 
-void CustomQualitySetup::Start() {
+void CustomQualitySetup::Awake() {
   if (customCodeEnable) CustomMode = ccCustomMode;
   if (used) {
     engine::Node::Destroy(&node());

@@ -33,7 +33,9 @@ class CustomQualitySetup : public engine::Component {
   // The tier selection with the configuration's tiers (after `isParseEnd`).
   void SelectTier();
 
-  void Start() override;
+  // The start runs when the component is created: the host creates it in the frame it opens the
+  // next scene, so waiting for the first frame would let the bootstrap scene take it away.
+  void Awake() override;
   void OnGUI() override;
 };
 

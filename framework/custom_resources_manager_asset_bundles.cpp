@@ -245,7 +245,8 @@ engine::Routine Self::FetchPackage() {
     StartCoroutine(ReportProgress());
     StartCoroutine(CountSeconds());
   }
-  co_await *fetch;
+  // A cached package is there at once: no frame is spent waiting for it.
+  if (!fetch->isDone()) co_await *fetch;
   fetch_.reset();
   if (const engine::ContentPackagePtr package = fetch->package()) {
     const auto& scenes = package->GetAllScenePaths();

@@ -44,7 +44,7 @@ void ConsentWindow::Awake() {
                      {-230.0f + 230.0f * static_cast<float>(i), -kHeight / 2 + 110}, 200, kDepth + 2);
     const Link link = static_cast<Link>(i);
     button.onClick.Subscribe([this, link] {
-      if (!finished_ && onLink) onLink(link);
+      if (!finished() && onLink) onLink(link);
     });
     links_[i] = &button;
   }
@@ -52,28 +52,14 @@ void ConsentWindow::Awake() {
   accept_->onClick.Subscribe([this] { Finish(1); });
   decline_ = &DialogButton(panel, "ConsentDecline", "DECLINE", {-130, -kHeight / 2 + 44}, 200, kDepth + 2);
   decline_->onClick.Subscribe([this] { Finish(2); });
-  back_.Open([this] { Finish(0); });
+  OpenBackAction();
 }
 
-void ConsentWindow::Update() { back_.Update(); }
-
-void ConsentWindow::Finish(int decision) {
-  if (finished_) return;
-  finished_ = true;
-  back_.Close();
-  engine::Node::Destroy(&node());
-  if (decision == 0) {
+void ConsentWindow::Finished(int decision) {
+  if (decision == kDismissed) {
     if (onDismissed) onDismissed();
   } else if (onDecision) {
     onDecision(decision == 1);
-  }
-}
-
-void ConsentWindow::OnDestroy() {
-  back_.Close();
-  if (!finished_) {
-    finished_ = true;
-    if (onDismissed) onDismissed();
   }
 }
 

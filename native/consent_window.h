@@ -6,8 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/component.h"
-#include "native/back_action.h"
+#include "native/service_window.h"
 
 namespace engine {
 class Button;
@@ -15,7 +14,7 @@ class Button;
 
 namespace native {
 
-class ConsentWindow : public engine::Component {
+class ConsentWindow : public ServiceWindow {
  public:
   enum class Link { Privacy, Eula, Terms };
 
@@ -26,21 +25,17 @@ class ConsentWindow : public engine::Component {
   std::function<void(Link)> onLink;
 
   void Awake() override;
-  void Update() override;
-  void OnDestroy() override;
 
   engine::Button* acceptButton() const { return accept_; }
   engine::Button* declineButton() const { return decline_; }
   engine::Button* linkButton(Link link) const { return links_[static_cast<int>(link)]; }
 
  private:
-  void Finish(int decision);  // 1 accepted, 2 declined, 0 dismissed
+  void Finished(int decision) override;  // 1 accepted, 2 declined, 0 dismissed
 
-  bool finished_ = false;
   engine::Button* accept_ = nullptr;
   engine::Button* decline_ = nullptr;
   engine::Button* links_[3] = {};
-  BackAction back_;
 };
 
 }  // namespace native

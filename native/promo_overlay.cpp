@@ -36,7 +36,7 @@ void PromoOverlay::Awake() {
   picture_ = &pictureNode.AddComponent<engine::Button>();
   picture_->pressedColor = picture_->normalColor;
   picture_->onClick.Subscribe([this] {
-    if (!closed_ && onClick) onClick();
+    if (!finished() && onClick) onClick();
   });
 
   if (!promo.title.empty())
@@ -56,16 +56,16 @@ void PromoOverlay::Awake() {
   });
   countdown_ = &OverlayText(closeNode, "PromoCountdown", "", {}, 22, {kCloseSize, kCloseSize}, kOverlayDepth + 3);
 
-  back_.Open([this] { Close(); });
+  OpenBackAction();
   Update();
 }
 
 double PromoOverlay::Elapsed() const { return engine::Time::unscaledTime - openedAt_; }
 
-bool PromoOverlay::closeAvailable() const { return !closed_ && Elapsed() + 1e-9 >= promo.minViewSeconds; }
+bool PromoOverlay::closeAvailable() const { return !finished() && Elapsed() + 1e-9 >= promo.minViewSeconds; }
 
 void PromoOverlay::Update() {
-  if (closed_) return;
+  if (finished()) return;
   const bool available = closeAvailable();
   // Hidden, not disabled, during the countdown: its hit area stays, so an early tap never falls
   // through to the picture and opens the link.
@@ -74,25 +74,13 @@ void PromoOverlay::Update() {
     const int left = static_cast<int>(std::ceil(promo.minViewSeconds - Elapsed() - 1e-9));
     countdown_->text = available ? "" : std::to_string(std::max(left, 1));
   }
-  back_.Update();
+  ServiceWindow::Update();
 }
 
-void PromoOverlay::Close() {
-  if (closed_) return;
-  const bool watched = closeAvailable();
-  closed_ = true;
-  back_.Close();
-  engine::Node::Destroy(&node());
-  if (onClosed) onClosed(watched);
-}
+void PromoOverlay::Close() { Finish(closeAvailable() ? 1 : kDismissed); }
 
-void PromoOverlay::OnDestroy() {
-  back_.Close();
-  // Destroyed without Close (a scene tear-down): the owner still learns that it is gone.
-  if (!closed_) {
-    closed_ = true;
-    if (onClosed) onClosed(false);
-  }
+void PromoOverlay::Finished(int watched) {
+  if (onClosed) onClosed(watched == 1);
 }
 
 }  // namespace native

@@ -7,9 +7,8 @@
 // destroys the node. Main thread.
 #include <functional>
 
-#include "engine/core/component.h"
-#include "native/back_action.h"
 #include "native/promo_catalog.h"
+#include "native/service_window.h"
 
 namespace engine {
 class Button;
@@ -18,7 +17,7 @@ class Label;
 
 namespace native {
 
-class PromoOverlay : public engine::Component {
+class PromoOverlay : public ServiceWindow {
  public:
   Promo promo;
   std::function<void()> onClick;
@@ -27,22 +26,22 @@ class PromoOverlay : public engine::Component {
 
   void Awake() override;
   void Update() override;
-  void OnDestroy() override;
 
+  // The back key, or the close button once it works.
   void Close();
   bool closeAvailable() const;
   engine::Button* closeButton() const { return closeButton_; }
   engine::Button* picture() const { return picture_; }
 
  private:
+  void Back() override { Close(); }
+  void Finished(int watched) override;
   double Elapsed() const;
 
   double openedAt_ = 0;
-  bool closed_ = false;
   engine::Button* closeButton_ = nullptr;
   engine::Button* picture_ = nullptr;
   engine::Label* countdown_ = nullptr;
-  BackAction back_;
 };
 
 }  // namespace native

@@ -21,28 +21,14 @@ void ShareConfirm::Awake() {
   OverlayText(panel, "ShareTitle", title, {0, 96}, 20, {380, 28}, kDepth + 2);
   OverlayText(panel, "ShareDetail", detail, {0, 30}, 15, {380, 22}, kDepth + 2, kOverlayDim);
   share_ = &DialogButton(panel, "ShareOk", "SHARE", {100, -80}, 170, kDepth + 2);
-  share_->onClick.Subscribe([this] { Choose(true); });
+  share_->onClick.Subscribe([this] { Finish(1); });
   cancel_ = &DialogButton(panel, "ShareCancel", "CANCEL", {-100, -80}, 170, kDepth + 2);
-  cancel_->onClick.Subscribe([this] { Choose(false); });
-  back_.Open([this] { Choose(false); });
+  cancel_->onClick.Subscribe([this] { Finish(kDismissed); });
+  OpenBackAction();
 }
 
-void ShareConfirm::Update() { back_.Update(); }
-
-void ShareConfirm::Choose(bool share) {
-  if (chosen_) return;
-  chosen_ = true;
-  back_.Close();
-  engine::Node::Destroy(&node());
-  if (onChoice) onChoice(share);
-}
-
-void ShareConfirm::OnDestroy() {
-  back_.Close();
-  if (!chosen_) {
-    chosen_ = true;
-    if (onChoice) onChoice(false);
-  }
+void ShareConfirm::Finished(int result) {
+  if (onChoice) onChoice(result == 1);
 }
 
 }  // namespace native

@@ -5,6 +5,7 @@ namespace app {
 void RegisterPlugins() {
   RegisterAssetBundlesPlugin();
   RegisterCustomQualitySetupPlugin();
+  RegisterOmnistatPlugin();
   RegisterVeltoEventsPlugin();
   RegisterVeltoLoggerConsolePlugin();
 }

@@ -11,6 +11,7 @@ void RegisterPlugins();
 void RegisterAssetBundlesPlugin();
 void RegisterCustomQualitySetupPlugin();
 void RegisterVeltoLoggerConsolePlugin();
+void RegisterOmnistatPlugin();
 void RegisterVeltoEventsPlugin();
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include "app/scenes/console_media.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
+#include "app/scenes/internet_alert.h"
 #include "app/scenes/scene_pieces.h"
 #include "app/scenes/shell_overlays.h"
 #include "console/buttons_control.h"
@@ -391,6 +392,7 @@ void BuildConsoleScene() {
   BuildConsoleMedia(root, &settingsPanel);
   BuildKeyboard(root, left, right);
   BuildPauseOverlay(root);
+  BuildInternetAlert(root);
 }
 
 }  // namespace app

@@ -17,6 +17,7 @@ namespace {
 Engine* g_instance = nullptr;
 constexpr double kTargetFrameSeconds = 1.0 / 60.0;
 constexpr int kMaxFixedStepsPerFrame = 50;
+constexpr int kIdleFramesPerSecond = 60;
 
 double WallClock() {
   using namespace std::chrono;
@@ -113,7 +114,8 @@ int Engine::Run() {
     Frame();
     if (!options_.fixedFrameSeconds) {
       // A plain frame limiter at the quality level's cap; vsync, where it is on, paces below it.
-      const double target = 1.0 / QualitySettings::Current().maxFramesPerSecond;
+      const int cap = QualitySettings::Current().maxFramesPerSecond;
+      const double target = 1.0 / (lastFrameDrawn_ ? cap : std::min(cap, kIdleFramesPerSecond));
       const double spare = target - (WallClock() - frameStart);
       if (spare > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
     }

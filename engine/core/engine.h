@@ -74,6 +74,10 @@ class Engine {
   void SetApplicationFocus(bool focused);
   void SetApplicationPause(bool paused);
 
+  // The window system says whether the frame just ended was drawn; a frame that was not is paced
+  // at no more than 60 a second, as input is read, so an unchanged screen costs little.
+  void NoteFrameDrawn(bool drawn) { lastFrameDrawn_ = drawn; }
+
   Event<> quitting;
 
  private:
@@ -82,6 +86,7 @@ class Engine {
   EngineOptions options_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   bool quitRequested_ = false;
+  bool lastFrameDrawn_ = true;
   int quitHolds_ = 0;
   int exitStatus_ = 0;
   double fixedAccumulator_ = 0;

@@ -107,6 +107,29 @@ SDL_Texture* GuiBackend::ImageTexture(std::uint64_t id) {
   return tex;
 }
 
+std::uint64_t GuiBackend::DrawSignature() const {
+  std::uint64_t h = 14695981039346656037ull;
+  auto add = [&h](const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  if (!haveDrawData_) return h;
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data || !data->Valid) return h;
+  add(&data->CmdListsCount, sizeof data->CmdListsCount);
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    add(list->VtxBuffer.Data, std::size_t(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+    add(list->IdxBuffer.Data, std::size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      add(&cmd.ClipRect, sizeof cmd.ClipRect);
+      add(&cmd.TextureId, sizeof cmd.TextureId);
+      add(&cmd.ElemCount, sizeof cmd.ElemCount);
+    }
+  }
+  return h;
+}
+
 void GuiBackend::Render() {
   if (!haveDrawData_) return;
   ImDrawData* data = ImGui::GetDrawData();

@@ -30,6 +30,8 @@ class GuiBackend {
   void EndFrame();
   // Draws the last finished frame's lists (may be called again to redraw the same frame).
   void Render();
+  // A hash of the last finished frame's draw lists: equal values draw the same GUI.
+  std::uint64_t DrawSignature() const;
 
   bool inFrame() const { return inFrame_; }
   ImFont* font() const { return font_; }

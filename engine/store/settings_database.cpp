@@ -1,18 +1,14 @@
 #include "engine/store/settings_database.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/store/owner_only_file.h"
 
 namespace engine {
 
@@ -131,34 +127,6 @@ std::string MoveAside(const std::string& path, std::string& problem) {
   return aside;
 }
 
-// Creates the file owner-only (SQLite gives its -wal and -shm files the same mode) and narrows the
-// mode of files left by earlier runs.
-bool PrepareFile(const std::string& path, bool& existed, bool& readOnly, std::string& problem) {
-  readOnly = false;
-  std::error_code ec;
-  const auto status = fs::status(path, ec);
-  existed = fs::exists(status);
-  if (existed && !fs::is_regular_file(status)) {
-    problem = "not a regular file";
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    const int error = errno;
-    problem = std::strerror(error);
-    readOnly = existed && (error == EACCES || error == EROFS || error == EPERM) && ::access(path.c_str(), R_OK) == 0;
-    return false;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0) ::fchmod(fd, 0600);
-  ::close(fd);
-  for (const char* suffix : {"-wal", "-shm"}) {
-    const std::string side = path + suffix;
-    if (fs::exists(side, ec)) fs::permissions(side, fs::perms::owner_read | fs::perms::owner_write, ec);
-  }
-  return true;
-}
-
 }  // namespace
 
 // Holds the mutex for one public call and writes the lines it queued once the mutex is free, so a
@@ -263,7 +231,7 @@ void SettingsDatabase::OpenInMemoryLocked() {
 
 SettingsDatabase::OpenResult SettingsDatabase::TryOpen(const std::string& path, std::string& problem) {
   bool existed = false, readOnly = false;
-  if (!PrepareFile(path, existed, readOnly, problem)) {
+  if (!PrepareOwnerOnlyFile(path, existed, readOnly, problem)) {
     if (readOnly) return OpenResult::ReadOnly;
     return existed ? OpenResult::Damaged : OpenResult::Failed;
   }

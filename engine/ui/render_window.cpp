@@ -11,9 +11,11 @@ bool RenderWindow::Open(int width, int height, bool fullscreen, bool headless, b
   if (headless) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
-    // Without this SDL would show the software frame through a hidden OpenGL renderer.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   }
+  // A software renderer's frame goes straight to the window; otherwise SDL would show it through
+  // a hidden OpenGL renderer, which under a GL software rasteriser costs more than the drawing.
+  // Accelerated renderers do not use the window's framebuffer, so they are not affected.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
 #include "engine/core/node.h"
 #include "engine/core/time.h"
@@ -92,6 +93,84 @@ void UiRenderer::Draw(const std::vector<UiDrawItem>& items) {
     }
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+namespace {
+
+// FNV-1a over the bytes of plain values and texts.
+class Hash {
+ public:
+  template <typename T>
+  void Add(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Bytes(&value, sizeof value);
+  }
+  void Add(const std::string& text) {
+    Add(text.size());
+    Bytes(text.data(), text.size());
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  void Bytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h_ = (h_ ^ p[i]) * 1099511628211ull;
+  }
+  std::uint64_t h_ = 14695981039346656037ull;
+};
+
+}  // namespace
+
+std::uint64_t UiRenderer::Signature(const std::vector<UiDrawItem>& items) const {
+  Hash h;
+  h.Add(UiCanvas::Scale());
+  h.Add(UiCanvas::UiToWindow({0, 0}));
+  for (const UiDrawItem& item : items) {
+    const Widget& w = *item.widget;
+    const Node& n = w.node();
+    h.Add(w.id());
+    h.Add(item.alpha);
+    h.Add(item.clipped);
+    if (item.clipped) h.Add(item.clip);
+    h.Add(n.WorldPosition());
+    h.Add(n.WorldScale());
+    h.Add(n.WorldRotation());
+    h.Add(w.LocalRect());
+    h.Add(w.color);
+    switch (w.Kind()) {
+      case WidgetKind::Sprite: {
+        const auto& sprite = static_cast<const Sprite&>(w);
+        h.Add(sprite.atlas);
+        h.Add(sprite.spriteName);
+        break;
+      }
+      case WidgetKind::Label: {
+        const auto& label = static_cast<const Label&>(w);
+        h.Add(label.text);
+        h.Add(label.fontSize);
+        h.Add(label.alignment);
+        h.Add(label.autoSize);
+        break;
+      }
+      case WidgetKind::Texture: {
+        const auto& texture = static_cast<const TextureWidget&>(w);
+        h.Add(texture.imagePath());
+        h.Add(texture.version());
+        h.Add(texture.textureWidth());
+        h.Add(texture.textureHeight());
+        break;
+      }
+      case WidgetKind::Frame:
+        break;
+    }
+  }
+  return h.value();
+}
+
+bool UiRenderer::Settling() const {
+  for (const auto& [id, e] : sizes_)
+    if (Time::frameCount - e.changed <= kSettleFrames) return true;
+  return false;
 }
 
 void UiRenderer::SetClip(const UiDrawItem& item) {

@@ -27,6 +27,11 @@ class UiRenderer {
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   void Draw(const std::vector<UiDrawItem>& items);
+  // A hash of everything Draw would put on the screen for `items` (positions, sizes, colours,
+  // artwork, texts, texture contents, clips): equal signatures draw equal frames.
+  std::uint64_t Signature(const std::vector<UiDrawItem>& items) const;
+  // Some artwork is waiting to be rasterised again at its settled size: keep drawing.
+  bool Settling() const;
   // Textures of labels and texture widgets not drawn for `idleFrames` frames go.
   void ReleaseUnused(long idleFrames);
   long labelRenders() const { return labelRenders_; }

@@ -113,6 +113,11 @@ void UiSystem::PollEvents() {
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             SyncWindowSize();
+            redrawRequested_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+            redrawRequested_ = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             if (engine) engine->SetApplicationFocus(true);
@@ -169,8 +174,10 @@ void UiSystem::BeginFrame() {
   PollEvents();
   if (script_) script_->Step(Time::unscaledTime);
   Input::NewFrame();
-  UiTree::ApplyLayout();
-  pointer_.Dispatch(Input::FramePointerEvents(), [](Vec2 ui) { return Gui::IsOver(UiCanvas::UiToWindow(ui)); });
+  // Hit tests need this frame's layout; without pointer events the layout before drawing does.
+  const auto& events = Input::FramePointerEvents();
+  if (!events.empty()) UiTree::ApplyLayout();
+  pointer_.Dispatch(events, [](Vec2 ui) { return Gui::IsOver(UiCanvas::UiToWindow(ui)); });
 }
 
 void UiSystem::BeginGui() {
@@ -182,14 +189,28 @@ void UiSystem::EndGui() {
 }
 
 void UiSystem::DrawScene() {
+  UiTree::ApplyLayout();
+  UiTree::CollectDrawItems(items_);
+  DrawItems();
+}
+
+void UiSystem::DrawItems() {
   SDL_Renderer* r = window_->renderer();
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderSetClipRect(r, nullptr);
   SDL_RenderClear(r);
-  UiTree::ApplyLayout();
-  UiTree::CollectDrawItems(items_);
   renderer_->Draw(items_);
   if (gui_) gui_->Render();
+}
+
+bool UiSystem::FrameChanged() {
+  std::uint64_t signature = renderer_->Signature(items_) ^ (gui_ ? gui_->DrawSignature() * 31 : 0);
+  signature = signature * 1099511628211ull + std::uint64_t(QualitySettings::GetQualityLevel());
+  signature = signature * 1099511628211ull + std::uint64_t(QualitySettings::MasterTextureLimit());
+  const bool changed = redrawRequested_ || signature != lastSignature_ || renderer_->Settling();
+  lastSignature_ = signature;
+  redrawRequested_ = false;
+  return changed;
 }
 
 void UiSystem::Render() {
@@ -199,14 +220,24 @@ void UiSystem::Render() {
     return;
   }
   // Nobody looks at a headless frame: it is drawn only when a screenshot needs it (a screenshot
-  // draws the whole present state, so it equals what a window would show).
+  // draws the whole present state, so it equals what a window would show). A window is drawn
+  // again only when something on it changed.
   if (!skipUnseenFrames_ || !pendingScreenshots_.empty()) {
-    DrawScene();
-    for (const std::string& path : pendingScreenshots_)
-      if (window_->SavePng(path)) Log::Info("Screenshot saved to " + path);
-    pendingScreenshots_.clear();
-    SDL_RenderPresent(window_->renderer());
+    UiTree::ApplyLayout();
+    UiTree::CollectDrawItems(items_);
+    if (FrameChanged() || !pendingScreenshots_.empty()) {
+      DrawItems();
+      for (const std::string& path : pendingScreenshots_)
+        if (window_->SavePng(path)) Log::Info("Screenshot saved to " + path);
+      pendingScreenshots_.clear();
+      SDL_RenderPresent(window_->renderer());
+      ++drawnFrames_;
+      drewLastFrame_ = true;
+    } else {
+      drewLastFrame_ = false;
+    }
   }
+  if (Engine* e = Engine::Instance()) e->NoteFrameDrawn(drewLastFrame_);
   if (Time::frameCount % 60 == 0) {
     SpriteCache::ReleaseUnused(kSpriteIdleFrames);
     renderer_->ReleaseUnused(kTextIdleFrames);
@@ -235,6 +266,7 @@ bool UiSystem::SaveScreenshot(const std::string& path) {
 void UiSystem::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  Log::Info("Frames drawn: " + std::to_string(drawnFrames_) + " of " + std::to_string(Time::frameCount));
   if (Engine* e = Engine::Instance(); e && !e->Options().screenshotPath.empty())
     SaveScreenshot(e->Options().screenshotPath);
   if (releaserId_) Resources::UnregisterReleaser(releaserId_);

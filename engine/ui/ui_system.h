@@ -4,8 +4,8 @@
 //               the script player runs what is due, the frame's input is applied, anchors are laid
 //               out and the pointer is dispatched to the widget under it;
 //   BeginGui/EndGui: the immediate-mode GUI frame around the components' OnGUI;
-//   Render:     widgets in depth order, the GUI above them, script screenshots, present (headless:
-//               only for a frame a screenshot needs);
+//   Render:     widgets in depth order, the GUI above them, script screenshots, present; only when
+//               something on screen changed (headless: only for a frame a screenshot needs);
 //   Shutdown:   the --screenshot of the last frame, then the window closes.
 // Window close quits the engine; focus and minimise go to the engine's focus and pause.
 // Without a screen (no video device) input, scripts and layout still work. Main thread.
@@ -39,6 +39,9 @@ class UiSystem : public EngineSystem {
   void Shutdown() override;
 
   bool hasScreen() const;
+  // Frames drawn and presented so far (frames where nothing changed are not drawn again).
+  long drawnFrames() const { return drawnFrames_; }
+  bool drewLastFrame() const { return drewLastFrame_; }
   // Saved from the frame being drawn, before it is shown.
   void RequestScreenshot(const std::string& path);
   // Draws the present state again and saves it as PNG.
@@ -57,6 +60,9 @@ class UiSystem : public EngineSystem {
   void PollEvents();
   void SyncWindowSize();
   void DrawScene();
+  void DrawItems();
+  // Whether the collected items and the GUI differ from the last drawn frame.
+  bool FrameChanged();
 
   std::unique_ptr<RenderWindow> window_;
   std::unique_ptr<UiRenderer> renderer_;
@@ -68,6 +74,10 @@ class UiSystem : public EngineSystem {
   int releaserId_ = 0;
   bool fixedStep_ = false;
   bool skipUnseenFrames_ = false;
+  bool redrawRequested_ = true;
+  std::uint64_t lastSignature_ = 0;
+  long drawnFrames_ = 0;
+  bool drewLastFrame_ = true;
   EventHandle qualityHandle_ = 0;
   EventHandle textureLimitHandle_ = 0;
   bool shutDown_ = false;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/web/curl_global.h"
 
@@ -14,6 +15,7 @@ struct FetchPump::Job {
   std::thread thread;
   std::atomic<bool> finished{false};
   std::function<void(FetchState&)> publish;  // written by the worker before `finished`
+  bool local = false;                        // a local file or a decode: bounded work
 };
 
 FetchPump& FetchPump::Instance() {
@@ -81,12 +83,16 @@ void FetchPump::Poll() {
         state->done = true;
     }
   }
-  CollectJobs(false);
+  // A run on a fixed clock is repeatable only if local reads and decodes end in a known frame:
+  // there they finish before the frame goes on, however fast frames are.
+  const Engine* engine = Engine::Instance();
+  CollectJobs(engine && engine->Options().fixedFrameSeconds ? Wait::Local : Wait::None);
 }
 
 void FetchPump::StartJob(const std::shared_ptr<FetchState>& state, bool performTransfer) {
   auto job = std::make_shared<Job>();
   job->state = state;
+  job->local = !performTransfer || state->transfer->isLocalFile();
   state->transferOnWorker = performTransfer;
   auto work = std::move(state->afterTransfer);
   state->afterTransfer = nullptr;
@@ -112,10 +118,11 @@ void FetchPump::StartJob(const std::shared_ptr<FetchState>& state, bool performT
   jobs_.push_back(std::move(job));
 }
 
-void FetchPump::CollectJobs(bool wait) {
+void FetchPump::CollectJobs(Wait wait) {
   for (auto it = jobs_.begin(); it != jobs_.end();) {
     Job& job = **it;
-    if (!wait && !job.finished.load(std::memory_order_acquire)) {
+    const bool waitForIt = wait == Wait::All || (wait == Wait::Local && job.local);
+    if (!waitForIt && !job.finished.load(std::memory_order_acquire)) {
       ++it;
       continue;
     }
@@ -135,7 +142,7 @@ void FetchPump::Shutdown() {
   while (!inMulti_.empty()) Cancel(*inMulti_.front());
   for (auto& job : jobs_)
     if (auto state = job->state.lock()) Cancel(*state);
-  CollectJobs(true);
+  CollectJobs(Wait::All);
 }
 
 size_t FetchPump::RunningCount() const {

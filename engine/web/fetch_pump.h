@@ -2,8 +2,8 @@
 // Internal to engine/web: the one libcurl multi handle behind every WebFetch. Poll() advances
 // all network fetches without waiting on any socket; WebSystem calls it once per frame. Local
 // files are read by libcurl on a worker thread (a large file would otherwise hold a frame for the
-// whole read), and audio bodies may be decoded on one; Poll() takes their results back. Main
-// thread only.
+// whole read), and audio bodies may be decoded on one; Poll() takes their results back (on a
+// fixed clock it waits for local reads and decodes, so such runs are repeatable). Main thread only.
 #include <curl/curl.h>
 
 #include <functional>
@@ -57,7 +57,9 @@ class FetchPump {
   struct Job;
   FetchPump() = default;
   void StartJob(const std::shared_ptr<FetchState>& state, bool performTransfer);
-  void CollectJobs(bool wait);
+  enum class Wait { None, Local, All };
+  // Takes back finished background work; waits for the kinds `wait` names.
+  void CollectJobs(Wait wait);
 
   CURLM* multi_ = nullptr;
   std::vector<std::shared_ptr<FetchState>> inMulti_;

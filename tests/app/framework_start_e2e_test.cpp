@@ -25,7 +25,7 @@ TEST(FrameworkStartEndToEnd, TheHostStartsThePluginsAndOpensTheConsole) {
   ASSERT_EQ(RunStartUp(folder, folder / "data"), 0) << app_tests::ReadFile(folder / "err.txt");
   const std::string log = app_tests::ReadFile(folder / "persistent/twindeck.log");
   EXPECT_NE(log.find("[info] CustomResourceManager: Starts with plugins:\n    Velto Configs Parser\n    Custom Quality "
-                     "Setup\n    Velto Events\n    Velto Logger\n"),
+                     "Setup\n    Omnistat\n    Velto Events\n    Velto Logger\n"),
             std::string::npos)
       << log;
   // The script's tap found the console's platter: the console scene is running.

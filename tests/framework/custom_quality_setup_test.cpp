@@ -7,6 +7,8 @@
 #include "config_test_support.h"
 #include "engine/core/node.h"
 #include "engine/core/quality_settings.h"
+#include "framework/custom_resources_manager.h"
+#include "framework/plugin_registry.h"
 #include "framework/velto_parse_json_config.h"
 
 namespace {
@@ -110,6 +112,29 @@ TEST_F(CustomQualityRunTest, NoTiersChangeNothingAndASecondSetupRemovesItself) {
   world_.Step(2);
   EXPECT_FALSE(engine::Node::Find("Second"));
   EXPECT_TRUE(engine::Node::Find("CustomQualitySetup"));
+}
+
+// Created by the plugin host in the frame it opens the console: the setup must outlive the
+// bootstrap scene and still apply the shipped tiers.
+TEST_F(CustomQualityRunTest, HostCreatedSetupAppliesTheShippedTiersAcrossTheSceneChange) {
+  framework::CustomResourcesManager::ResetState();
+  framework::PluginHooks hooks;
+  hooks.create = [](engine::Node& node) { node.AddComponent<CustomQualitySetup>(); };
+  hooks.markHostManaged = [] { CustomQualitySetup::customCodeEnable = true; };
+  framework::PluginRegistry::Register(framework::PluginMarkers::kCustomQualitySetup, std::move(hooks));
+  setenv("TWINDECK_MEMORY_MB", "800", 1);
+  world_.LoadList(
+      {{"SceneCustomCode",
+        [] { engine::Node::Create("CustomResourcesManager").AddComponent<framework::CustomResourcesManager>(); }},
+       {"Console", [] {}}});
+  world_.Step(6);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Console");
+  EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
+  EXPECT_EQ(QualitySettings::MasterTextureLimit(), 1);
+  ASSERT_TRUE(engine::Node::Find("CustomQualitySetup"));
+  EXPECT_EQ(engine::Node::Find("CustomQualitySetup")->GetComponent<CustomQualitySetup>()->testInfo, "RAM: 800 Level 0");
+  framework::PluginRegistry::Unregister(framework::PluginMarkers::kCustomQualitySetup);
+  framework::CustomResourcesManager::ResetState();
 }
 
 }  // namespace

@@ -116,35 +116,13 @@ TEST(AssetBundlePathTest, PlatformTable) {
   engine::Paths::SetDataPath(oldData);
 }
 
-// Log lines, captured.
-class LogLines {
- public:
-  LogLines() {
-    engine::Log::SetEchoToStderr(false);
-    handle_ = engine::Log::messageReceived.Subscribe(
-        [this](const std::string& text, const std::string&, engine::LogLevel level) {
-          lines.push_back({text, level});
-        });
-  }
-  ~LogLines() { engine::Log::messageReceived.Unsubscribe(handle_); }
-  bool Has(const std::string& text, engine::LogLevel level) const {
-    for (const auto& [t, l] : lines)
-      if (t == text && l == level) return true;
-    return false;
-  }
-  bool Contains(const std::string& part) const {
-    for (const auto& [t, l] : lines)
-      if (t.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::size_t Errors() const {
-    return std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.second == engine::LogLevel::Error; });
-  }
-  std::vector<std::pair<std::string, engine::LogLevel>> lines;
+using framework_test::LogLines;
 
- private:
-  engine::EventHandle handle_ = 0;
-};
+// Whether any logged line holds `part`.
+bool Mentions(const LogLines& log, const std::string& part) {
+  return std::any_of(log.all.begin(), log.all.end(),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
 
 // The downloader as the app has it: created by the plugin host from the registry, in a data
 // folder with the shipped configuration and AssetBundles/Linux, with a cache folder of its own
@@ -245,12 +223,10 @@ TEST_F(AssetBundleRunTest, FetchesOnceReportsProgressAndOpensTheNextScene) {
   EXPECT_EQ(speeds.size(), static_cast<std::size_t>(events));
   EXPECT_EQ(times.size(), static_cast<std::size_t>(events));
   const double kb = std::nearbyint(package_.bytes.size() / 1024.0 * 100) / 100;
-  EXPECT_TRUE(
-      log.Has("CustomResourceManager: AssetBundle size: " + engine::JsonValue::NumberText(kb) + " KB, version: 2",
-              engine::LogLevel::Info));
-  EXPECT_TRUE(
-      log.Has("CustomResourceManager: AssetBundle successfully cached: \n/Console\n/Extra\n", engine::LogLevel::Info));
-  EXPECT_EQ(log.Errors(), 0u);
+  EXPECT_TRUE(log.Contains("CustomResourceManager: AssetBundle size: " + engine::JsonValue::NumberText(kb) +
+                           " KB, version: 2"));
+  EXPECT_TRUE(log.Contains("CustomResourceManager: AssetBundle successfully cached: \n/Console\n/Extra\n"));
+  EXPECT_EQ(log.errors.size(), 0u);
   EXPECT_EQ(engine::Resources::LoadText("Snd/Extra/loop"), "extra");
 
   // A second start finds the package cached: no progress at all, and the file is never read.
@@ -258,7 +234,7 @@ TEST_F(AssetBundleRunTest, FetchesOnceReportsProgressAndOpensTheNextScene) {
   LogLines again;
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(activeScene, "Console");
-  EXPECT_TRUE(again.Contains("AssetBundle successfully cached"));
+  EXPECT_TRUE(Mentions(again, "AssetBundle successfully cached"));
 
   // A new version in the info file replaces the cached one.
   const content_test::TestPackage v3 =
@@ -278,8 +254,8 @@ TEST_F(AssetBundleRunTest, CorruptPackageCachesNothingAndTheConsoleStillOpens) {
   LogLines log;
   Run();
   EXPECT_EQ(activeScene, "Console");
-  EXPECT_FALSE(log.Contains("successfully cached"));
-  EXPECT_TRUE(log.Contains("CustomResourceManager: The package's CRC-32 is"));
+  EXPECT_FALSE(Mentions(log, "successfully cached"));
+  EXPECT_TRUE(Mentions(log, "CustomResourceManager: The package's CRC-32 is"));
   EXPECT_FALSE(engine::ContentCache::IsCached(Downloader::outputPath + "/package"));
 }
 
@@ -324,8 +300,8 @@ TEST_F(AssetBundleRunTest, KeysAreReadOneByOne) {
     EXPECT_EQ(d.sizeUnit, c.unit);
     EXPECT_EQ(d.version, c.version);
     EXPECT_EQ(d.checksum, c.checksum);
-    EXPECT_EQ(log.Errors(), c.errors.size());
-    for (const char* e : c.errors) EXPECT_TRUE(log.Contains(std::string("CustomResourceManager: ") + e)) << e;
+    EXPECT_EQ(log.errors.size(), c.errors.size());
+    for (const char* e : c.errors) EXPECT_TRUE(Mentions(log, std::string("CustomResourceManager: ") + e)) << e;
   }
 }
 
@@ -335,9 +311,9 @@ TEST_F(AssetBundleRunTest, MissingChecksumFetchesUnverifiedWithAWarning) {
               "{\"size\": " + std::to_string(package_.bytes.size()) + ", \"version\": 2}");
   LogLines log;
   Run();
-  EXPECT_TRUE(log.Has("CustomResourceManager: The package has no checksum; it is fetched unverified",
-                      engine::LogLevel::Warning));
-  EXPECT_TRUE(log.Contains("AssetBundle successfully cached"));
+  EXPECT_TRUE(std::count(log.warnings.begin(), log.warnings.end(),
+                         "CustomResourceManager: The package has no checksum; it is fetched unverified") == 1);
+  EXPECT_TRUE(Mentions(log, "AssetBundle successfully cached"));
 }
 
 TEST_F(AssetBundleRunTest, AnUnknownNextSceneOpensSceneOneAndAnEmptyOneLeavesItToTheHost) {
@@ -355,7 +331,7 @@ TEST_F(AssetBundleRunTest, AnUnknownNextSceneOpensSceneOneAndAnEmptyOneLeavesItT
     Run();
     EXPECT_EQ(activeScene, "Console");
     EXPECT_EQ(loads["Console"], 1);
-    EXPECT_TRUE(log.Contains(c.error));
+    EXPECT_TRUE(Mentions(log, c.error));
   }
 }
 
@@ -365,8 +341,8 @@ TEST_F(AssetBundleRunTest, NoInfoFileStillFetchesWithDefaultsAndOpensTheNextScen
   LogLines log;
   Run();
   EXPECT_EQ(activeScene, "Other");
-  EXPECT_TRUE(log.Contains("info.json"));
-  EXPECT_TRUE(log.Has("CustomResourceManager: AssetBundle size: 0 B, version: 1", engine::LogLevel::Info));
+  EXPECT_TRUE(Mentions(log, "info.json"));
+  EXPECT_TRUE(log.Contains("CustomResourceManager: AssetBundle size: 0 B, version: 1"));
 }
 
 }  // namespace

@@ -95,4 +95,18 @@ TEST_F(HandleLogTest, LoggersTagTheirLinesAndFeedTheListsDirectlyWhileTheHostSta
   EXPECT_EQ(Logs()[1].type, LogKind::Exception);
 }
 
+TEST_F(HandleLogTest, InADevelopmentBuildAConsoleWithTimeStampsGetsStampedLinesAndSplitsThem) {
+  setenv("TWINDECK_DEVELOPMENT", "1", 1);
+  framework_test::LogLines log;
+  VeltoLoggerConsole::timestampLines = true;  // a live console with useTimestamp on
+  VeltoLoggerConsole::customCodeEnable = true;
+  VeltoLogger::GetInstance("Tag: ")->Log("stamped");
+  unsetenv("TWINDECK_DEVELOPMENT");
+  ASSERT_EQ(log.all.size(), 1u);
+  EXPECT_EQ(log.all[0].front(), '[');
+  EXPECT_EQ(log.all[0].substr(20), "] Tag: stamped");
+  EXPECT_EQ(Logs().back().message, "Tag: stamped");
+  EXPECT_EQ(Logs().back().timestamp, log.all[0].substr(0, 22));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/node.h"
 #include "engine/core/quality_settings.h"
 #include "engine/core/system_memory.h"
+#include "engine/ui/font_cache.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/sprite_cache.h"
 #include "engine/ui/ui_root.h"
@@ -109,6 +110,23 @@ TEST_F(QualityTextureTest, LowFiltersNearestAndClampsOutOfRangeSettings) {
   EXPECT_EQ(QualitySettings::MasterTextureLimit(), QualitySettings::kMaxTextureLimit);
   QualitySettings::SetMasterTextureLimit(-1);
   EXPECT_EQ(QualitySettings::MasterTextureLimit(), 0);
+}
+
+TEST(QualityTextTest, LowDrawsTextWithoutSmoothing) {
+  QualitySettings::Reset();
+  struct Case {
+    int level;
+    int bitsPerPixel;  // anti-aliased text is 32-bit with alpha; unsmoothed text is 8-bit, two colours
+  };
+  for (const Case c : {Case{0, 8}, Case{1, 32}, Case{2, 32}}) {
+    SCOPED_TRACE(c.level);
+    QualitySettings::SetQualityLevel(c.level, false);
+    SDL_Surface* text = engine::FontCache::RenderText("Deck", 24, engine::TextAlignment::Left);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->format->BitsPerPixel, c.bitsPerPixel);
+    SDL_FreeSurface(text);
+  }
+  QualitySettings::Reset();
 }
 
 // In a running window: an expensive change drops the textures at once, a cheap one keeps them.

@@ -177,4 +177,29 @@ TEST_F(ScreenshotTest, HeadlessFramesAreDrawnOnlyForScreenshots) {
   EXPECT_TRUE(ColorAt(*world, {640 - 430, 560}, {0, 255, 0, 255})) << "the green square";
 }
 
+// A window is drawn again only when something on it changes: a move, a text, a texture's pixels.
+TEST_F(ScreenshotTest, UnchangedFramesAreNotDrawnAgain) {
+  BuildScene();
+  world->Step(40);  // artwork settles at its exact size
+  auto drawnOver = [&](int frames) {
+    const long before = world->ui().drawnFrames();
+    world->Step(frames);
+    return world->ui().drawnFrames() - before;
+  };
+  EXPECT_EQ(drawnOver(10), 0) << "nothing changed";
+  Node::Find("Green")->localPosition.x += 3;
+  EXPECT_EQ(drawnOver(1), 1) << "a move";
+  EXPECT_EQ(drawnOver(5), 0);
+  Node::Find("Title")->GetComponent<engine::Label>()->text = "HHHI";
+  EXPECT_EQ(drawnOver(1), 1) << "a text";
+  auto* wave = Node::Find("Wave")->GetComponent<engine::TextureWidget>();
+  wave->SetPixel(0, 0, {0, 0, 255, 255});
+  wave->Apply();
+  EXPECT_EQ(drawnOver(1), 1) << "new pixels";
+  Node::Find("Dim")->GetComponent<engine::Panel>()->alpha = 0.25f;
+  EXPECT_EQ(drawnOver(1), 1) << "a panel's alpha";
+  EXPECT_EQ(drawnOver(5), 0);
+  EXPECT_TRUE(ColorAt(*world, {640, 560}, {0, 0, 64, 255})) << "what is shown is the present state";
+}
+
 }  // namespace

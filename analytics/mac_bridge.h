@@ -1,0 +1,33 @@
+#pragma once
+// The macOS member: debug lines straight to the engine's console log ("Call macOS. ..."), custom
+// events with data as "_ANcustom" lines, the other custom, timed and custom-data operations silent.
+#include "analytics/debug_line_bridge.h"
+#include "engine/core/log.h"
+
+namespace Omnistat {
+
+class MacBridge : public DebugLineBridge {
+ public:
+  MacBridge() : DebugLineBridge("Call macOS. ") {}
+
+  void LogEvent(const std::string& /*logEventName*/) override {}
+  void LogEvent(const std::string& logEventName, const EventData& data) override {
+    Debug("_ANcustom. name: " + logEventName + " data: " + data.ToJson());
+  }
+  void LogTimedEvent(const std::string& /*timedEventName*/) override {}
+  void LogTimedEvent(const std::string& /*timedEventName*/, const EventData& /*data*/) override {}
+  void EndTimedEvent(const std::string& /*timedEventName*/) override {}
+  void SetCustomData(const EventData& /*data*/) override {}
+  void ANlogRevenue(const std::string&, float, std::int32_t) override { Debug("ANlogRevenue. "); }
+  void ANlogRevenueWithData(const std::string&, float, std::int32_t, const std::string&, const std::string&,
+                            const std::string&) override {
+    Debug("ANlogRevenueWithData. ");
+  }
+
+ protected:
+  void Debug(std::string_view text) const override {
+    if (DebugMode()) engine::Log::Info(prefix() + std::string(text));
+  }
+};
+
+}  // namespace Omnistat

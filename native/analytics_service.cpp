@@ -1,0 +1,40 @@
+#include "native/analytics_service.h"
+
+#include "engine/native/native_class.h"
+#include "engine/store/settings_store.h"
+
+namespace native {
+
+AnalyticsService::~AnalyticsService() { Stop(); }
+
+bool AnalyticsService::ConsentGiven() { return engine::SettingsStore::GetInt(kConsentKey) == 1; }
+
+UploadSettings AnalyticsService::ReadUploadSettings() {
+  return {engine::SettingsStore::GetInt(kUploadKey) == 1, engine::SettingsStore::GetString(kUploadUrlKey)};
+}
+
+bool AnalyticsService::Start(const std::string& path) {
+  Stop();
+  store_ = std::make_shared<AnalyticsStore>();
+  const bool opened = store_->Open(path);
+  writer_ = std::make_shared<AnalyticsWriter>(store_, ConsentGiven);
+  uploader_ = std::make_unique<AnalyticsUploader>(store_, ReadUploadSettings, ConsentGiven);
+  writer_->Start();
+  uploader_->Start();
+  engine::NativeClass::Register(AnalyticsEventGenerator::kClassName,
+                                std::make_shared<AnalyticsEventGenerator>(writer_));
+  return opened;
+}
+
+void AnalyticsService::Stop() {
+  if (!store_) return;
+  engine::NativeClass::Unregister(AnalyticsEventGenerator::kClassName);
+  writer_->Stop();
+  uploader_->Stop();
+  store_->Close();
+  uploader_.reset();
+  writer_.reset();
+  store_.reset();
+}
+
+}  // namespace native

@@ -1,0 +1,64 @@
+#pragma once
+// Takes analytics rows from any thread without touching the disk and stores them in batches on its
+// own thread: a batch goes out when kBatchRows are waiting or kFlushInterval has passed. Before each
+// batch it asks `consent`; without it the batch is dropped, so nothing is kept while the user has
+// not agreed. The queue holds at most kMaxQueued rows (the oldest dropped, one warning) should the
+// disk stall. Rows still queued are stored when the writer stops.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "native/analytics_row.h"
+#include "native/analytics_store.h"
+
+namespace native {
+
+class AnalyticsWriter {
+ public:
+  static constexpr std::size_t kBatchRows = 512;
+  static constexpr std::size_t kMaxQueued = 50000;
+  static constexpr auto kFlushInterval = std::chrono::milliseconds(200);
+
+  // `consent` is called on the writer thread.
+  AnalyticsWriter(std::shared_ptr<AnalyticsStore> store, std::function<bool()> consent);
+  ~AnalyticsWriter();
+  AnalyticsWriter(const AnalyticsWriter&) = delete;
+  AnalyticsWriter& operator=(const AnalyticsWriter&) = delete;
+
+  void Start();
+  // Stores what is queued and ends the thread.
+  void Stop();
+
+  // Any thread; never waits for the disk.
+  void Enqueue(AnalyticsRow row);
+  // Waits until every row enqueued before the call has been stored or dropped.
+  void Flush();
+
+  std::uint64_t StoredRows() const;
+
+ private:
+  void Run();
+  void WriteBatch(std::vector<AnalyticsRow>& batch);
+
+  std::shared_ptr<AnalyticsStore> store_;
+  std::function<bool()> consent_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable written_;
+  std::vector<AnalyticsRow> queue_;
+  std::uint64_t enqueued_ = 0;  // rows ever enqueued
+  std::uint64_t handled_ = 0;   // rows stored or dropped
+  std::uint64_t stored_ = 0;
+  bool stopping_ = false;
+  bool flushWanted_ = false;
+  bool warnedFull_ = false;
+  std::thread thread_;
+};
+
+}  // namespace native

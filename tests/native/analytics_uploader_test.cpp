@@ -1,0 +1,186 @@
+#include "native/analytics_uploader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+
+#include "support/temp_folder.h"
+#include "engine/core/log.h"
+#include "engine/json/json_value.h"
+#include "engine/web/local_server.h"
+
+namespace native_test {
+namespace {
+
+using native::AnalyticsUploader;
+using Outcome = AnalyticsUploader::Outcome;
+using std::chrono::milliseconds;
+
+// A loopback endpoint answering with the statuses it is given, in turn (200 once they run out),
+// recording how many events each request carried.
+class UploadEndpoint {
+ public:
+  UploadEndpoint() {
+    server.routes().Post("/events", [this](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard lock(mutex_);
+      engine::JsonValue body;
+      batches_.push_back(engine::JsonValue::Parse(request.body, body) ? body["events"].Size() : std::size_t{0});
+      contentTypes_.push_back(request.get_header_value("Content-Type"));
+      int status = 200;
+      if (!statuses_.empty()) {
+        status = statuses_.front();
+        statuses_.pop_front();
+      }
+      response.status = status;
+    });
+    server.Start();
+  }
+  void Answer(std::initializer_list<int> statuses) {
+    std::lock_guard lock(mutex_);
+    statuses_.insert(statuses_.end(), statuses);
+  }
+  std::vector<std::size_t> Batches() {
+    std::lock_guard lock(mutex_);
+    return batches_;
+  }
+  std::vector<std::string> ContentTypes() {
+    std::lock_guard lock(mutex_);
+    return contentTypes_;
+  }
+  std::string Url() const { return server.Url("/events"); }
+
+  web_test::LocalServer server;
+
+ private:
+  std::mutex mutex_;
+  std::deque<int> statuses_;
+  std::vector<std::size_t> batches_;
+  std::vector<std::string> contentTypes_;
+};
+
+class AnalyticsUploaderTest : public ::testing::Test {
+ protected:
+  AnalyticsUploaderTest() {
+    engine::Log::SetEchoToStderr(false);
+    store->Open((folder / "analytics.db"));
+  }
+  void AddRows(int count) {
+    std::vector<native::AnalyticsRow> rows;
+    for (int i = 0; i < count; ++i) rows.push_back({0, i, "s", "generateLogEvent", R"(["e"])"});
+    store->Append(rows);
+  }
+  std::unique_ptr<AnalyticsUploader> Uploader(const std::string& url, bool enabled = true) {
+    auto uploader = std::make_unique<AnalyticsUploader>(
+        store,
+        [this, url, enabled] {
+          return native::UploadSettings{enabled, url};
+        },
+        [this] { return consent.load(); });
+    uploader->connectTimeoutMs = 2000;
+    uploader->timeoutMs = 5000;
+    return uploader;
+  }
+
+  testing_support::TempFolder folder;
+  std::shared_ptr<native::AnalyticsStore> store = std::make_shared<native::AnalyticsStore>();
+  std::atomic<bool> consent{true};
+};
+
+TEST_F(AnalyticsUploaderTest, FailureKeepsTheBatchSuccessDeletesItAndAnOutageKeepsTheRest) {
+  AddRows(450);
+  auto endpoint = std::make_unique<UploadEndpoint>();
+  auto uploader = Uploader(endpoint->Url());
+  endpoint->Answer({500});
+  EXPECT_EQ(uploader->UploadOnce(), Outcome::Retry);
+  EXPECT_EQ(store->Count(), 450);
+  EXPECT_EQ(uploader->UploadOnce(), Outcome::Sent);
+  EXPECT_EQ(store->Count(), 250);
+  EXPECT_EQ(endpoint->Batches(), (std::vector<std::size_t>{200, 200}));
+  EXPECT_EQ(endpoint->ContentTypes().back(), "application/json");
+  // The server goes away: the rest waits in the store.
+  const std::string url = endpoint->Url();
+  endpoint.reset();
+  EXPECT_EQ(uploader->UploadOnce(), Outcome::Retry);
+  EXPECT_EQ(store->Count(), 250);
+  // ...and is sent, oldest first, once a server answers at that address again.
+  EXPECT_EQ(store->Oldest(1)[0].timeMs, 200);
+}
+
+TEST_F(AnalyticsUploaderTest, StatusTable) {
+  UploadEndpoint endpoint;
+  auto uploader = Uploader(endpoint.Url());
+  const std::pair<int, Outcome> cases[] = {
+      {200, Outcome::Sent},    {204, Outcome::Sent},  {400, Outcome::Dropped},
+      {404, Outcome::Dropped}, {408, Outcome::Retry}, {429, Outcome::Retry},
+      {500, Outcome::Retry},   {503, Outcome::Retry}, {302, Outcome::Retry},
+  };
+  for (const auto& [status, outcome] : cases) {
+    SCOPED_TRACE(status);
+    store->Clear();
+    AddRows(3);
+    endpoint.Answer({status});
+    EXPECT_EQ(uploader->UploadOnce(), outcome);
+    EXPECT_EQ(store->Count(), outcome == Outcome::Retry ? 3 : 0);
+  }
+}
+
+TEST_F(AnalyticsUploaderTest, NothingGoesOutUnlessSwitchedOnAgreedAndSafe) {
+  UploadEndpoint endpoint;
+  AddRows(5);
+  EXPECT_EQ(Uploader(endpoint.Url(), false)->UploadOnce(), Outcome::Idle);
+  EXPECT_EQ(Uploader("")->UploadOnce(), Outcome::Idle);
+  EXPECT_EQ(Uploader("http://example.com/events")->UploadOnce(), Outcome::Idle);
+  consent = false;
+  EXPECT_EQ(Uploader(endpoint.Url())->UploadOnce(), Outcome::Idle);
+  EXPECT_TRUE(endpoint.Batches().empty());
+  EXPECT_EQ(store->Count(), 5);
+}
+
+TEST_F(AnalyticsUploaderTest, OnlyHttpsOrPlainHttpToThisMachine) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://stats.example.com/v1", true},
+      {"HTTPS://stats.example.com", true},
+      {"http://127.0.0.1:8080/e", true},
+      {"http://localhost/e", true},
+      {"http://[::1]:9000/e", true},
+      {"http://127.1.2.3/e", true},
+      {"http://example.com/e", false},
+      {"http://127.0.0.1.example.com/e", false},
+      {"http://localhost.example.com/", false},
+      {"http://user@evil.com/", false},
+      {"ftp://127.0.0.1/", false},
+      {"file:///tmp/x", false},
+      {"https://", false},
+      {"127.0.0.1", false},
+  };
+  for (const auto& [url, allowed] : cases) EXPECT_EQ(AnalyticsUploader::IsAllowedUrl(url), allowed) << url;
+}
+
+TEST_F(AnalyticsUploaderTest, BackOffDoublesFromOneSecondToFiveMinutes) {
+  std::vector<long> waits;
+  milliseconds wait{0};
+  for (int i = 0; i < 11; ++i) {
+    wait = AnalyticsUploader::NextBackoff(wait, milliseconds(1000), milliseconds(300000));
+    waits.push_back(static_cast<long>(wait.count() / 1000));
+  }
+  EXPECT_EQ(waits, (std::vector<long>{1, 2, 4, 8, 16, 32, 64, 128, 256, 300, 300}));
+}
+
+TEST_F(AnalyticsUploaderTest, WorkerRetriesAfterAFailureUntilEverythingIsSent) {
+  UploadEndpoint endpoint;
+  endpoint.Answer({500, 503});
+  AddRows(250);
+  auto uploader = Uploader(endpoint.Url());
+  uploader->minBackoff = milliseconds(1);
+  uploader->maxBackoff = milliseconds(4);
+  uploader->idleWait = milliseconds(1);
+  uploader->Start();
+  for (int i = 0; i < 5000 && store->Count() > 0; ++i) std::this_thread::sleep_for(milliseconds(1));
+  uploader->Stop();
+  EXPECT_EQ(store->Count(), 0);
+  EXPECT_EQ(endpoint.Batches(), (std::vector<std::size_t>{200, 200, 200, 50}));
+}
+
+}  // namespace
+}  // namespace native_test
