@@ -4,6 +4,7 @@
 #include "console/keyboard_manager.h"
 #include "console/main_control.h"
 #include "console/other_button_control.h"
+#include "console/sound_pack.h"
 #include "engine/core/device.h"
 #include "engine/core/node.h"
 #include "engine/input/input.h"
@@ -47,7 +48,7 @@ void DeskShortcuts::Update() {
   if (Input::GetKeyDown(Key::Minus)) Zoom(-kZoomStep);
 }
 
-bool DeskShortcuts::BrowserOpen() { return engine::Node::Find("PopupOpenFile(Clone)") != nullptr; }
+bool DeskShortcuts::BrowserOpen() { return SoundPack::BrowserOpen(); }
 
 void DeskShortcuts::PlayPause() {
   if (BrowserOpen()) return;

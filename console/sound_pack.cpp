@@ -1,5 +1,7 @@
 #include "console/sound_pack.h"
 
+#include <algorithm>
+
 #include "console/add_track_target.h"
 #include "console/file_dialog.h"
 #include "engine/audio/audio_decoder.h"
@@ -139,6 +141,8 @@ engine::Routine SoundPack::LoadAudioFile(std::string _path, engine::Node* disk) 
   if (clip) {
     new_clip = clip;
     if (auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr) voice->SetClip(new_clip);
+  } else {
+    MarkUnplayable(_path);  // the deck keeps its clip; the waiting entry does not start it
   }
   isLoaded = true;
   loading.Raise(false);
@@ -150,7 +154,25 @@ engine::Routine SoundPack::LoadAudioFile2(std::string path) {
   co_await FetchClip(path, clip);
   if (clip) new_clip = clip;
   durationLoadTrack.push_back(clip ? static_cast<float>(clip->length()) : 0.0f);
+  if (!clip || clip->samples() == 0) MarkUnplayable(path);
   engine::Resources::UnloadUnusedAssets();
+}
+
+bool SoundPack::IsUnplayable(const std::string& path) const {
+  return std::find(unplayable_.begin(), unplayable_.end(), path) != unplayable_.end();
+}
+
+void SoundPack::MarkUnplayable(const std::string& path) {
+  if (IsUnplayable(path)) return;
+  unplayable_.push_back(path);
+  const std::string message = DisplayName(path) + " cannot be played: it is unreadable or not MP3 or WAV audio";
+  engine::Log::Warning("SoundPack: " + message);
+  fileFailed.Raise(message);
+}
+
+bool SoundPack::BrowserOpen() {
+  const engine::Node* open = engine::Node::Find(kBrowserNode);
+  return open && !open->isDestroyed();
 }
 
 void SoundPack::ShowOpenFileDialog() {
@@ -158,14 +180,20 @@ void SoundPack::ShowOpenFileDialog() {
     engine::Log::Warning("SoundPack: no browser template is set");
     return;
   }
+  // The browser is modal: while one is open no second one opens.
+  if (BrowserOpen()) return;
   engine::Node& browser = engine::Node::Instantiate(browserTemplate, &node());
   auto* dialog = browser.GetComponentInChildren<FileDialog>(true);
   if (!dialog) {
     engine::Log::Warning("SoundPack: the browser template has no file dialog");
     return;
   }
-  // The handlers run while the browser still exists.
-  dialog->FileSelected().Subscribe([this, dialog] { AddLoadedFile(dialog->SelectedPath()); });
+  // The handlers run while the browser still exists. The file goes to the deck whose button
+  // opened this browser, whatever was pressed since.
+  dialog->FileSelected().Subscribe([this, dialog, opener = namePressedBtn] {
+    namePressedBtn = opener;
+    AddLoadedFile(dialog->SelectedPath());
+  });
 }
 
 void SoundPack::AddLoadedFile(const std::string& path) {

@@ -56,6 +56,11 @@ class SoundPack : public engine::Component {
   // Raised with true when AddTrack starts loading a device file and with false once it is done.
   engine::Event<bool> loading;
   std::string namePressedBtn;
+  // Raised with a short message for the screen when an added file cannot be played (it is
+  // unreadable or does not decode); the file's playlist entry stays, marked as unplayable.
+  engine::Event<const std::string&> fileFailed;
+  // The added file at this path was found not to play (its length measurement or its load failed).
+  bool IsUnplayable(const std::string& path) const;
 
   // Set with the scene.
   engine::NodeTemplate browserTemplate;
@@ -89,7 +94,12 @@ class SoundPack : public engine::Component {
   engine::Routine LoadAudioFile2(std::string path);
 
   // Opens the file browser from `browserTemplate` under this node; its pick runs AddLoadedFile.
+  // Opens the browser unless one is open (it is modal); the picked file goes to the deck whose
+  // add-track button was named in namePressedBtn when the browser opened.
   void ShowOpenFileDialog();
+  // The browser's node while one is open.
+  static constexpr const char* kBrowserNode = "PopupOpenFile(Clone)";
+  static bool BrowserOpen();
   // The add-file handler: appends the path and its display name, starts measuring the length,
   // and asks the add-track button named in namePressedBtn to add a playlist entry.
   void AddLoadedFile(const std::string& path);
@@ -102,6 +112,9 @@ class SoundPack : public engine::Component {
   // when every fetch failed or the body is not ".mp3"/".wav" audio.
   engine::Routine FetchClip(std::string path, engine::SoundClipPtr& out);
 
+  void MarkUnplayable(const std::string& path);
+
+  std::vector<std::string> unplayable_;
   std::unique_ptr<engine::ClipFolderLoad> pending_;
   int pendingNum_ = 0;
   std::vector<std::function<void()>> pendingCallbacks_;

@@ -23,6 +23,25 @@ constexpr int kLabelDepth = 7;
 
 void TrackControl::Start() { Link(); }
 
+void TrackControl::Update() {
+  if (!shownUnplayable_ && numTrack >= MainControl::kFirstLoadedTrack && Unplayable()) ShowUnplayable();
+}
+
+bool TrackControl::Unplayable() const {
+  const SoundPack* pack = Pack();
+  const auto index = static_cast<size_t>(numTrack - MainControl::kFirstLoadedTrack);
+  return pack && numTrack >= MainControl::kFirstLoadedTrack && index < pack->pathLoadTrack.size() &&
+         pack->IsUnplayable(pack->pathLoadTrack[index]);
+}
+
+void TrackControl::ShowUnplayable() {
+  shownUnplayable_ = true;
+  if (auto* label = node().GetComponentInChildren<engine::Label>(true)) {
+    label->text += " (cannot play)";
+    label->color.a = 0.5f;
+  }
+}
+
 void TrackControl::Link() {
   if (linked_) return;
   linked_ = true;
@@ -89,6 +108,13 @@ void TrackControl::OnClick() {
     return;
   }
 
+  if (Unplayable()) {
+    const auto index = static_cast<size_t>(numTrack - MainControl::kFirstLoadedTrack);
+    if (!shownUnplayable_) ShowUnplayable();
+    SetHighlight(false);
+    pack->fileFailed.Raise(SoundPack::DisplayName(pack->pathLoadTrack[index]) + " cannot be played");
+    return;
+  }
   if (!state) {
     if (!pack->isLoaded) {
       CallForClick();
@@ -117,6 +143,11 @@ void TrackControl::CallForClick() {
   if (!pack || !dc) return;
   if (!pack->isLoaded) {
     Invoke([this] { CallForClick(); }, kPollSeconds);
+    return;
+  }
+  if (Unplayable()) {
+    if (!shownUnplayable_) ShowUnplayable();
+    SetHighlight(false);
     return;
   }
   state = true;

@@ -2,7 +2,9 @@
 // One playlist entry: a song (numTrack 0 ... L/2 - 1, song position leftOrRight + 2 * numTrack)
 // or an added file (numTrack = its loaded-track number, 30 and up). A tap on an entry that is
 // not current loads it onto the deck, highlights it and starts the deck (an added file once its
-// load has finished); `state` false means the next tap only starts the deck. Main thread only.
+// load has finished); `state` false means the next tap only starts the deck. An added file that
+// cannot be played is shown so (its label says it, dimmed) and its tap only says so again: it
+// never starts the deck on another song. Main thread only.
 #include <cstdint>
 
 #include "engine/core/component.h"
@@ -25,6 +27,7 @@ class TrackControl : public engine::Component, public engine::PointerHandler {
   engine::Node* root = nullptr;  // "UI Root"
 
   void Start() override;
+  void Update() override;
   // The tap handler.
   void OnClick() override;
   // Waits (polling every 0.2 s) until the deck-bound load has finished, then starts the deck.
@@ -40,8 +43,12 @@ class TrackControl : public engine::Component, public engine::PointerHandler {
   SoundPack* Pack() const;
   // Clears the play button's toggle and clicks it, so that the deck always plays.
   void StartDeck();
+  // The added file of this entry cannot be played.
+  bool Unplayable() const;
+  void ShowUnplayable();
 
   bool linked_ = false;
+  bool shownUnplayable_ = false;
 };
 
 }  // namespace console

@@ -120,9 +120,11 @@ std::string Self::StreamingAssetsPathPrefix(RuntimePlatform platform, bool inDev
 std::string Self::GetAssetBundlePath(bool isForEditor, RuntimePlatform platform, bool inDevelopmentHost) {
   const auto folder = GetPlatform(platform);
   if (!folder) return "";
+  const std::string dataPath = engine::Paths::DataPath();
+  // A data folder that is itself an address (as the configuration reader allows) needs no prefix.
+  if (dataPath.find("://") != std::string::npos) return dataPath + "/" + kFolder + "/" + *folder;
   std::error_code ec;
-  const std::filesystem::path data = std::filesystem::absolute(engine::Paths::DataPath(), ec);
-  const std::string path = (data / kFolder / *folder).string();
+  const std::string path = (std::filesystem::absolute(dataPath, ec) / kFolder / *folder).string();
   return isForEditor ? path : StreamingAssetsPathPrefix(platform, inDevelopmentHost) + path;
 }
 

@@ -27,7 +27,7 @@ constexpr float kWheelStepPixels = 96;
 void FileBrowser::Awake() {
   if (ui_grid && ui_grid->parent()) scrollView = ui_grid->parent()->GetComponent<engine::ScrollView>();
   if (scroll_bar)
-    if (auto* bar = scroll_bar->GetComponent<engine::Widget>()) bar->depth = 10;
+    if (auto* bar = scroll_bar->GetComponent<engine::Widget>()) bar->depth = depthBase + 10;
   if (mBackgroud) {
     auto* anchor = mBackgroud->GetComponent<engine::Anchor>();
     if (!anchor) anchor = &mBackgroud->node().AddComponent<engine::Anchor>();
@@ -112,10 +112,12 @@ void FileBrowser::DirLoad(const std::string& path) {
   std::string folder = path;
   FolderListing listing;
   const auto accept = [this](const std::string& file, std::uintmax_t size) { return Accepts(file, size); };
+  notice_.clear();
   for (;;) {
     listing = ReadFolder(folder, accept);
     if (listing.error != FolderListing::Error::AccessDenied) break;
     engine::Log::Warning("File browser: " + listing.errorText);
+    if (notice_.empty()) notice_ = "cannot open " + folder + ": access denied";
     const std::string retry = RetryFolder(folder);
     if (retry == folder) {
       // The folder to fall back on refuses access too: an empty list, not an endless retry.
@@ -127,8 +129,11 @@ void FileBrowser::DirLoad(const std::string& path) {
 
   ClearScrollView();
   currentFolder_ = folder;
-  if (folderLabel) folderLabel->text = folder;
-  if (listing.error == FolderListing::Error::Other) engine::Log::Warning("File browser: " + listing.errorText);
+  if (listing.error == FolderListing::Error::Other) {
+    engine::Log::Warning("File browser: " + listing.errorText);
+    if (notice_.empty()) notice_ = "this folder cannot be listed";
+  }
+  if (folderLabel) folderLabel->text = notice_.empty() ? folder : folder + "   (" + notice_ + ")";
 
   const UpEntry up = UpEntryFor(folder);
   if (!up.target.empty()) AddEntry(up.target, "...", up.icon, false);

@@ -39,6 +39,9 @@ class FileBrowser : public engine::Component, public PathOperations {
   engine::Button* mCancel = nullptr;  // may be absent
   engine::Button* mBackgroud = nullptr;
   engine::Label* folderLabel = nullptr;  // may be absent: shows the folder being listed
+  // The browser's own widget depths count from here (set with the template), so that it draws
+  // and takes touches above everything else on screen; the scroll bar goes to depthBase + 10.
+  int depthBase = 0;
 
   std::string filePath;
   engine::ScrollView* scrollView = nullptr;  // taken from the parent of ui_grid at set-up
@@ -58,6 +61,9 @@ class FileBrowser : public engine::Component, public PathOperations {
   void Close() { OnCancel(); }
 
   const std::string& currentFolder() const { return currentFolder_; }
+  // What the folder line says beside the folder: why the folder asked for is not the one shown
+  // (it refused access) or why the list is empty (it could not be read); empty when all went well.
+  const std::string& notice() const { return notice_; }
   bool isClosing() const { return closing_; }
 
  protected:
@@ -88,6 +94,7 @@ class FileBrowser : public engine::Component, public PathOperations {
   void ShowEntriesNearView();
 
   std::string currentFolder_;
+  std::string notice_;
   // What the entries were last shown for; a listing or layout makes it stale.
   bool cullStale_ = true;
   engine::Rect culledView_;

@@ -113,6 +113,9 @@ void SaveWav::OnDestroy() {
   Hold(false);
 }
 
+// An inactive node's routines stand still, and a quit would wait for them for ever.
+void SaveWav::OnDisable() { OnDestroy(); }
+
 int SaveWav::RemoveLeftovers(const std::string& folder) {
   int removed = 0;
   std::error_code ec;
@@ -295,6 +298,7 @@ void SaveWav::FinishAllNow() {
     while (step == Step::Running) step = Advance(1e9, -1);
   }
   running_ = false;
+  quiet_ = false;
 }
 
 bool SaveWav::Begin(Job job) {

@@ -105,6 +105,7 @@ class SaveWav : public engine::Component {
   static void Convert(std::span<const float> in, int16_t* out);
 
   void Start() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:

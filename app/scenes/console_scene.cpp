@@ -26,11 +26,13 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/resources.h"
+#include "engine/core/time.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/circle_collider.h"
 #include "engine/ui/grid.h"
 #include "engine/ui/label.h"
+#include "engine/ui/panel.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/sprite.h"
@@ -328,6 +330,37 @@ T* Find(Node& root, const std::string& name) {
   return node ? node->GetComponent<T>() : nullptr;
 }
 
+// A short message over the console (a file that cannot be played), gone after a few seconds.
+class Toast : public engine::Component {
+ public:
+  static constexpr double kSeconds = 5;
+  engine::Label* label = nullptr;
+  engine::Panel* panel = nullptr;  // the message and its box fade together
+
+  void Show(const std::string& text) {
+    label->text = text;
+    panel->alpha = 1;
+    left_ = kSeconds;
+  }
+  void Update() override {
+    if (left_ > 0 && (left_ -= engine::Time::unscaledDeltaTime) <= 0) panel->alpha = 0;
+  }
+
+ private:
+  double left_ = 0;
+};
+
+void BuildToast(Node& root, console::SoundPack& pack) {
+  constexpr int kDepthToast = 30;  // over the panels and pop-ups of the console, under the browser
+  Node& node = Group(root, "Toast", {0, 190});
+  AddSprite(node, "", {620, 44}, kDepthToast).color = {0.05f, 0.06f, 0.08f, 0.9f};
+  auto& toast = node.AddComponent<Toast>();
+  toast.panel = &node.AddComponent<engine::Panel>();
+  toast.panel->alpha = 0;
+  toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
+  pack.fileFailed.Subscribe([&toast](const std::string& text) { toast.Show(text); });
+}
+
 // The keyboard shortcuts and the desktop actions that subscribe to them.
 void BuildKeyboard(Node& root, const Deck& left, const Deck& right) {
   Node& keys = Group(root, "Keyboard");
@@ -391,6 +424,7 @@ void BuildConsoleScene() {
   Node& settingsPanel = BuildConsolePanels(root);
   BuildConsoleMedia(root, &settingsPanel);
   BuildKeyboard(root, left, right);
+  BuildToast(root, pack);
   BuildPauseOverlay(root);
   BuildInternetAlert(root);
 }

@@ -30,11 +30,14 @@ using engine::Color;
 using engine::Node;
 using engine::Vec2;
 
-// Above every console widget; the browser sets its scroll bar to depth 10 itself.
-constexpr int kDepthBackdrop = 8;
-constexpr int kDepthWindow = 9;
-constexpr int kDepthEntry = 10;  // labels and icons over the rows
-constexpr int kDepthOverlay = 11;
+// The browser is modal: its depths lie above every other widget of the console (its pop-ups and
+// panels included), so its backdrop takes every touch outside its window. The browser sets its
+// scroll bar to kDepthBase + 10 itself.
+constexpr int kDepthBase = 1000;
+constexpr int kDepthBackdrop = kDepthBase + 8;
+constexpr int kDepthWindow = kDepthBase + 9;
+constexpr int kDepthEntry = kDepthBase + 10;  // labels and icons over the rows
+constexpr int kDepthOverlay = kDepthBase + 11;
 
 constexpr float kWindowWidth = 760;
 constexpr float kWindowMargin = 24;  // from the screen's top and bottom edges
@@ -172,7 +175,8 @@ Dialog& BuildBrowser(Node& root) {
   Rectangle(bar, {12, listHeight}, {1, 1, 1, 0.08f}, kDepthWindow);
   auto& scrollBar = bar.AddComponent<engine::ScrollBar>();
   Node& handle = Node::Create("Handle", &bar);
-  scrollBar.foreground = &Rectangle(handle, {12, listHeight}, {kAccent.r, kAccent.g, kAccent.b, 0.75f}, 10);
+  scrollBar.foreground =
+      &Rectangle(handle, {12, listHeight}, {kAccent.r, kAccent.g, kAccent.b, 0.75f}, kDepthBase + 10);
   bar.AddComponent<engine::BoxCollider>().size = {36, listHeight};
   view.verticalScrollBar = &scrollBar;
 
@@ -201,6 +205,7 @@ Dialog& BuildBrowser(Node& root) {
   dialog.mCancel = &cancelButton;
   dialog.mBackgroud = &backdropButton;
   dialog.folderLabel = &folder;
+  dialog.depthBase = kDepthBase;
   return dialog;
 }
 

@@ -20,6 +20,13 @@ struct State {
   std::map<int, TTF_Font*> fonts;
   std::string path = FontCache::kDefaultFontPath;
   int generation = 0;
+  // The fonts close at exit (before the leak check runs), then the library that opened them.
+  ~State() {
+    for (auto& [size, f] : fonts)
+      if (f) TTF_CloseFont(f);
+    fonts.clear();
+    if (initOk && TTF_WasInit() > 0) TTF_Quit();
+  }
 };
 
 State& S() {

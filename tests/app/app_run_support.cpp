@@ -1,17 +1,9 @@
 #include "app_run_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "support/velto_config_files.h"
-
-extern char** environ;
 
 namespace app_tests {
 namespace {
@@ -69,31 +61,9 @@ std::vector<std::string> TwinDeckCommand(const TwinDeckRun& run) {
 
 int RunTwinDeck(const TwinDeckRun& run) { return RunProgram(TwinDeckCommand(run), run.log, run.err); }
 
-int StartTwinDeck(const TwinDeckRun& run) {
-  const std::vector<std::string> argv = TwinDeckCommand(run);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!run.log.empty())
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (!run.err.empty())
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? int(pid) : -1;
-}
+int StartTwinDeck(const TwinDeckRun& run) { return StartProgram(TwinDeckCommand(run), run.log, run.err); }
 
-int WaitTwinDeck(int pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-}
+int WaitTwinDeck(int pid) { return WaitProgram(pid); }
 
 Wav ReadWav(const std::string& path) {
   Wav wav;

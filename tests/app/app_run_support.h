@@ -26,7 +26,7 @@ struct TwinDeckRun {
   // The first scene: the console itself, past the launch countdown; empty starts at the
   // bootstrap scene as a person's run does.
   std::string scene = "Console";
-  std::string screenshot;  // the last frame as PNG, when set
+  std::string screenshot;             // the last frame as PNG, when set
   double seconds = 20;                // frame time after which it quits
   std::vector<std::string> launcher;  // runs the program (setpriv …), empty: none
 };

@@ -23,7 +23,7 @@ TempFolder::~TempFolder() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
-int RunProgram(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath) {
+int StartProgram(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath) {
   if (argv.empty()) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -37,12 +37,22 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& outPath,
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  return spawned == 0 ? int(pid) : -1;
+}
+
+int WaitProgram(int pid) {
+  if (pid <= 0) return -1;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath) {
+  const int status = WaitProgram(StartProgram(argv, outPath, errPath));
+  return status >= 128 ? -1 : status;
 }
 
 std::string BuiltProgram(const std::string& name) { return std::string(TWINDECK_BINARY_DIR) + "/" + name; }

@@ -24,6 +24,11 @@ class TempFolder {
 // standard error to `errPath` (empty: this process's own). The exit status, or -1 when the
 // program could not be started or did not exit normally.
 int RunProgram(const std::vector<std::string>& argv, const std::string& outPath = {}, const std::string& errPath = {});
+// The same without waiting: the process id, or -1.
+int StartProgram(const std::vector<std::string>& argv, const std::string& outPath = {},
+                 const std::string& errPath = {});
+// Waits for a started program: its exit status, or 128 + the signal that ended it, or -1.
+int WaitProgram(int pid);
 
 // A program built beside the app ("twindeck", "make-demo-packs", ...).
 std::string BuiltProgram(const std::string& name);

@@ -11,8 +11,10 @@
 
 #include "app/scenes/console_scene.h"
 #include "console/disk_control.h"
+#include "console/main_control.h"
 #include "console/other_button_control.h"
 #include "console/pad.h"
+#include "console/playlist.h"
 #include "console/settings.h"
 #include "console/sound_pack.h"
 #include "console/ui_knob.h"
@@ -28,6 +30,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
 #include "engine/ui/ui_canvas.h"
+#include "media/ui_open_file_dialog_classic.h"
 #include "native/event_service.h"
 #include "shell/back_button.h"
 #include "support/console_fixture.h"
@@ -182,6 +185,67 @@ TEST_F(ConsolePanelsTest, BackKeyQuitsAtTheConsole) {
   EXPECT_FALSE(world.engine().QuitRequested());
   world.PressKey(engine::kBackKey);
   EXPECT_TRUE(world.engine().QuitRequested());
+}
+
+// The browser is modal: it draws and takes touches above every panel and pop-up, a tap beside
+// it closes it (and reaches nothing under it), and the pick goes to the deck that opened it.
+TEST_F(ConsolePanelsTest, TheBrowserIsModalAndKeepsItsDeck) {
+  auto* pack = Get("UI Root").GetComponent<console::SoundPack>();
+  auto* settings = Get("SettingsBtn").GetComponent<console::Settings>();
+  Tap("Pads1Btn");
+  Node& pad = *Get("Pads1").FindDescendant("Pad(Clone)");
+  struct Under {
+    std::string name;
+    bool besideTheWindow;  // else the browser's window covers it
+  };
+  const Under unders[] = {{"Pad(Clone)", true},
+                          {"LeftPlaylistBtn", true},
+                          {"LeftAddTrackBtn", true},
+                          {"SettingsBtn", false},
+                          {"InfoBtn", false}};
+  for (const Under& under : unders) {
+    SCOPED_TRACE(under.name);
+    Tap("RightAddTrackBtn");
+    ASSERT_TRUE(console::SoundPack::BrowserOpen());
+    world.Tap(under.name == "Pad(Clone)" ? pad : Get(under.name));
+    world.StepSeconds(0.5);
+    EXPECT_EQ(console::SoundPack::BrowserOpen(), !under.besideTheWindow) << "a tap beside it closes it";
+    if (console::SoundPack::BrowserOpen()) Back();
+    EXPECT_FALSE(pad.GetComponent<console::Pad>()->statePress);
+    EXPECT_FALSE(settings->press);
+    EXPECT_EQ(Get("TourBackdrop").GetComponent<engine::Sprite>()->alpha, 0);
+    EXPECT_EQ(Open(), (Names{"Pads1Btn"}));
+  }
+
+  Tap("RightAddTrackBtn");
+  Node* browser = Node::Find("PopupOpenFile(Clone)");
+  ASSERT_NE(browser, nullptr);
+  Button("LeftAddTrackBtn").OnClick();  // reached without a touch: still no second browser
+  world.Step();
+  int browsers = 0;
+  for (const auto& child : Get("UI Root").children()) browsers += child->name == "PopupOpenFile(Clone)";
+  EXPECT_EQ(browsers, 1);
+  auto* dialog = browser->GetComponent<media::UIOpenFileDialogClassic>();
+  dialog->filePath = "/music/intro.mp3";
+  dialog->onFileSelected.Raise();
+  world.StepSeconds(0.5);
+  auto* right = Get("RightPlaylist").GetComponent<console::Playlist>();
+  auto* left = Get("LeftPlaylist").GetComponent<console::Playlist>();
+  EXPECT_EQ(console::MainControl::Entries(console::MainControl::GridOf(&right->node())).size(), 1u);
+  EXPECT_TRUE(console::MainControl::Entries(console::MainControl::GridOf(&left->node())).empty());
+  EXPECT_EQ(pack->pathLoadTrack, std::vector<std::string>{"/music/intro.mp3"});
+}
+
+TEST_F(ConsolePanelsTest, AFileThatCannotPlayIsToldOnScreenForAFewSeconds) {
+  auto* pack = Get("UI Root").GetComponent<console::SoundPack>();
+  auto* toast = Get("Toast").GetComponent<engine::Panel>();
+  EXPECT_EQ(toast->alpha, 0);
+  pack->fileFailed.Raise("noise.mp3 cannot be played");
+  world.Step();
+  EXPECT_EQ(toast->alpha, 1);
+  EXPECT_EQ(Get("ToastText").GetComponent<engine::Label>()->text, "noise.mp3 cannot be played");
+  world.StepSeconds(6);
+  EXPECT_EQ(toast->alpha, 0);
 }
 
 // Back closes what is on top before it quits, and a press released within the frame counts.

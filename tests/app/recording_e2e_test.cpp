@@ -69,6 +69,14 @@ std::optional<size_t> FindStretch(const std::vector<int16_t>& part, const std::v
   return std::nullopt;
 }
 
+// 0.3 s: the right deck plays its first song. 1.0 s and 3.0 s: the record button starts and
+// stops the recording (each press acts on its release, one frame later). 3.2 s: save.
+constexpr const char* kRecordAndSave =
+    "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
+    "at 1.0 tap RecBtn\n"
+    "at 3.0 tap RecBtn\n"
+    "at 3.2 tap SaveBtn\n";
+
 class RecordingEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,14 +84,7 @@ class RecordingEndToEnd : public ::testing::Test {
         << app_tests::ReadFile(folder / "packs.err");
     fs::create_directories(music);
     fs::create_directories(home + "/.config");
-    // 0.3 s: the right deck plays its first song. 1.0 s and 3.0 s: the record button starts and
-    // stops the recording (each press acts on its release, one frame later). 3.2 s: save.
-    app_tests::WriteFile(folder / "script.txt",
-                         "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
-                         "at 1.0 tap RecBtn\n"
-                         "at 3.0 tap RecBtn\n"
-                         "at 3.2 tap SaveBtn\n"
-                         "at 4.0 quit\n");
+    app_tests::WriteFile(folder / "script.txt", std::string(kRecordAndSave) + "at 4.0 quit\n");
   }
 
   // One run of the script; its master output goes to `audioOut`.
@@ -194,12 +195,7 @@ TEST_F(RecordingEndToEnd, SavesWhatTheOutputPlayedAndNeverReplacesAnEarlierSave)
 // A save held at its start (no chunk a frame until a quit comes) is finished by the script's
 // quit, and by SIGTERM, before the program ends: whole and valid, under its final name.
 TEST_F(RecordingEndToEnd, AQuitOrSigtermDuringASaveFinishesItFirst) {
-  app_tests::WriteFile(folder / "script.txt",
-                       "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
-                       "at 1.0 tap RecBtn\n"
-                       "at 3.0 tap RecBtn\n"
-                       "at 3.2 tap SaveBtn\n"
-                       "at 3.6 quit\n");
+  app_tests::WriteFile(folder / "script.txt", std::string(kRecordAndSave) + "at 3.6 quit\n");
   app_tests::TwinDeckRun quit = Make("quit", folder / "quit.wav");
   quit.env.push_back("TWINDECK_SAVE_CHUNKS_PER_FRAME=0");
   ASSERT_EQ(app_tests::RunTwinDeck(quit), 0) << app_tests::ReadFile(quit.err);
@@ -209,11 +205,7 @@ TEST_F(RecordingEndToEnd, AQuitOrSigtermDuringASaveFinishesItFirst) {
   for (const std::string& name : Recordings(music)) fs::remove(music + "/" + name);
 
   // No quit in the script: the save waits until the signal comes.
-  app_tests::WriteFile(folder / "script.txt",
-                       "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
-                       "at 1.0 tap RecBtn\n"
-                       "at 3.0 tap RecBtn\n"
-                       "at 3.2 tap SaveBtn\n");
+  app_tests::WriteFile(folder / "script.txt", kRecordAndSave);
   app_tests::TwinDeckRun term = Make("term", folder / "term.wav");
   term.env.push_back("TWINDECK_SAVE_CHUNKS_PER_FRAME=0");
   term.seconds = 3600;
@@ -230,11 +222,7 @@ TEST_F(RecordingEndToEnd, AQuitOrSigtermDuringASaveFinishesItFirst) {
 // SIGKILL in the middle of a save leaves nothing under a "rec_" name, only the locked temporary
 // file; the next start removes it.
 TEST_F(RecordingEndToEnd, SigkillDuringASaveLeavesNoBrokenRecordingAndTheNextStartCleansUp) {
-  app_tests::WriteFile(folder / "script.txt",
-                       "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
-                       "at 1.0 tap RecBtn\n"
-                       "at 3.0 tap RecBtn\n"
-                       "at 3.2 tap SaveBtn\n");
+  app_tests::WriteFile(folder / "script.txt", kRecordAndSave);
   app_tests::TwinDeckRun run = Make("kill", folder / "kill.wav");
   run.env.push_back("TWINDECK_SAVE_CHUNKS_PER_FRAME=0");
   run.seconds = 3600;
@@ -269,14 +257,10 @@ TEST_F(RecordingEndToEnd, AReadOnlyMusicFolderKeepsTheRetryDialogAndTheAppFolder
     ::chmod(home.c_str(), 0777);
   }
   ::chmod(music.c_str(), 0555);
-  app_tests::WriteFile(folder / "script.txt",
-                       "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
-                       "at 1.0 tap RecBtn\n"
-                       "at 3.0 tap RecBtn\n"
-                       "at 3.2 tap SaveBtn\n"
-                       "at 3.6 tap SaveBtn\n"
-                       "at 4.0 tap SaveAppBtn\n"
-                       "at 4.6 quit\n");
+  app_tests::WriteFile(folder / "script.txt", std::string(kRecordAndSave) +
+                                                  "at 3.6 tap SaveBtn\n"
+                                                  "at 4.0 tap SaveAppBtn\n"
+                                                  "at 4.6 quit\n");
   const int status = app_tests::RunTwinDeck(run);
   ::chmod(music.c_str(), 0755);
   ASSERT_EQ(status, 0) << app_tests::ReadFile(run.err);

@@ -143,6 +143,41 @@ TEST_F(PlaylistTest, AnAddedFileEntryStartsTheDeckOnlyOnceItsLoadHasFinished) {
   EXPECT_EQ(entry->GetComponent<engine::Widget>()->color, console::MainControl::kHighlight);
 }
 
+// A file that does not decode (random bytes, text renamed .wav, an empty file) or cannot be read
+// says so on screen, keeps its entry marked, and its taps never start the deck on another song.
+TEST_F(PlaylistTest, AnUnplayableFileSaysSoAndItsEntryNeverStartsTheDeck) {
+  struct Broken {
+    std::string name, bytes;
+  };
+  const Broken files[] = {{"noise.mp3", std::string("\x13\x9a\xff\xfb\x01\x77", 6) + std::string(3000, '\x5a')},
+                          {"notes.wav", "these are my notes"},
+                          {"empty.wav", ""}};
+  std::vector<std::string> messages;
+  world.pack->fileFailed.Subscribe([&](const std::string& text) { messages.push_back(text); });
+  world.pack->namePressedBtn = "LeftAddTrackBtn";
+  for (const Broken& f : files) world.pack->AddLoadedFile(world.WriteFile(f.name, f.bytes));
+  world.pack->AddLoadedFile(world.WriteFile("gone.wav", "") + "-not-there");
+  ASSERT_TRUE(world.StepUntil([&] { return world.pack->durationLoadTrack.size() == 4; }));
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_NE(messages[0].find("noise.mp3 cannot be played"), std::string::npos) << messages[0];
+  world.Step();
+
+  world.left.voice->SetClip((*world.pack->songs)[1]);
+  const auto entries = world.left.Entries();
+  ASSERT_EQ(entries.size(), 3u + 4u);
+  for (size_t k = 3; k < entries.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NE(LabelOf(entries[k]).find("(cannot play)"), std::string::npos) << LabelOf(entries[k]);
+    entries[k]->OnClick();
+    entries[k]->OnClick();
+    world.StepSeconds(0.5);
+    EXPECT_FALSE(world.left.voice->isPlaying());
+    EXPECT_EQ(world.left.ClipName(), "p1-song1");
+    EXPECT_EQ(entries[k]->GetComponent<engine::Widget>()->color, console::MainControl::kNormal);
+  }
+  EXPECT_EQ(messages.size(), 4u + 2 * 4u) << "each tap says so again";
+}
+
 TEST_F(PlaylistTest, APresetChangeListsOnlyTheNewSongs) {
   Add("RightAddTrackBtn", "dropped.wav");
   world.pack->ChangePreset(2, [&] {

@@ -113,6 +113,9 @@ TEST(AssetBundlePathTest, PlatformTable) {
     if (c.folder) EXPECT_EQ(Downloader::GetAssetBundlePath(false, c.platform, true), "file://" + plain);
   }
   EXPECT_EQ(Downloader::GetPlatform(), "Linux");
+  engine::Paths::SetDataPath("https://cdn.example/twindeck/data");
+  EXPECT_EQ(Downloader::GetAssetBundlePath(false, RuntimePlatform::IPhonePlayer),
+            "https://cdn.example/twindeck/data/AssetBundles/iOS");
   engine::Paths::SetDataPath(oldData);
 }
 

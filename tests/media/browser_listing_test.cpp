@@ -152,6 +152,7 @@ TEST_F(BrowserListingTest, TheSelfLoadingBrowserRetriesAtTheParentFolder) {
   dialog.DirLoad(deep);
   EXPECT_EQ(dialog.currentFolder(), b.dir.path() + "/");
   EXPECT_EQ(b.LinesWith("Permission denied"), 2);
+  EXPECT_EQ(dialog.notice(), "cannot open " + deep + ": access denied") << "the user is told, not only the log";
   const auto labels = BrowserWorld::Labels(dialog);
   EXPECT_NE(std::find(labels.begin(), labels.end(), "b.wav"), labels.end());
 }
@@ -183,6 +184,9 @@ TEST_F(BrowserListingTest, AFolderThatVanishedShowsOnlyTheWayBack) {
   dialog.DirLoad(b.dir / "Set 1");
   EXPECT_EQ(BrowserWorld::Entries(dialog), (std::vector<Entry>{{"/", "...", "icon-up"}}));
   EXPECT_EQ(b.LinesWith(b.dir / "Set 1"), 1);
+  EXPECT_EQ(dialog.notice(), "this folder cannot be listed");
+  dialog.DirLoad(b.dir.path());
+  EXPECT_EQ(dialog.notice(), "");
 }
 
 }  // namespace
