@@ -16,7 +16,10 @@ namespace console {
 void PanelSettings::Awake() {
   Layout();
   Invoke([this] { Layout(); }, kRelayoutDelay);
+  resized_ = engine::UiCanvas::resized.Subscribe([this] { Layout(); });
 }
+
+void PanelSettings::OnDestroy() { engine::UiCanvas::resized.Unsubscribe(resized_); }
 
 void PanelSettings::Layout() {
   if (!bg) bg = engine::Node::Find("MainBackground");

@@ -89,6 +89,9 @@ TEST_F(PanelLayoutTest, PanelsTakeTheirSizeAndSlideFromOutsideTheScreen) {
 // On a 4:3 window the screen reaches below the background and on a 21:9 one beside it: a closed
 // panel waits outside the screen, not merely outside the background.
 TEST_F(PanelLayoutTest, ClosedPanelsStayOutsideScreensOfEveryShape) {
+  struct ResetCanvas {
+    ~ResetCanvas() { engine::UiCanvas::Reset(); }
+  } reset;
   struct Shape {
     int width, height;
     const char* panel;
@@ -105,7 +108,8 @@ TEST_F(PanelLayoutTest, ClosedPanelsStayOutsideScreensOfEveryShape) {
     EXPECT_EQ(panel.localPosition, shape.closed);
     EXPECT_EQ(panel.GetComponent<engine::TweenPosition>()->from, shape.closed);
   }
-  engine::UiCanvas::Reset();
+  engine::UiCanvas::SetWindowSize(1280, 720);  // the window changes shape during the run
+  EXPECT_EQ(Node::Find("LeftEffects")->localPosition, (Vec2{-858, 0}));
 }
 
 TEST_F(PanelLayoutTest, FirstLayoutBuildsTenPadsWithTheirOwnSamples) {
