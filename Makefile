@@ -2,6 +2,9 @@
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
 CMAKE_ARGS ?=
+# The sanitizer builds: -O1 as the sanitizers advise, line tables for their stack traces. Half the
+# compile time of -O2 -g, which matters on CI's two cores.
+SANITIZER_FLAGS = "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 
 .PHONY: all deps configure build run test test-asan test-tsan bench fuzz clean
 
@@ -24,13 +27,13 @@ test: build
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINDECK_SANITIZE=address -DTWINDECK_BENCH=OFF -DTWINDECK_DEMO_PACKS=OFF >/dev/null
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_FLAGS) -DTWINDECK_SANITIZE=address -DTWINDECK_BENCH=OFF -DTWINDECK_DEMO_PACKS=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The threaded parts (audio engine, web workers, settings store, mix recorder) under ThreadSanitizer.
 test-tsan: deps
-	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINDECK_SANITIZE=thread -DTWINDECK_BENCH=OFF -DTWINDECK_DEMO_PACKS=OFF >/dev/null
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_FLAGS) -DTWINDECK_SANITIZE=thread -DTWINDECK_BENCH=OFF -DTWINDECK_DEMO_PACKS=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target engine_tests media_tests framework_tests native_tests
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) --timeout 600 \
 	  -R '^(Audio|Mixer|Microphone|Recorder|Waveform|WebFetch|HttpClient|SettingsDatabase|VeltoNetwork|ContentCache|InternetProbe|InternetService|ShareService|NativeMessages|VeltoLoggerConsoleThread|AnalyticsWriter|AnalyticsUploader|AnalyticsPath)[A-Za-z]*Test\.'
