@@ -82,4 +82,22 @@ TEST(HitTest, DisabledInactiveAndClippedAreasAreNotHit) {
   EXPECT_STREQ(HitName({500, 555}), "");       // clipped away
 }
 
+// A pop-up scaled to nothing (closed) covers no point, not even the one it shrank onto.
+TEST(HitTest, AnAreaScaledToNothingIsNotHit) {
+  testing_support::World world;
+  Node* column = nullptr;
+  world.Load([&] {
+    Box("Below", {300, 300}, {400, 400}, 0);
+    column = &Node::Create("Column");
+    column->localPosition = {300, 300};
+    Box("Link", {0, 50}, {100, 100}, 1, column);
+  });
+  EXPECT_STREQ(HitName({300, 350}), "Link");
+  column->localScale = {0, 0};
+  EXPECT_STREQ(HitName({300, 300}), "Below");
+  EXPECT_STREQ(HitName({500, 100}), "Below");
+  column->localScale = {1, 0};
+  EXPECT_STREQ(HitName({300, 300}), "Below");
+}
+
 }  // namespace
