@@ -208,6 +208,7 @@ Dialog& BuildBrowser(Node& root) {
   dialog.mBackgroud = &backdropButton;
   dialog.folderLabel = &folder;
   dialog.depthBase = kDepthBase;
+  dialog.listOnWorker = true;  // a huge folder does not stall the console's frames
   return dialog;
 }
 
