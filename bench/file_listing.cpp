@@ -40,12 +40,12 @@ namespace fs = std::filesystem;
 constexpr int kFiles = 10000;
 constexpr int kFolders = 200;
 
-void MakeFolder(const fs::path& dir, int files, int folders) {
+void MakeFolder(const fs::path& dir, int files, int folders, bool onlyTracks = false) {
   fs::create_directories(dir);
   for (int i = 0; i < folders; ++i) fs::create_directory(dir / ("folder " + std::to_string(i)));
   // Mostly tracks, some other files the filter drops.
   for (int i = 0; i < files; ++i) {
-    const char* ext = i % 10 == 9 ? ".txt" : (i % 2 ? ".wav" : ".mp3");
+    const char* ext = i % 10 == 9 && !onlyTracks ? ".txt" : (i % 2 ? ".wav" : ".mp3");
     std::ofstream(dir / ("track " + std::to_string(i) + ext)) << "x";
   }
 }
@@ -199,14 +199,14 @@ double LongestOpeningFrameMs(BrowserHost& host, const std::string& small, const 
     longest = std::max(longest, Ms(t));
     if (!host.dialog().isListing()) ++after;
   }
-  if (host.dialog().entries().size() < 100000) std::printf("opening: the listing did not arrive\n");
+  if (host.dialog().currentFolder() != big || host.dialog().entries().size() < 100000) std::printf("opening: the listing did not arrive\n");
   host.dialog().listOnWorker = false;
   return longest;
 }
 
 int Frames(const fs::path& dir) {
   const int sizes[] = {100, 10000, 100000};
-  for (const int n : sizes) MakeFolder(dir / std::to_string(n), n, 0);
+  for (const int n : sizes) MakeFolder(dir / std::to_string(n), n, 0, true);
   BrowserHost host(true, true);
   host.engine().Frame();
   std::vector<double> medians;
