@@ -1,23 +1,15 @@
 #pragma once
 // The macOS member: debug lines straight to the engine's console log ("Call macOS. ..."), custom
 // events with data as "_ANcustom" lines, the other custom, timed and custom-data operations silent.
-#include "analytics/debug_line_bridge.h"
+#include "analytics/custom_event_only_bridge.h"
 #include "engine/core/log.h"
 
 namespace Omnistat {
 
-class MacBridge : public DebugLineBridge {
+class MacBridge : public CustomEventOnlyBridge<DebugLineBridge> {
  public:
-  MacBridge() : DebugLineBridge("Call macOS. ") {}
+  MacBridge() : CustomEventOnlyBridge<DebugLineBridge>("Call macOS. ") {}
 
-  void LogEvent(const std::string& /*logEventName*/) override {}
-  void LogEvent(const std::string& logEventName, const EventData& data) override {
-    Debug("_ANcustom. name: " + logEventName + " data: " + data.ToJson());
-  }
-  void LogTimedEvent(const std::string& /*timedEventName*/) override {}
-  void LogTimedEvent(const std::string& /*timedEventName*/, const EventData& /*data*/) override {}
-  void EndTimedEvent(const std::string& /*timedEventName*/) override {}
-  void SetCustomData(const EventData& /*data*/) override {}
   void ANlogRevenue(const std::string&, float, std::int32_t) override { Debug("ANlogRevenue. "); }
   void ANlogRevenueWithData(const std::string&, float, std::int32_t, const std::string&, const std::string&,
                             const std::string&) override {

@@ -1,5 +1,7 @@
 #include "console/panel_settings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "console/pad_creator.h"
@@ -14,7 +16,10 @@ namespace console {
 void PanelSettings::Awake() {
   Layout();
   Invoke([this] { Layout(); }, kRelayoutDelay);
+  resized_ = engine::UiCanvas::resized.Subscribe([this] { Layout(); });
 }
+
+void PanelSettings::OnDestroy() { engine::UiCanvas::resized.Unsubscribe(resized_); }
 
 void PanelSettings::Layout() {
   if (!bg) bg = engine::Node::Find("MainBackground");
@@ -28,17 +33,21 @@ void PanelSettings::Layout() {
                          " laid out for the design size");
   }
 
+  // A closed panel waits just outside the screen. On a window shape other than the background's
+  // the screen reaches past the background, and "outside the background" would still be seen.
+  const int sW = std::max(bW, static_cast<int>(std::ceil(engine::UiCanvas::Size().x)));
+  const int sH = std::max(bH, static_cast<int>(std::ceil(engine::UiCanvas::Size().y)));
   const std::string& name = nodeName();
   if (name == "Pads1" || name == "Pads2" || name == "Pads3") {
     height_ = bH / 5;
     width_ = bW * 9 / 10;
-    closed_ = {0, static_cast<float>(-bH / 2 - height_ / 2)};
+    closed_ = {0, static_cast<float>(-sH / 2 - height_ / 2)};
     open_ = {0, static_cast<float>(height_ / 2 - bH / 2)};
   } else if (name == "RightEffects" || name == "LeftEffects") {
     height_ = bH * 3 / 4;
     width_ = bW / 3;
     const bool right = name == "RightEffects";
-    closed_ = {static_cast<float>(right ? bW / 2 + width_ / 2 + 5 : -bW / 2 - width_ / 2 - 5), 0};
+    closed_ = {static_cast<float>(right ? sW / 2 + width_ / 2 + 5 : -sW / 2 - width_ / 2 - 5), 0};
     open_ = {static_cast<float>(right ? bW / 2 - width_ / 2 : width_ / 2 - bW / 2), 0};
   } else {
     engine::Log::Warning("PanelSettings: no layout for a panel named " + name);

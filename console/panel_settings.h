@@ -1,13 +1,16 @@
 #pragma once
 // Sizes and places a sliding panel from the "MainBackground" sprite (bW x bH, whole pixels,
 // integer division) and sets its slide tween (an engine::TweenPosition, added when missing) from
-// the closed place just outside the screen to the open one:
-//   "Pads1", "Pads2", "Pads3"      bW * 9 / 10 x bH / 5, from (0, -bH/2 - H/2) up to (0, H/2 - bH/2)
-//   "RightEffects"                 bW / 3 x bH * 3 / 4, from (bW/2 + W/2 + 5, 0) to (bW/2 - W/2, 0)
-//   "LeftEffects"                  the same size, from (-bW/2 - W/2 - 5, 0) to (W/2 - bW/2, 0)
-// The widget on the node takes the size. The layout runs when the component is created and again
-// 0.5 s later; the first one builds the pad row of a PadCreator on the node. Main thread only.
+// the closed place just outside the screen to the open one (sW x sH: the screen, at least the
+// background; on a window of the background's shape they are the same):
+//   "Pads1", "Pads2", "Pads3"      bW * 9 / 10 x bH / 5, from (0, -sH/2 - H/2) up to (0, H/2 - bH/2)
+//   "RightEffects"                 bW / 3 x bH * 3 / 4, from (sW/2 + W/2 + 5, 0) to (bW/2 - W/2, 0)
+//   "LeftEffects"                  the same size, from (-sW/2 - W/2 - 5, 0) to (W/2 - bW/2, 0)
+// The widget on the node takes the size. The layout runs when the component is created, again
+// 0.5 s later and whenever the window changes size; the first one builds the pad row of a
+// PadCreator on the node. Main thread only.
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -23,6 +26,7 @@ class PanelSettings : public engine::Component {
   engine::Node* bg = nullptr;  // "MainBackground", found when not set
 
   void Awake() override;
+  void OnDestroy() override;
   void Layout();
 
   int width() const { return width_; }
@@ -36,6 +40,7 @@ class PanelSettings : public engine::Component {
   engine::Vec2 closed_;
   engine::Vec2 open_;
   bool laidOut_ = false;
+  engine::EventHandle resized_ = 0;
 };
 
 }  // namespace console

@@ -50,8 +50,10 @@ void Playlist::Start() {
     view->viewSize = {static_cast<float>(width_), static_cast<float>(height_)};
 
   const bool right = nodeName() == "RightPlaylist";
+  // Closed just outside the screen, which on a wider window reaches past the background.
+  const int sW = std::max(bW, static_cast<int>(std::ceil(engine::UiCanvas::Size().x)));
   const engine::Vec2 outside =
-      right ? engine::Vec2{float(bW / 2 + width_ / 2 + 5), 0} : engine::Vec2{float(-bW / 2 - width_ / 2 - 5), 0};
+      right ? engine::Vec2{float(sW / 2 + width_ / 2 + 5), 0} : engine::Vec2{float(-sW / 2 - width_ / 2 - 5), 0};
   const engine::Vec2 inside =
       right ? engine::Vec2{float(bW / 2 - width_ / 2), 0} : engine::Vec2{float(width_ / 2 - bW / 2), 0};
   node().localPosition = outside;

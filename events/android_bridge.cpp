@@ -29,25 +29,42 @@ void AndroidBridge::ConsoleDebug(std::string_view line) const {
   if (debugMode_) engine::Log::Info(prefix_ + std::string(line));
 }
 
-void AndroidBridge::NewSceneEvent() {
-  Call("newScene");
-  Debug("NewScene. From: com.qtx.events.Event.newScene");
+void AndroidBridge::Command(const char* method, std::string_view line) {
+  Call(method);
+  Debug(line);
 }
 
-void AndroidBridge::ResumeSceneEvent() {
-  Call("resumeScene");
-  Debug("ResumeSceneEvent");
+bool AndroidBridge::BoolQuery(const char* method, std::string_view line) {
+  const bool result = Call<bool>(method);
+  Debug(std::string(line) + ": " + BoolText(result));
+  return result;
 }
 
-void AndroidBridge::PauseSceneEvent() {
-  Call("pauseScene");
-  Debug("PauseSceneEvent");
+std::int32_t AndroidBridge::IntQuery(const char* method, std::string_view line) {
+  const std::int32_t result = Call<std::int32_t>(method);
+  // A line ending in ": " shows the answer.
+  Debug(line.ends_with(": ") ? std::string(line) + std::to_string(result) : std::string(line));
+  return result;
 }
 
-void AndroidBridge::ApplicationInactiveEvent() {
-  Call("applicationInactive");
-  Debug("ApplicationInactiveEvent");
+std::string AndroidBridge::TextQuery(const char* method, std::string_view line) {
+  std::string result = Call<std::string>(method);
+  Debug(line);
+  return result;
 }
+
+bool AndroidBridge::ConsoleOnly(std::string_view line) const {
+  ConsoleDebug(line);
+  return false;
+}
+
+void AndroidBridge::NewSceneEvent() { Command("newScene", "NewScene. From: com.qtx.events.Event.newScene"); }
+
+void AndroidBridge::ResumeSceneEvent() { Command("resumeScene", "ResumeSceneEvent"); }
+
+void AndroidBridge::PauseSceneEvent() { Command("pauseScene", "PauseSceneEvent"); }
+
+void AndroidBridge::ApplicationInactiveEvent() { Command("applicationInactive", "ApplicationInactiveEvent"); }
 
 void AndroidBridge::OrientationChangeEvent() {
   Debug("OrientationChangeEvent. orientation: " + OrientationName(engine::Device::Orientation()));
@@ -69,11 +86,7 @@ void AndroidBridge::RemoveAdListener(const std::string& objectName, const std::s
   Debug("RemoveAdListener. gameObjectName: " + objectName + "; bannerType: " + bannerType);
 }
 
-bool AndroidBridge::IsAdDisabled() {
-  const bool result = Call<bool>("isAdDisabled");
-  Debug("IsAdDisabled: " + BoolText(result));
-  return result;
-}
+bool AndroidBridge::IsAdDisabled() { return BoolQuery("isAdDisabled", "IsAdDisabled"); }
 
 void AndroidBridge::EnableCross(const std::string& objectName) {
   Call("enableCross", objectName, "onCrossClicked");
@@ -102,21 +115,12 @@ bool AndroidBridge::SetInterstitialListener(const std::string& objectName) {
 }
 
 void AndroidBridge::RemoveInterstitialListener() {
-  Call("removeInterstitialListener");
-  Debug("RemoveInterstitialListener");
+  Command("removeInterstitialListener", "RemoveInterstitialListener");
 }
 
-bool AndroidBridge::IsInterstitialReady() {
-  const bool result = Call<bool>("isInterstitialReady");
-  Debug("IsInterstitialReady: " + BoolText(result));
-  return result;
-}
+bool AndroidBridge::IsInterstitialReady() { return BoolQuery("isInterstitialReady", "IsInterstitialReady"); }
 
-bool AndroidBridge::IsPolicyReady() {
-  const bool result = Call<bool>("isPolicyReady");
-  Debug("IsPolicyReady: " + BoolText(result));
-  return result;
-}
+bool AndroidBridge::IsPolicyReady() { return BoolQuery("isPolicyReady", "IsPolicyReady"); }
 
 bool AndroidBridge::setInterstitialDelay(std::int32_t seconds) {
   const bool result = Call<bool>("setInterstitialDelay", seconds);
@@ -125,90 +129,38 @@ bool AndroidBridge::setInterstitialDelay(std::int32_t seconds) {
 }
 
 std::int32_t AndroidBridge::getCurrentInterstitialDelay() {
-  const std::int32_t result = Call<std::int32_t>("getCurrentInterstitialDelay");
-  Debug("getCurrentInterstitialDelay: " + std::to_string(result));
-  return result;
+  return IntQuery("getCurrentInterstitialDelay", "getCurrentInterstitialDelay: ");
 }
 
-void AndroidBridge::ShowInterstitial() {
-  Call("showInterstitial");
-  Debug("ShowInterstitial");
-}
+void AndroidBridge::ShowInterstitial() { Command("showInterstitial", "ShowInterstitial"); }
 
-void AndroidBridge::ShowPolicyContent() {
-  Call("showPolicyContent");
-  Debug("ShowPolicyContent");
-}
+void AndroidBridge::ShowPolicyContent() { Command("showPolicyContent", "ShowPolicyContent"); }
 
-void AndroidBridge::ShowRegisterPolicyContent() {
-  Call("showRegisterPolicyContent");
-  Debug("ShowRegisterPolicyContent");
-}
+void AndroidBridge::ShowRegisterPolicyContent() { Command("showRegisterPolicyContent", "ShowRegisterPolicyContent"); }
 
 std::int32_t AndroidBridge::TimeAfterInterstitial() {
-  const std::int32_t result = Call<std::int32_t>("timeAfterInterstitial");
-  Debug("TimeAfterInterstitial: " + std::to_string(result));
-  return result;
+  return IntQuery("timeAfterInterstitial", "TimeAfterInterstitial: ");
 }
 
-void AndroidBridge::ShowRewardedVideo() {
-  Call("showRewardedVideo");
-  Debug("ShowRewardedVideo");
-}
+void AndroidBridge::ShowRewardedVideo() { Command("showRewardedVideo", "ShowRewardedVideo"); }
 
-bool AndroidBridge::IsRewardedVideoReady() {
-  const bool result = Call<bool>("isRewardedVideoReady");
-  Debug("IsRewardedVideoReady: " + BoolText(result));
-  return result;
-}
+bool AndroidBridge::IsRewardedVideoReady() { return BoolQuery("isRewardedVideoReady", "IsRewardedVideoReady"); }
 
-bool AndroidBridge::IsCommercialReady() {
-  const bool result = Call<bool>("isCommercialInterstitialReady");
-  Debug("IS_COMMERCIAL_READY: " + BoolText(result));
-  return result;
-}
+bool AndroidBridge::IsCommercialReady() { return BoolQuery("isCommercialInterstitialReady", "IS_COMMERCIAL_READY"); }
 
-std::int32_t AndroidBridge::GetBannerWidth() {
-  const std::int32_t result = Call<std::int32_t>("getBannerWidth");
-  Debug("GetBannerWidth");
-  return result;
-}
+std::int32_t AndroidBridge::GetBannerWidth() { return IntQuery("getBannerWidth", "GetBannerWidth"); }
 
-std::int32_t AndroidBridge::GetBannerHeight() {
-  const std::int32_t result = Call<std::int32_t>("getBannerHeight");
-  Debug("GetBannerHeight");
-  return result;
-}
+std::int32_t AndroidBridge::GetBannerHeight() { return IntQuery("getBannerHeight", "GetBannerHeight"); }
 
-std::string AndroidBridge::GetPrivacyUrl() {
-  std::string result = Call<std::string>("getPrivacyUrl");
-  Debug("GetPrivacyUrl");
-  return result;
-}
+std::string AndroidBridge::GetPrivacyUrl() { return TextQuery("getPrivacyUrl", "GetPrivacyUrl"); }
 
-std::string AndroidBridge::GetEulaUrl() {
-  std::string result = Call<std::string>("getEulaUrl");
-  Debug("GetEulaUrl");
-  return result;
-}
+std::string AndroidBridge::GetEulaUrl() { return TextQuery("getEulaUrl", "GetEulaUrl"); }
 
-std::string AndroidBridge::GetTosUrl() {
-  std::string result = Call<std::string>("getTosUrl");
-  Debug("GetTosUrl");
-  return result;
-}
+std::string AndroidBridge::GetTosUrl() { return TextQuery("getTosUrl", "GetTosUrl"); }
 
-std::string AndroidBridge::GetRegisterText() {
-  std::string result = Call<std::string>("getRegisterText");
-  Debug("GetRegisterText");
-  return result;
-}
+std::string AndroidBridge::GetRegisterText() { return TextQuery("getRegisterText", "GetRegisterText"); }
 
-std::string AndroidBridge::GetSocialNetworks() {
-  std::string result = Call<std::string>("getSocialNetworks");
-  Debug("GetSocialNetworks");
-  return result;
-}
+std::string AndroidBridge::GetSocialNetworks() { return TextQuery("getSocialNetworks", "GetSocialNetworks"); }
 
 void AndroidBridge::Share(const std::string& networkName, const ShareParameters& parameters) {
   if (eventClass_) {
@@ -231,43 +183,22 @@ void AndroidBridge::StartInternetChecking(const std::string& url, std::int32_t t
   Debug("StartInternetChecking");
 }
 
-void AndroidBridge::StopInternetChecking() {
-  Call("stopInternetChecking");
-  Debug("StopInternetChecking");
-}
+void AndroidBridge::StopInternetChecking() { Command("stopInternetChecking", "StopInternetChecking"); }
 
 // The consent state lives behind the consent screens on this platform; these have no native side.
 void AndroidBridge::StartGDPR() { ConsoleDebug("StartGDPR"); }
 
-bool AndroidBridge::IsPolicyShown() {
-  ConsoleDebug("IsPolicyShown");
-  return false;
-}
+bool AndroidBridge::IsPolicyShown() { return ConsoleOnly("IsPolicyShown"); }
 
-bool AndroidBridge::IsBasePolicyRequired() {
-  ConsoleDebug("IsBasePolicyRequired");
-  return false;
-}
+bool AndroidBridge::IsBasePolicyRequired() { return ConsoleOnly("IsBasePolicyRequired"); }
 
-bool AndroidBridge::IsRegisterPolicyRequired() {
-  ConsoleDebug("IsRegisterPolicyRequired");
-  return false;
-}
+bool AndroidBridge::IsRegisterPolicyRequired() { return ConsoleOnly("IsRegisterPolicyRequired"); }
 
-bool AndroidBridge::IsBasePolicyAccepted() {
-  ConsoleDebug("IsBasePolicyAccepted");
-  return false;
-}
+bool AndroidBridge::IsBasePolicyAccepted() { return ConsoleOnly("IsBasePolicyAccepted"); }
 
-bool AndroidBridge::IsRegisterPolicyAccepted() {
-  ConsoleDebug("IsRegisterPolicyAccepted");
-  return false;
-}
+bool AndroidBridge::IsRegisterPolicyAccepted() { return ConsoleOnly("IsRegisterPolicyAccepted"); }
 
-bool AndroidBridge::IsRegisterPolicyRevoked() {
-  ConsoleDebug("IsRegisterPolicyRevoked");
-  return false;
-}
+bool AndroidBridge::IsRegisterPolicyRevoked() { return ConsoleOnly("IsRegisterPolicyRevoked"); }
 
 std::string AndroidBridge::GetPolicyError() {
   ConsoleDebug("GetPolicyError");

@@ -92,6 +92,13 @@ class AndroidBridge : public INativeBridge {
   void Debug(std::string_view line) const;
   // The line in the engine's console log, for the operations that have no native side here.
   void ConsoleDebug(std::string_view line) const;
+  // A call without arguments and its debug line (queries add ": " and the answer where shown).
+  void Command(const char* method, std::string_view line);
+  bool BoolQuery(const char* method, std::string_view line);
+  std::int32_t IntQuery(const char* method, std::string_view line);
+  std::string TextQuery(const char* method, std::string_view line);
+  // A policy-state query without a native side: false, after its console line.
+  bool ConsoleOnly(std::string_view line) const;
 
   std::string prefix_;
   bool debugMode_ = false;

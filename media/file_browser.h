@@ -4,13 +4,18 @@
 // them), a backdrop and a cancel button that close it, and a back-key action while it is open.
 // Every entry's node name is its target: the full path of the folder or file it stands for.
 // Created from a template by its opener; lists its first folder as soon as it is created and
-// closes through the scale tween on its node (destroyed when the tween has shrunk it). Entries
-// far outside the list's view keep their own node (and so their place and hit area) but have
-// their child nodes deactivated, so a folder of thousands of files draws only what is in sight.
+// closes through the scale tween on its node (destroyed when the tween has shrunk it).
+// The list is virtual: the entries are kept as data, and only a few rows (enough to fill the view
+// with a margin) exist as nodes; scrolling binds them to the entries in sight, and an undrawn
+// extent widget as tall as the whole list gives the scroll view its range. A folder of 100,000
+// files so costs a frame what a folder of ten does. Rows are placed one cell height of the grid
+// apart; the grid's own layout is switched off.
 // Main thread; listings are synchronous.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"
@@ -56,6 +61,21 @@ class FileBrowser : public engine::Component, public PathOperations {
   void DirLoad(const std::string& path);
   // Removes every entry.
   void ClearScrollView();
+
+  struct Entry {
+    std::string target;  // the full path the entry stands for
+    std::string label;
+    std::string icon;  // empty: the template's own icon
+    bool isFile = false;
+  };
+  // Every entry of the folder shown, in list order.
+  const std::vector<Entry>& entries() const { return entries_; }
+  // The row node showing entry `index`, or nullptr while that entry is out of sight.
+  engine::Node* RowFor(std::size_t index) const;
+  // Scrolls the list so that entry `index` is in view (its row then exists).
+  void ShowEntry(std::size_t index);
+  // What tapping entry `index` does.
+  void Activate(std::size_t index);
   // Pops this browser's back action and shrinks it away; later calls do nothing.
   void OnCancel();
   void Close() { OnCancel(); }
@@ -88,17 +108,23 @@ class FileBrowser : public engine::Component, public PathOperations {
   }
 
  private:
-  engine::Node* AddEntry(const std::string& target, const std::string& label, const std::string& icon, bool isFile);
+  void BuildRows();
+  void BindRow(std::size_t row, std::size_t index);
   void PickFile(const std::string& path);
   void Relayout();
-  void ShowEntriesNearView();
+  void BindRowsInView();
+  float RowPitch() const;
 
   std::string currentFolder_;
   std::string notice_;
-  // What the entries were last shown for; a listing or layout makes it stale.
-  bool cullStale_ = true;
-  engine::Rect culledView_;
-  engine::Vec2 culledGridAt_;
+  std::vector<Entry> entries_;
+  std::vector<engine::Node*> rows_;   // the row nodes of this listing, in the grid
+  std::vector<std::size_t> boundTo_;  // per row: the entry it shows
+  std::string templateIcon_;          // the icon a row shows when its entry names none
+  engine::Node* extent_ = nullptr;    // the undrawn widget as tall as the list
+  // The first entry the rows were last bound from; a listing makes it stale.
+  bool bindStale_ = true;
+  std::size_t boundFirst_ = 0;
   bool registered_ = false;  // the back action is on the stack
   bool closing_ = false;
   // Lets the back action notice a browser that is gone.

@@ -49,7 +49,10 @@ void AnalyticsStore::Close() {
   db_.Close();
 }
 
-bool AnalyticsStore::IsOpen() const { return db_.IsOpen(); }
+bool AnalyticsStore::IsOpen() const {
+  std::lock_guard lock(mutex_);
+  return db_.IsOpen();
+}
 
 void AnalyticsStore::Report(const std::string& what, const std::string& error) {
   engine::Log::Error("AnalyticsStore: " + what + " " + path_ + " failed: " + error);

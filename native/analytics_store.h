@@ -51,7 +51,7 @@ class AnalyticsStore {
   void FinalizeStatements();
   void Report(const std::string& what, const std::string& error);
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   engine::SqlDatabase db_;
   engine::SqlStatement insert_, trim_, oldest_, remove_, count_;
   std::string path_;

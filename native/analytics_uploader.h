@@ -46,8 +46,9 @@ class AnalyticsUploader {
   std::chrono::milliseconds minBackoff{1000};
   std::chrono::milliseconds maxBackoff{300000};
   std::chrono::milliseconds idleWait{5000};
-  long connectTimeoutMs = 10000;
-  long timeoutMs = 30000;
+  // Short enough that quitting never waits long on a server that does not answer.
+  long connectTimeoutMs = 5000;
+  long timeoutMs = 15000;
 
   void Start();
   // Aborts the wait (not a request in flight, which ends at its time-out) and ends the thread.

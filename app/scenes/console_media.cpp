@@ -457,6 +457,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   micButton.status = &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, micDepth + 1);
   micButton.status->alpha = 0;
 
+  // Hidden from the first frame on, before the dialog's own view first runs.
+  for (const auto& child : dialog.children()) child->SetActive(false);
   BuildVisualizer(root, listener);
   BuildWaveforms(root);
 }

@@ -10,6 +10,7 @@
 #include "app/scenes/scene_pieces.h"
 #include "app/scenes/shell_overlays.h"
 #include "console/buttons_control.h"
+#include "console/deck_info.h"
 #include "console/desk_shortcuts.h"
 #include "console/disk_control.h"
 #include "console/keyboard_manager.h"
@@ -282,6 +283,13 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   arm.localRotation = -side.outward * 20.3f;
   deck.control->needle = &needle;
 
+  // The song on the deck under its transport: title, then time and tempo.
+  auto& info = panel.AddComponent<console::DeckInfo>();
+  info.disk = &disk;
+  info.title = &TextNode(panel, side.name + "SongTitle", "", {x, -192}, 15, kTextBright, 300);
+  info.time = &TextNode(panel, side.name + "SongTime", "", {x - 70, -216}, 13, kTextDim, 150);
+  info.tempo = &TextNode(panel, side.name + "SongTempo", "", {x + 90, -216}, 13, side.accent, 100);
+
   TextNode(panel, side.name + "DeckName", side.left ? Tr{"deck.left", "LEFT DECK"} : Tr{"deck.right", "RIGHT DECK"},
            {x, 336}, 15, side.accent, 200);
   return deck;
@@ -399,6 +407,9 @@ void BuildConsoleScene() {
 
   SpriteNode(root, "MainBackground", "Background", {}, {kDesignWidth, kDesignHeight}, kDepthBackground);
   TextNode(root, "Title", "TWIN DECK", {0, 336}, 20, kTextBright, 240);
+  auto& presetInfo = Group(root, "PresetInfo").AddComponent<console::DeckInfo>();
+  presetInfo.root = &root;
+  presetInfo.preset = &TextNode(root, "PresetName", "", {0, 312}, 12, kTextDim, 200);
 
   Deck left = BuildDeck(root, LeftSide());
   Deck right = BuildDeck(root, RightSide());

@@ -47,6 +47,7 @@ constexpr float kListTop = 104;    // from the window's top edge: title and fold
 constexpr float kListBottom = 96;  // from the window's bottom edge: the cancel button below
 constexpr float kRowHeight = 64;
 constexpr float kRowGap = 4;
+constexpr float kMinHandleLength = 56;  // the scroll bar's handle, however long the list
 
 constexpr Color kBackdrop{0, 0, 0, 0.62f};
 constexpr Color kWindow{0.09f, 0.10f, 0.13f, 0.98f};
@@ -177,6 +178,7 @@ Dialog& BuildBrowser(Node& root) {
   Node& handle = Node::Create("Handle", &bar);
   scrollBar.foreground =
       &Rectangle(handle, {12, listHeight}, {kAccent.r, kAccent.g, kAccent.b, 0.75f}, kDepthBase + 10);
+  scrollBar.minBarSize = kMinHandleLength / listHeight;
   bar.AddComponent<engine::BoxCollider>().size = {36, listHeight};
   view.verticalScrollBar = &scrollBar;
 

@@ -2,6 +2,7 @@
 
 #include "app/scenes/scene_pieces.h"
 #include "console/sound_pack.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/core/component.h"
 #include "engine/ui/anchor.h"
 #include "engine/ui/box_collider.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/tween_rotation.h"
 #include "engine/ui/tween_scale.h"
+#include "events/ad.h"
 #include "shell/full_screen_banner_controller.h"
 #include "shell/ui_loading_progress.h"
 
@@ -52,6 +54,26 @@ class LoadingWhileDecoding : public engine::Component {
   std::weak_ptr<const void> lifetime_;
 };
 
+// The decks stop while the pause overlay is up: the audio pause is set with the overlay and
+// cleared with the resume. An interstitial's "closed" lifts the events plugin's own audio pause
+// while the overlay still shows, so it is set again right after (this subscribes later).
+class PauseAudioWithOverlay : public engine::Component {
+ public:
+  shell::FullScreenBannerController* controller = nullptr;
+
+  void Awake() override {
+    shell::FullScreenBannerController::AddPauseAction([] { engine::AudioListener::SetPause(true); }, this);
+    shell::FullScreenBannerController::AddUnpauseAction([] { engine::AudioListener::SetPause(false); }, this);
+    closed_ = events::Interstitial::Closed.Subscribe([this] {
+      if (controller->overlayShown()) engine::AudioListener::SetPause(true);
+    });
+  }
+  void OnDestroy() override { events::Interstitial::Closed.Unsubscribe(closed_); }
+
+ private:
+  engine::EventHandle closed_ = 0;
+};
+
 }  // namespace
 
 void BuildPauseOverlay(Node& root) {
@@ -69,6 +91,7 @@ void BuildPauseOverlay(Node& root) {
 
   auto& controller = Group(root, "FullScreenBannerController").AddComponent<shell::FullScreenBannerController>();
   controller.pauseScreen = &overlay;
+  overlay.AddComponent<PauseAudioWithOverlay>().controller = &controller;
 }
 
 engine::NodeTemplate LoadingDialogTemplate() {

@@ -9,7 +9,8 @@ class SoundPack;
 
 namespace app {
 
-// "PauseScreen" (hidden) with "ResumeBtn", and the FullScreenBannerController that shows it.
+// "PauseScreen" (hidden) with "ResumeBtn", and the FullScreenBannerController that shows it; the
+// audio is paused while it shows.
 void BuildPauseOverlay(engine::Node& root);
 // A spinner over a dim backdrop; UILoadingProgress scales it in and out.
 engine::NodeTemplate LoadingDialogTemplate();

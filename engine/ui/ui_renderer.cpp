@@ -73,51 +73,64 @@ void UiRenderer::ReleaseUnused(long idleFrames) {
 }
 
 void UiRenderer::Draw(const std::vector<UiDrawItem>& items) {
-  clipOn_ = false;
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  for (const UiDrawItem& item : items) {
-    SetClip(item);
-    Widget* w = item.widget;
-    switch (w->Kind()) {
-      case WidgetKind::Sprite:
-        DrawSprite(static_cast<const Sprite&>(*w), item.alpha);
-        break;
-      case WidgetKind::Label:
-        DrawLabel(static_cast<Label&>(*w), item.alpha);
-        break;
-      case WidgetKind::Texture:
-        DrawTexture(static_cast<const TextureWidget&>(*w), item.alpha);
-        break;
-      case WidgetKind::Frame:
-        break;
-    }
-  }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  std::vector<Command> commands;
+  Record(items, commands);
+  Execute(commands);
 }
 
 namespace {
 
-// FNV-1a over the bytes of plain values and texts.
+// FNV-1a over the bytes of plain values.
 class Hash {
  public:
   template <typename T>
   void Add(const T& value) {
     static_assert(std::is_trivially_copyable_v<T>);
-    Bytes(&value, sizeof value);
-  }
-  void Add(const std::string& text) {
-    Add(text.size());
-    Bytes(text.data(), text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(&value);
+    for (std::size_t i = 0; i < sizeof value; ++i) h_ = (h_ ^ p[i]) * 1099511628211ull;
   }
   std::uint64_t value() const { return h_; }
 
  private:
-  void Bytes(const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) h_ = (h_ ^ p[i]) * 1099511628211ull;
-  }
   std::uint64_t h_ = 14695981039346656037ull;
 };
+
+void AddText(std::uint64_t& h, const std::string& text) {
+  h = (h ^ text.size()) * 1099511628211ull;
+  for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ull;
+}
+
+// Window pixels of a clip rectangle given in UI space.
+SDL_Rect ClipPixels(const Rect& clip) {
+  const Vec2 tl = UiCanvas::UiToWindow({clip.x, clip.yMax()});
+  const Vec2 br = UiCanvas::UiToWindow({clip.xMax(), clip.y});
+  SDL_Rect r{static_cast<int>(std::floor(tl.x)), static_cast<int>(std::floor(tl.y)),
+             std::max(0, static_cast<int>(std::ceil(br.x - tl.x))),
+             std::max(0, static_cast<int>(std::ceil(br.y - tl.y)))};
+  if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};  // nothing visible
+  return r;
+}
+
+// The pixels a quad may touch: its rotated corners' box, a pixel more for filtering, in its clip.
+void Bounds(UiRenderer::Command& c) {
+  const double a = c.angle * 3.14159265358979323846 / 180.0;
+  const double cs = std::cos(a), sn = std::sin(a);
+  const double ox = c.x + c.cx, oy = c.y + c.cy;
+  double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+  for (const auto [px, py] : {std::pair{c.x, c.y}, {c.x + c.w, c.y}, {c.x, c.y + c.h}, {c.x + c.w, c.y + c.h}}) {
+    const double dx = px - ox, dy = py - oy;
+    const double x = ox + dx * cs - dy * sn, y = oy + dx * sn + dy * cs;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  c.left = static_cast<int>(std::floor(minX)) - 2;
+  c.top = static_cast<int>(std::floor(minY)) - 2;
+  c.right = static_cast<int>(std::ceil(maxX)) + 2;
+  c.bottom = static_cast<int>(std::ceil(maxY)) + 2;
+  if (c.clipped) {
+    c.left = std::max(c.left, c.clipX), c.top = std::max(c.top, c.clipY);
+    c.right = std::min(c.right, c.clipX + c.clipW), c.bottom = std::min(c.bottom, c.clipY + c.clipH);
+  }
+}
 
 }  // namespace
 
@@ -125,45 +138,38 @@ std::uint64_t UiRenderer::Signature(const std::vector<UiDrawItem>& items) const 
   Hash h;
   h.Add(UiCanvas::Scale());
   h.Add(UiCanvas::UiToWindow({0, 0}));
+  std::uint64_t texts = 0;
   for (const UiDrawItem& item : items) {
     const Widget& w = *item.widget;
     const Node& n = w.node();
-    h.Add(w.id());
-    h.Add(item.alpha);
-    h.Add(item.clipped);
-    if (item.clipped) h.Add(item.clip);
-    h.Add(n.WorldPosition());
-    h.Add(n.WorldScale());
-    h.Add(n.WorldRotation());
-    h.Add(w.LocalRect());
-    h.Add(w.color);
+    h.Add(w.id()), h.Add(item.alpha), h.Add(item.clipped), h.Add(item.clip);
+    h.Add(n.WorldPosition()), h.Add(n.WorldScale()), h.Add(n.WorldRotation());
+    h.Add(w.LocalRect()), h.Add(w.color), h.Add(w.depth);
     switch (w.Kind()) {
       case WidgetKind::Sprite: {
         const auto& sprite = static_cast<const Sprite&>(w);
-        h.Add(sprite.atlas);
-        h.Add(sprite.spriteName);
+        AddText(texts, sprite.atlas);
+        AddText(texts, sprite.spriteName);
         break;
       }
       case WidgetKind::Label: {
         const auto& label = static_cast<const Label&>(w);
-        h.Add(label.text);
-        h.Add(label.fontSize);
-        h.Add(label.alignment);
-        h.Add(label.autoSize);
+        AddText(texts, label.text);
+        h.Add(label.fontSize), h.Add(label.alignment), h.Add(label.autoSize);
         break;
       }
       case WidgetKind::Texture: {
         const auto& texture = static_cast<const TextureWidget&>(w);
-        h.Add(texture.imagePath());
-        h.Add(texture.version());
-        h.Add(texture.textureWidth());
-        h.Add(texture.textureHeight());
+        AddText(texts, texture.imagePath());
+        h.Add(texture.version()), h.Add(texture.textureWidth()), h.Add(texture.textureHeight());
         break;
       }
       case WidgetKind::Frame:
         break;
     }
   }
+  h.Add(texts);
+  h.Add(FontCache::generation());
   return h.value();
 }
 
@@ -173,31 +179,124 @@ bool UiRenderer::Settling() const {
   return false;
 }
 
-void UiRenderer::SetClip(const UiDrawItem& item) {
-  if (!item.clipped) {
-    if (clipOn_) SDL_RenderSetClipRect(renderer_, nullptr);
-    clipOn_ = false;
-    return;
+void UiRenderer::Record(const std::vector<UiDrawItem>& items, std::vector<Command>& out) {
+  out.clear();
+  out.reserve(items.size());
+  for (const UiDrawItem& item : items) {
+    Widget* w = item.widget;
+    Command c;
+    std::uint64_t contents = 0;
+    switch (w->Kind()) {
+      case WidgetKind::Sprite:
+        RecordSprite(static_cast<const Sprite&>(*w), item.alpha, c);
+        break;
+      case WidgetKind::Label:
+        RecordLabel(static_cast<Label&>(*w), item.alpha, c);
+        break;
+      case WidgetKind::Texture:
+        RecordTexture(static_cast<const TextureWidget&>(*w), item.alpha, c, contents);
+        break;
+      case WidgetKind::Frame:
+        break;
+    }
+    if (!c.texture) continue;
+    if (item.clipped) {
+      const SDL_Rect r = ClipPixels(item.clip);
+      c.clipped = true;
+      c.clipX = r.x, c.clipY = r.y, c.clipW = r.w, c.clipH = r.h;
+    }
+    c.key = w->id();
+    Bounds(c);
+    Hash h;
+    h.Add(c.texture), h.Add(c.x), h.Add(c.y), h.Add(c.w), h.Add(c.h), h.Add(c.cx), h.Add(c.cy), h.Add(c.angle);
+    h.Add(c.flip), h.Add(c.r), h.Add(c.g), h.Add(c.b), h.Add(c.a), h.Add(c.clipped);
+    h.Add(c.clipX), h.Add(c.clipY), h.Add(c.clipW), h.Add(c.clipH), h.Add(contents), h.Add(w->depth);
+    c.hash = h.value();
+    out.push_back(c);
   }
-  if (clipOn_ && clip_ == item.clip) return;
-  clipOn_ = true;
-  clip_ = item.clip;
-  const Vec2 tl = UiCanvas::UiToWindow({item.clip.x, item.clip.yMax()});
-  const Vec2 br = UiCanvas::UiToWindow({item.clip.xMax(), item.clip.y});
-  SDL_Rect r{static_cast<int>(std::floor(tl.x)), static_cast<int>(std::floor(tl.y)),
-             std::max(0, static_cast<int>(std::ceil(br.x - tl.x))),
-             std::max(0, static_cast<int>(std::ceil(br.y - tl.y)))};
-  if (r.w == 0 || r.h == 0) r = {-10, -10, 1, 1};  // nothing visible
-  SDL_RenderSetClipRect(renderer_, &r);
 }
 
-void UiRenderer::Quad(SDL_Texture* texture, const Node& node, Rect rect, Color color, float alpha) {
+void UiRenderer::Execute(const std::vector<Command>& commands, const Region* region) {
+  for (const Command& c : commands) {
+    SDL_Rect clip{0, 0, 0, 0};
+    bool clipOn = c.clipped;
+    if (c.clipped) clip = {c.clipX, c.clipY, c.clipW, c.clipH};
+    if (region) {
+      if (c.right <= region->x || c.left >= region->x + region->w || c.bottom <= region->y ||
+          c.top >= region->y + region->h)
+        continue;
+      const SDL_Rect area{region->x, region->y, region->w, region->h};
+      if (clipOn) {
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&clip, &area, &both)) continue;
+        clip = both;
+      } else {
+        clip = area;
+        clipOn = true;
+      }
+    }
+    SDL_RenderSetClipRect(renderer_, clipOn ? &clip : nullptr);
+    SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(c.texture, c.a);
+    const SDL_FRect dst{c.x, c.y, c.w, c.h};
+    if (c.angle == 0 && c.flip == SDL_FLIP_NONE) {
+      SDL_RenderCopyF(renderer_, c.texture, nullptr, &dst);
+    } else {
+      const SDL_FPoint center{c.cx, c.cy};
+      SDL_RenderCopyExF(renderer_, c.texture, nullptr, &dst, c.angle, &center, static_cast<SDL_RendererFlip>(c.flip));
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+std::vector<UiRenderer::Region> UiRenderer::Changes(const std::vector<Command>& before,
+                                                    const std::vector<Command>& now) {
+  std::vector<Region> regions;
+  auto add = [&](const Command& c) {
+    if (c.right > c.left && c.bottom > c.top) regions.push_back({c.left, c.top, c.right - c.left, c.bottom - c.top});
+  };
+  std::unordered_map<std::uint64_t, const Command*> old;
+  old.reserve(before.size());
+  for (const Command& c : before) old.emplace(c.key, &c);
+  for (const Command& c : now) {
+    const auto it = old.find(c.key);
+    if (it == old.end()) {
+      add(c);
+      continue;
+    }
+    if (it->second->hash != c.hash) {
+      add(*it->second);
+      add(c);
+    }
+    old.erase(it);
+  }
+  for (const auto& [key, c] : old) add(*c);
+  // Overlapping or touching areas become one, so nothing is drawn twice.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < regions.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < regions.size(); ++j) {
+        Region& a = regions[i];
+        const Region& b = regions[j];
+        if (a.x > b.x + b.w || b.x > a.x + a.w || a.y > b.y + b.h || b.y > a.y + a.h) continue;
+        const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+        a = {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+        regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
+  }
+  return regions;
+}
+
+bool UiRenderer::Quad(SDL_Texture* texture, const Node& node, Rect rect, Color color, float alpha, Command& c) {
   if (!texture) texture = white_;
-  if (!texture) return;
+  if (!texture) return false;
   const float k = UiCanvas::Scale();
   const Vec2 s = node.WorldScale();
   const float sx = s.x * k, sy = s.y * k;
-  if (sx == 0 || sy == 0) return;
+  if (sx == 0 || sy == 0) return false;
   const Vec2 origin = UiCanvas::UiToWindow(node.WorldPosition());
   int flip = SDL_FLIP_NONE;
   float left = rect.x * sx, right = rect.xMax() * sx;
@@ -210,16 +309,13 @@ void UiRenderer::Quad(SDL_Texture* texture, const Node& node, Rect rect, Color c
     std::swap(bottom, top);
     flip |= SDL_FLIP_VERTICAL;
   }
-  SDL_FRect dst{origin.x + left, origin.y - top, right - left, top - bottom};
-  SDL_FPoint center{origin.x - dst.x, origin.y - dst.y};
-  SDL_SetTextureColorMod(texture, Byte(color.r), Byte(color.g), Byte(color.b));
-  SDL_SetTextureAlphaMod(texture, Byte(alpha));
-  const float angle = -node.WorldRotation();
-  if (angle == 0 && flip == SDL_FLIP_NONE) {
-    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
-  } else {
-    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, &center, static_cast<SDL_RendererFlip>(flip));
-  }
+  c.texture = texture;
+  c.x = origin.x + left, c.y = origin.y - top, c.w = right - left, c.h = top - bottom;
+  c.cx = origin.x - c.x, c.cy = origin.y - c.y;
+  c.angle = -node.WorldRotation();
+  c.flip = flip;
+  c.r = Byte(color.r), c.g = Byte(color.g), c.b = Byte(color.b), c.a = Byte(alpha);
+  return true;
 }
 
 bool UiRenderer::SizeChanging(std::uint64_t id, int width, int height) {
@@ -232,7 +328,7 @@ bool UiRenderer::SizeChanging(std::uint64_t id, int width, int height) {
   return Time::frameCount - e.changed < kSettleFrames;
 }
 
-void UiRenderer::DrawSprite(const Sprite& s, float alpha) {
+void UiRenderer::RecordSprite(const Sprite& s, float alpha, Command& c) {
   SDL_Texture* tex = nullptr;
   if (!s.spriteName.empty()) {
     const std::string path = SpriteCache::Resolve(s.atlas, s.spriteName);
@@ -242,10 +338,10 @@ void UiRenderer::DrawSprite(const Sprite& s, float alpha) {
     tex = SpriteCache::Texture(renderer_, path, w, h, SizeChanging(s.id(), w, h));
     if (!tex) return;
   }
-  Quad(tex, s.node(), s.LocalRect(), s.color, alpha);
+  Quad(tex, s.node(), s.LocalRect(), s.color, alpha, c);
 }
 
-void UiRenderer::DrawLabel(Label& l, float alpha) {
+void UiRenderer::RecordLabel(Label& l, float alpha, Command& c) {
   if (l.text.empty()) return;
   const float k = UiCanvas::Scale() * std::fabs(l.node().WorldScale().y);
   const int pixels = std::max(1, static_cast<int>(std::lround(l.fontSize * k)));
@@ -281,10 +377,10 @@ void UiRenderer::DrawLabel(Label& l, float alpha) {
   if (l.alignment == TextAlignment::Center) x = r.x + (r.width - tw) / 2;
   if (l.alignment == TextAlignment::Right) x = r.xMax() - tw;
   const float y = r.y + (r.height - th) / 2;
-  Quad(e.texture, l.node(), {x, y, tw, th}, l.color, alpha);
+  Quad(e.texture, l.node(), {x, y, tw, th}, l.color, alpha, c);
 }
 
-void UiRenderer::DrawTexture(const TextureWidget& t, float alpha) {
+void UiRenderer::RecordTexture(const TextureWidget& t, float alpha, Command& c, std::uint64_t& contents) {
   SDL_Texture* tex = nullptr;
   if (!t.imagePath().empty()) {
     const Vec2 px = PixelSize(t);
@@ -312,8 +408,9 @@ void UiRenderer::DrawTexture(const TextureWidget& t, float alpha) {
       e.version = t.version();
     }
     tex = e.texture;
+    contents = t.version();
   }
-  Quad(tex, t.node(), t.LocalRect(), t.color, alpha);
+  Quad(tex, t.node(), t.LocalRect(), t.color, alpha, c);
 }
 
 }  // namespace engine

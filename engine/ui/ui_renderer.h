@@ -26,12 +26,38 @@ class UiRenderer {
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
-  void Draw(const std::vector<UiDrawItem>& items);
-  // A hash of everything Draw would put on the screen for `items` (positions, sizes, colours,
-  // artwork, texts, texture contents, clips): equal signatures draw equal frames.
+  // One textured (or plain) quad in window pixels, as Draw puts it on the screen.
+  struct Command {
+    SDL_Texture* texture = nullptr;    // never null once recorded (a plain quad uses a white texel)
+    float x = 0, y = 0, w = 0, h = 0;  // destination
+    float cx = 0, cy = 0, angle = 0;   // rotation centre (from x, y) and degrees
+    int flip = 0;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool clipped = false;
+    int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+    std::uint64_t key = 0;                         // the widget
+    std::uint64_t hash = 0;                        // everything above and the texture's contents
+    int left = 0, top = 0, right = 0, bottom = 0;  // the pixels it may touch
+  };
+  struct Region {
+    int x, y, w, h;
+  };
+
+  // A cheap hash of the widget state Record reads (positions, sizes, colours, artwork names,
+  // texts, texture versions, clips): while it and Settling() stay the same, so do the commands.
   std::uint64_t Signature(const std::vector<UiDrawItem>& items) const;
-  // Some artwork is waiting to be rasterised again at its settled size: keep drawing.
+  // Some artwork is waiting to be rasterised again at its settled size.
   bool Settling() const;
+
+  // Draws every item (record, then execute everything).
+  void Draw(const std::vector<UiDrawItem>& items);
+  // Resolves the items into quads: rasterises artwork and texts, uploads texture pixels.
+  void Record(const std::vector<UiDrawItem>& items, std::vector<Command>& out);
+  // Draws the commands; with `region`, only what falls inside it (the region is clipped to).
+  void Execute(const std::vector<Command>& commands, const Region* region = nullptr);
+  // Where `now` differs from `before`: the areas of quads that moved, changed, came or went.
+  // Empty when the two draw the same pixels.
+  static std::vector<Region> Changes(const std::vector<Command>& before, const std::vector<Command>& now);
   // Textures of labels and texture widgets not drawn for `idleFrames` frames go.
   void ReleaseUnused(long idleFrames);
   long labelRenders() const { return labelRenders_; }
@@ -59,14 +85,13 @@ class UiRenderer {
     long lastUsed = 0;
   };
 
-  void DrawSprite(const Sprite& s, float alpha);
+  void RecordSprite(const Sprite& s, float alpha, Command& c);
   // Whether the widget's drawn size changed lately (then its artwork is taken at rounded sizes).
   bool SizeChanging(std::uint64_t id, int width, int height);
-  void DrawLabel(Label& l, float alpha);
-  void DrawTexture(const TextureWidget& t, float alpha);
-  // Draws `texture` (nullptr: a plain rectangle) over `rect` of `node`'s space.
-  void Quad(SDL_Texture* texture, const Node& node, Rect rect, Color color, float alpha);
-  void SetClip(const UiDrawItem& item);
+  void RecordLabel(Label& l, float alpha, Command& c);
+  void RecordTexture(const TextureWidget& t, float alpha, Command& c, std::uint64_t& contents);
+  // `texture` (nullptr: a plain rectangle) over `rect` of `node`'s space; false when invisible.
+  bool Quad(SDL_Texture* texture, const Node& node, Rect rect, Color color, float alpha, Command& c);
 
   SDL_Renderer* renderer_;
   SDL_Texture* white_ = nullptr;
@@ -74,8 +99,6 @@ class UiRenderer {
   std::unordered_map<std::uint64_t, TextureEntry> textures_;
   std::unordered_map<std::uint64_t, SizeEntry> sizes_;
   long labelRenders_ = 0;
-  bool clipOn_ = false;
-  Rect clip_;
 };
 
 }  // namespace engine

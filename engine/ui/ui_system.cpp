@@ -42,11 +42,15 @@ UiSystem::UiSystem() {
     releaserId_ = Resources::RegisterReleaser([] { SpriteCache::ReleaseUnused(1); });
     qualityHandle_ = QualitySettings::qualityLevelChanged.Subscribe([this](int level, bool expensive) {
       if (!expensive) return;
+      redrawRequested_ = true;  // textures made again may reuse the old ones' addresses
       SpriteCache::ClearTextures();
       renderer_->ReleaseUnused(-1);
       SDL_RenderSetVSync(window_->renderer(), !fixedStep_ && QualitySettings::Level(level).vsync ? 1 : 0);
     });
-    textureLimitHandle_ = QualitySettings::textureLimitChanged.Subscribe([](int) { SpriteCache::ClearTextures(); });
+    textureLimitHandle_ = QualitySettings::textureLimitChanged.Subscribe([this](int) {
+      SpriteCache::ClearTextures();
+      redrawRequested_ = true;
+    });
     SyncWindowSize();
   } else {
     UiCanvas::SetWindowSize(options.windowWidth, options.windowHeight);
@@ -203,14 +207,60 @@ void UiSystem::DrawItems() {
   if (gui_) gui_->Render();
 }
 
-bool UiSystem::FrameChanged() {
-  std::uint64_t signature = renderer_->Signature(items_) ^ (gui_ ? gui_->DrawSignature() * 31 : 0);
-  signature = signature * 1099511628211ull + std::uint64_t(QualitySettings::GetQualityLevel());
-  signature = signature * 1099511628211ull + std::uint64_t(QualitySettings::MasterTextureLimit());
-  const bool changed = redrawRequested_ || signature != lastSignature_ || renderer_->Settling();
+// The frame into the persistent canvas: only the areas that changed since the last frame are
+// cleared and drawn again (everything after a resize, a quality change or an expose), then the
+// canvas goes to the window with the GUI above it. False when nothing on screen changed.
+bool UiSystem::DrawChanges(bool force) {
+  SDL_Renderer* r = window_->renderer();
+  const std::uint64_t gui = gui_ ? gui_->DrawSignature() : 0;
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(r, &width, &height);
+  bool full = redrawRequested_ || width != canvasWidth_ || height != canvasHeight_;
+  // The widgets' own state first: recording the quads costs more than looking.
+  const std::uint64_t signature = renderer_->Signature(items_);
+  if (!full && !force && signature == lastSignature_ && gui == lastGui_ && !renderer_->Settling()) return false;
   lastSignature_ = signature;
   redrawRequested_ = false;
-  return changed;
+  renderer_->Record(items_, commands_);
+  std::vector<UiRenderer::Region> regions;
+  if (!full) regions = UiRenderer::Changes(lastCommands_, commands_);
+  const bool guiChanged = gui != lastGui_;
+  lastGui_ = gui;
+  lastCommands_.swap(commands_);
+  if (!full && regions.empty() && !guiChanged && !force) return false;
+
+  if (width != canvasWidth_ || height != canvasHeight_) {
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    canvasWidth_ = width, canvasHeight_ = height;
+    if (canvas_) SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+  }
+  long area = 0;
+  for (const auto& g : regions) area += long(g.w) * g.h;
+  if (area * 10 > long(width) * height * 6) full = true;  // most of it: one pass is cheaper
+  const bool toCanvas = canvas_ && SDL_SetRenderTarget(r, canvas_) == 0;
+  if (!toCanvas) full = true;  // no render targets: the whole frame straight to the window
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  if (full) {
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_RenderClear(r);
+    renderer_->Execute(lastCommands_);
+  } else {
+    for (const auto& g : regions) {
+      const SDL_Rect rect{g.x, g.y, g.w, g.h};
+      SDL_RenderSetClipRect(r, &rect);
+      SDL_RenderFillRect(r, &rect);
+      renderer_->Execute(lastCommands_, &g);
+    }
+  }
+  SDL_RenderSetClipRect(r, nullptr);
+  if (toCanvas) {
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderCopy(r, canvas_, nullptr, nullptr);
+  }
+  if (gui_) gui_->Render();
+  return true;
 }
 
 void UiSystem::Render() {
@@ -225,8 +275,7 @@ void UiSystem::Render() {
   if (!skipUnseenFrames_ || !pendingScreenshots_.empty()) {
     UiTree::ApplyLayout();
     UiTree::CollectDrawItems(items_);
-    if (FrameChanged() || !pendingScreenshots_.empty()) {
-      DrawItems();
+    if (DrawChanges(!pendingScreenshots_.empty())) {
       for (const std::string& path : pendingScreenshots_)
         if (window_->SavePng(path)) Log::Info("Screenshot saved to " + path);
       pendingScreenshots_.clear();
@@ -252,6 +301,10 @@ bool UiSystem::CapturePixels(std::vector<Rgba8>& out, int& width, int& height) {
   return window_->ReadPixels(out, width, height);
 }
 
+bool UiSystem::ReadShownPixels(std::vector<Rgba8>& out, int& width, int& height) {
+  return renderer_ && window_->ReadPixels(out, width, height);
+}
+
 bool UiSystem::SaveScreenshot(const std::string& path) {
   if (!renderer_) {
     Log::Error("No screen to take a screenshot for " + path);
@@ -274,6 +327,8 @@ void UiSystem::Shutdown() {
   QualitySettings::textureLimitChanged.Unsubscribe(textureLimitHandle_);
   releaserId_ = 0;
   gui_.reset();
+  if (canvas_) SDL_DestroyTexture(canvas_);
+  canvas_ = nullptr;
   renderer_.reset();
   SpriteCache::Clear();
   if (window_) window_->Close();

@@ -18,13 +18,15 @@
 #include "engine/input/pointer_dispatcher.h"
 #include "engine/input/script_player.h"
 #include "engine/ui/texture_widget.h"
+#include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_tree.h"
+
+struct SDL_Texture;
 
 namespace engine {
 
 class GuiBackend;
 class RenderWindow;
-class UiRenderer;
 
 class UiSystem : public EngineSystem {
  public:
@@ -48,6 +50,9 @@ class UiSystem : public EngineSystem {
   bool SaveScreenshot(const std::string& path);
   // Draws the present state again and reads it back: RGBA, row 0 at the top.
   bool CapturePixels(std::vector<Rgba8>& out, int& width, int& height);
+  // Reads back what the last drawn frame left on the window, without drawing (tests of the
+  // partial redraw).
+  bool ReadShownPixels(std::vector<Rgba8>& out, int& width, int& height);
   void ResizeWindow(int width, int height);
 
   PointerDispatcher& pointer() { return pointer_; }
@@ -61,8 +66,9 @@ class UiSystem : public EngineSystem {
   void SyncWindowSize();
   void DrawScene();
   void DrawItems();
-  // Whether the collected items and the GUI differ from the last drawn frame.
-  bool FrameChanged();
+  // Draws what changed since the last frame; false when nothing on screen changed and `force`
+  // (a screenshot waiting) is not set.
+  bool DrawChanges(bool force);
 
   std::unique_ptr<RenderWindow> window_;
   std::unique_ptr<UiRenderer> renderer_;
@@ -75,7 +81,11 @@ class UiSystem : public EngineSystem {
   bool fixedStep_ = false;
   bool skipUnseenFrames_ = false;
   bool redrawRequested_ = true;
+  std::vector<UiRenderer::Command> commands_, lastCommands_;
+  std::uint64_t lastGui_ = 0;
   std::uint64_t lastSignature_ = 0;
+  SDL_Texture* canvas_ = nullptr;
+  int canvasWidth_ = 0, canvasHeight_ = 0;
   long drawnFrames_ = 0;
   bool drewLastFrame_ = true;
   EventHandle qualityHandle_ = 0;

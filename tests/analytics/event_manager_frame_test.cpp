@@ -115,3 +115,22 @@ TEST_F(EventManagerFrameTest, DebugFlagFollowsTheHostCopiesWhenHostManaged) {
 
 }  // namespace
 }  // namespace analytics_test
+
+namespace analytics_test {
+namespace {
+
+TEST_F(EventManagerFrameTest, PluginDestroyedWhileWaitingForTheConfigurationNeverStarts) {
+  framework::VeltoParseJsonConfig::ResetState();  // the configuration is not read yet
+  auto& manager = LoadPlugin();
+  world().Step();  // Start: a reader is created and the plugin waits for it
+  ASSERT_FALSE(framework::VeltoParseJsonConfig::isInit);
+  engine::Node::Destroy(&manager.node());
+  for (int i = 0; i < 30 && !framework::VeltoParseJsonConfig::isInit; ++i) world().Step();
+  ASSERT_TRUE(framework::VeltoParseJsonConfig::isInit);
+  world().Step();
+  EXPECT_EQ(Omnistat::EventManager::Instance, nullptr);
+  for (const auto& call : TakeCalls()) EXPECT_NE(call, "StartApp()");
+}
+
+}  // namespace
+}  // namespace analytics_test

@@ -8,6 +8,7 @@
 
 #include "app/scenes/console_scene.h"
 #include "console/sound_pack.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/node.h"
 #include "engine/core/scene_runtime.h"
@@ -40,6 +41,7 @@ class ConsoleShellTest : public ::testing::Test {
   }
   ~ConsoleShellTest() override {
     engine::SceneManager::UnloadAll();
+    engine::AudioListener::SetPause(false);
     shell::BackButton::Forget();
     events::Ad::ResetState();
     engine::Input::Reset();
@@ -96,14 +98,19 @@ TEST_F(ConsoleShellTest, ALoadingDeviceFileShowsTheLoadingDialogWhichSwallowsThe
   EXPECT_EQ(shell::BackButton::ActionCount(), 1u);
 }
 
-TEST_F(ConsoleShellTest, AnInterstitialImpressionPutsUpThePauseOverlayUntilItsButtonIsTapped) {
+TEST_F(ConsoleShellTest, AnInterstitialImpressionPutsUpThePauseOverlayAndStopsTheAudioUntilItsButtonIsTapped) {
   auto* overlay = Node::Find("PauseScreen")->GetComponent<engine::Panel>();
   EXPECT_EQ(overlay->alpha, 0);
   events::Interstitial::OnImpressionEvent();
   world.Step();
   EXPECT_EQ(overlay->alpha, 1);
+  EXPECT_TRUE(engine::AudioListener::pause());
+  engine::AudioListener::SetPause(false);  // what the events plugin does when the advert closes
+  events::Interstitial::OnClosedEvent();
+  EXPECT_TRUE(engine::AudioListener::pause()) << "the overlay still shows";
   Tap("ResumeBtn");
   EXPECT_EQ(overlay->alpha, 0);
+  EXPECT_FALSE(engine::AudioListener::pause());
   EXPECT_EQ(engine::SettingsStore::GetInt(shell::FullScreenBannerController::kPausedKey), 0);
 }
 

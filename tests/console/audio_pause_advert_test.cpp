@@ -3,6 +3,7 @@
 // the interstitial also stops time and pauses audio.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "console/audio_pause_manager.h"
@@ -10,6 +11,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/node.h"
+#include "engine/core/paths.h"
 #include "engine/core/time.h"
 #include "engine/native/native_class.h"
 #include "engine/native/native_messages.h"
@@ -19,6 +21,7 @@
 #include "framework/velto_parse_json_config.h"
 #include "support/audio_signal.h"
 #include "support/recording_native_class.h"
+#include "support/velto_config_files.h"
 #include "support/world.h"
 
 namespace {
@@ -27,7 +30,12 @@ using engine::Node;
 
 class AdvertPauseTest : public ::testing::Test {
  protected:
-  AdvertPauseTest() {
+  AdvertPauseTest() : previousData_(engine::Paths::DataPath()) {
+    // The plugin starts once the shipped configuration is read.
+    std::string pattern = (std::filesystem::temp_directory_path() / "twindeck-advert-XXXXXX").string();
+    dataFolder_ = mkdtemp(pattern.data());
+    testing_support::CopyVeltoConfig(dataFolder_);
+    engine::Paths::SetDataPath(dataFolder_);
     events::VeltoEvents::ResetStatics();
     framework::VeltoParseJsonConfig::ResetState();
     engine::NativeClass::Register(events::AndroidBridge::kClassName,
@@ -56,6 +64,9 @@ class AdvertPauseTest : public ::testing::Test {
     events::VeltoEvents::ResetStatics();
     framework::VeltoParseJsonConfig::ResetState();
     engine::NativeMessages::Clear();
+    engine::Paths::SetDataPath(previousData_);
+    std::error_code ec;
+    std::filesystem::remove_all(dataFolder_, ec);
   }
 
   void Send(const std::string& bannerType, const std::string& event) {
@@ -64,6 +75,8 @@ class AdvertPauseTest : public ::testing::Test {
     world.Step();
   }
 
+  std::string previousData_;
+  std::string dataFolder_;
   testing_support::World world;
   engine::AudioVoice* deckA = nullptr;
   engine::AudioVoice* deckB = nullptr;

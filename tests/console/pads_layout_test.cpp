@@ -15,6 +15,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
+#include "engine/ui/ui_canvas.h"
 #include "support/ui_world.h"
 #include "support/world.h"
 
@@ -83,6 +84,32 @@ TEST_F(PanelLayoutTest, PanelsTakeTheirSizeAndSlideFromOutsideTheScreen) {
     EXPECT_EQ(slide->from, row.closed);
     EXPECT_EQ(slide->to, row.open);
   }
+}
+
+// On a 4:3 window the screen reaches below the background and on a 21:9 one beside it: a closed
+// panel waits outside the screen, not merely outside the background.
+TEST_F(PanelLayoutTest, ClosedPanelsStayOutsideScreensOfEveryShape) {
+  struct ResetCanvas {
+    ~ResetCanvas() { engine::UiCanvas::Reset(); }
+  } reset;
+  struct Shape {
+    int width, height;
+    const char* panel;
+    Vec2 closed;
+  };
+  const Shape shapes[] = {{800, 600, "Pads2", {0, -480 - 72}},
+                          {1024, 768, "Pads1", {0, -480 - 72}},
+                          {2560, 1080, "RightEffects", {853 + 213 + 5, 0}},
+                          {2560, 1080, "LeftEffects", {-853 - 213 - 5, 0}}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.panel + std::string(" at ") + std::to_string(shape.width));
+    engine::UiCanvas::SetWindowSize(shape.width, shape.height);
+    Node& panel = Build(shape.panel, -1);
+    EXPECT_EQ(panel.localPosition, shape.closed);
+    EXPECT_EQ(panel.GetComponent<engine::TweenPosition>()->from, shape.closed);
+  }
+  engine::UiCanvas::SetWindowSize(1280, 720);  // the window changes shape during the run
+  EXPECT_EQ(Node::Find("LeftEffects")->localPosition, (Vec2{-858, 0}));
 }
 
 TEST_F(PanelLayoutTest, FirstLayoutBuildsTenPadsWithTheirOwnSamples) {

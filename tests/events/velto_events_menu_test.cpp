@@ -116,10 +116,23 @@ TEST(VeltoEventsMenuTest, SocialButtonsLogTheirRecordAndNavigationReturnsToMain)
   Press(*menu->Current(), "Back");
   EXPECT_EQ(menu->Current()->name, "AD API");
   Press(*menu->Current(), "Banner");
-  // Closing through the host reopens at Main.
-  w.plugin->DebugMenu = true;
+}
+
+TEST(VeltoEventsMenuTest, PluginBuildsItsMenuOnFirstDrawAndClosingReopensAtMain) {
+  events_tests::EventsWorld w;
+  EXPECT_EQ(w.plugin->debugMenu(), nullptr);
+  w.plugin->DebugMenu = true;  // without the host the plugin draws its own menu in the GUI pass
+  w.world.Step();
+  framework::Menu* menu = w.plugin->debugMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->Current()->Heading(menu->pluginName()),
+            "Custom Code Debug Menu\nPlugin: Velto Events\nCurrent Position: Main");
+  Press(*menu->Current(), "AD API");
+  Press(*menu->Current(), "Banner");
   w.plugin->CloseDebugMenu();
   EXPECT_FALSE(w.plugin->DebugMenu);
+  EXPECT_EQ(menu->Current()->name, "Main");
+  EXPECT_EQ(menu->stackCalls.size(), 4u) << "older entries stay beneath";
 }
 
 }  // namespace

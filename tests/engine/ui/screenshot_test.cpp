@@ -202,4 +202,35 @@ TEST_F(ScreenshotTest, UnchangedFramesAreNotDrawnAgain) {
   EXPECT_TRUE(ColorAt(*world, {640, 560}, {0, 0, 64, 255})) << "what is shown is the present state";
 }
 
+// Only the areas that changed are drawn again, and the window then holds exactly what drawing
+// everything would: a turning, a moving and a vanishing widget over and under the others.
+TEST_F(ScreenshotTest, PartialRedrawsEqualAFullDraw) {
+  BuildScene();
+  world->Step(40);
+  auto expectShownEqualsFull = [&](const char* what) {
+    std::vector<engine::Rgba8> shown, full;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    ASSERT_TRUE(world->ui().ReadShownPixels(shown, w1, h1));
+    ASSERT_TRUE(world->ui().CapturePixels(full, w2, h2));
+    ASSERT_EQ(w1 * h1, w2 * h2);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      differing += shown[i].r != full[i].r || shown[i].g != full[i].g || shown[i].b != full[i].b;
+    EXPECT_EQ(differing, 0u) << what;
+  };
+  Node::Find("Red")->localRotation = 33;
+  world->Step();
+  expectShownEqualsFull("a turned square");
+  Node::Find("Green")->localPosition.x += 57;
+  world->Step();
+  expectShownEqualsFull("a moved square over another");
+  Node::Find("Blue")->SetActive(false);
+  world->Step();
+  expectShownEqualsFull("a square gone from under a panel");
+  Node::Find("Red")->localRotation = 0;
+  Node::Find("Title")->GetComponent<engine::Label>()->text = "HI";
+  world->Step();
+  expectShownEqualsFull("a shorter text");
+}
+
 }  // namespace
