@@ -4,9 +4,15 @@
 //   bench_file_listing --make-folder DIR    writes FILES files and FOLDERS sub-folders into DIR
 //   bench_file_listing --list DIR           one listing of DIR in the browser; prints
 //                                           "seconds=... entries=... first_frame_ms=..."
+//   bench_file_listing --frames DIR         the browser's frame (drawn, while scrolling) with
+//                                           100, 10,000 and 100,000 files made under DIR, and the
+//                                           longest frame while opening the 100,000-file folder;
+//                                           exits 1 when a goal is missed (medians within 1 ms of
+//                                           each other and at most 3 ms; opening at most 50 ms)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +20,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/scenes/file_browser_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_system.h"
 #include "media/folder_listing.h"
 #include "media/ui_open_file_dialog_classic.h"
@@ -32,12 +40,12 @@ namespace fs = std::filesystem;
 constexpr int kFiles = 10000;
 constexpr int kFolders = 200;
 
-void MakeFolder(const fs::path& dir, int files, int folders) {
+void MakeFolder(const fs::path& dir, int files, int folders, bool onlyTracks = false) {
   fs::create_directories(dir);
   for (int i = 0; i < folders; ++i) fs::create_directory(dir / ("folder " + std::to_string(i)));
   // Mostly tracks, some other files the filter drops.
   for (int i = 0; i < files; ++i) {
-    const char* ext = i % 10 == 9 ? ".txt" : (i % 2 ? ".wav" : ".mp3");
+    const char* ext = i % 10 == 9 && !onlyTracks ? ".txt" : (i % 2 ? ".wav" : ".mp3");
     std::ofstream(dir / ("track " + std::to_string(i) + ext)) << "x";
   }
 }
@@ -46,10 +54,11 @@ void MakeFolder(const fs::path& dir, int files, int folders) {
 // and its back action a stack.
 class BrowserHost {
  public:
-  explicit BrowserHost(bool withUi) {
+  explicit BrowserHost(bool withUi, bool draw = false) {
     engine::Log::SetEchoToStderr(false);
     engine::EngineOptions options;
     options.headless = true;
+    options.drawHeadlessFrames = draw;
     options.fixedFrameSeconds = 1.0 / 60.0;
     engine_ = std::make_unique<engine::Engine>(options);
     if (withUi) engine_->AddSystem(std::make_unique<engine::UiSystem>());
@@ -61,6 +70,7 @@ class BrowserHost {
     engine::SceneManager::ApplyPendingLoad();
     engine::Node& popup = engine::Node::Instantiate(app::FileBrowserTemplate(), root_);
     dialog_ = popup.GetComponent<media::UIOpenFileDialogClassic>();
+    dialog_->listOnWorker = false;  // timed at once; the opening measurement turns it on
   }
   ~BrowserHost() {
     engine::SceneManager::UnloadAll();
@@ -150,6 +160,81 @@ int ListOnce(const std::string& dir) {
   return 0;
 }
 
+struct FrameFigures {
+  double medianMs = 0;
+  double longestMs = 0;
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Frames of the browser showing `dir`, scrolled a little further each frame as by a fling.
+double ScrollingFrameMs(BrowserHost& host, const std::string& dir) {
+  host.dialog().DirLoad(dir);
+  for (int f = 0; f < 5; ++f) host.engine().Frame();
+  std::vector<double> frames;
+  for (int f = 0; f < 120; ++f) {
+    host.dialog().scrollView->SetDragAmount(-1, static_cast<float>(f % 60) / 59.f);
+    const auto t = std::chrono::steady_clock::now();
+    host.engine().Frame();
+    frames.push_back(Ms(t));
+  }
+  return Median(frames);
+}
+
+// The frames from a small folder into the big one: the one that starts the listing and those
+// until it shows.
+double LongestOpeningFrameMs(BrowserHost& host, const std::string& small, const std::string& big) {
+  host.dialog().listOnWorker = true;  // as the console's browser lists
+  host.dialog().DirLoad(small);
+  while (host.dialog().isListing()) host.engine().Frame();
+  for (int f = 0; f < 3; ++f) host.engine().Frame();
+  double longest = 0;
+  host.dialog().DirLoad(big);  // what a tap on the folder's row does
+  for (int after = 0; after < 3;) {
+    const auto t = std::chrono::steady_clock::now();
+    host.engine().Frame();
+    longest = std::max(longest, Ms(t));
+    if (!host.dialog().isListing()) ++after;
+  }
+  if (host.dialog().currentFolder() != big || host.dialog().entries().size() < 100000) std::printf("opening: the listing did not arrive\n");
+  host.dialog().listOnWorker = false;
+  return longest;
+}
+
+int Frames(const fs::path& dir) {
+  const int sizes[] = {100, 10000, 100000};
+  for (const int n : sizes) MakeFolder(dir / std::to_string(n), n, 0, true);
+  BrowserHost host(true, true);
+  host.engine().Frame();
+  std::vector<double> medians;
+  for (const int n : sizes) {
+    const std::string folder = (dir / std::to_string(n)).string();
+    std::vector<double> runs;
+    for (int r = 0; r < 3; ++r) runs.push_back(ScrollingFrameMs(host, folder));
+    medians.push_back(Median(runs));
+    std::printf("browser frame, %d files (scrolling, drawn): %.3f ms median\n", n, medians.back());
+  }
+  std::vector<double> opening;
+  for (int r = 0; r < 3; ++r)
+    opening.push_back(LongestOpeningFrameMs(host, (dir / "100").string(), (dir / "100000").string()));
+  const double open = Median(opening);
+  std::printf("longest frame opening the 100000-file folder: %.1f ms (median of 3)\n", open);
+  const auto [lo, hi] = std::minmax_element(medians.begin(), medians.end());
+  bool met = true;
+  if (*hi - *lo > 1 || *hi > 3) {
+    std::printf("browser frame: goal missed (within 1 ms of each other and <= 3 ms)\n");
+    met = false;
+  }
+  if (open > 50) {
+    std::printf("opening a 100000-file folder: goal missed (no frame over 50 ms)\n");
+    met = false;
+  }
+  return met ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +245,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 3 && std::string(argv[1]) == "--list") return ListOnce(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "--frames") return Frames(argv[2]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -3,6 +3,9 @@
 # entry per folder and accepted file) against `ls -l` on the same folder, measured in the same run.
 # Goal: at most 2 times the time of `ls -l`. Also printed: the first frame that shows the list,
 # a frame while it is shown, and the frame that clears it again.
+# Then the browser's drawn frame while scrolling 100, 10,000 and 100,000 files (goal: within 1 ms
+# of each other and at most 3 ms) and the longest frame while opening the 100,000-file folder
+# (goal: at most 50 ms).
 set -euo pipefail
 BUILD=${BUILD:-build}
 bench="$BUILD/bench/bench_file_listing"
@@ -32,7 +35,10 @@ printf 'file_listing: 10000 files + 200 folders: ls -l %.1f ms, browser listing 
   "$(awk -v s="$ls_s" 'BEGIN { print s * 1000 }')" "$(awk -v s="$ours_s" 'BEGIN { print s * 1000 }')" "$ratio"
 printf '  first frame %s ms, frame while shown %s ms, leaving the folder %s ms + frame %s ms\n' \
   "$(field first_frame_ms)" "$(field steady_frame_ms)" "$(field leave_ms)" "$(field leave_frame_ms)"
+missed=0
 awk -v r="$ratio" 'BEGIN { exit !(r <= 2) }' || {
   echo "file_listing: goal missed"
-  exit 1
+  missed=1
 }
+"$bench" --frames "$work/frames" || missed=1
+exit $missed

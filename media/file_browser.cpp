@@ -1,5 +1,8 @@
 #include "media/file_browser.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -53,6 +56,10 @@ void FileBrowser::Awake() {
 }
 
 void FileBrowser::Update() {
+  std::erase_if(superseded_, [](const std::future<Listed>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) Show(pending_.get());
   // The mouse wheel scrolls the list while the pointer is over it.
   if (const float steps = engine::Input::ScrollDelta(); steps != 0 && scrollView && !closing_)
     if (scrollView->WorldViewRect().Contains(engine::Input::PointerPosition()))
@@ -63,30 +70,71 @@ void FileBrowser::Update() {
     Relayout();
     doAlpha = 0;
   }
-  ShowEntriesNearView();
+  BindRowsInView();
 }
 
-void FileBrowser::ShowEntriesNearView() {
-  if (!ui_grid || !scrollView) return;
-  const engine::Rect view = scrollView->WorldViewRect();
-  const engine::Vec2 gridAt = ui_grid->WorldPosition();
-  if (!cullStale_ && view == culledView_ && gridAt.x == culledGridAt_.x && gridAt.y == culledGridAt_.y) return;
-  cullStale_ = false;
-  culledView_ = view;
-  culledGridAt_ = gridAt;
-  // A view's height of margin on both sides: a fling shows no empty rows.
-  const engine::Rect near{view.x - view.width, view.y - view.height, view.width * 3, view.height * 3};
-  for (const auto& entry : ui_grid->children()) {
-    if (entry->isDestroyed()) continue;
-    const auto* widget = entry->GetComponent<engine::Widget>();
-    if (!widget) continue;
-    const bool show = !near.Intersect(widget->WorldRect()).Empty();
-    for (const auto& part : entry->children())
-      if (part->activeSelf() != show) part->SetActive(show);
+float FileBrowser::RowPitch() const {
+  const auto* grid = ui_grid ? ui_grid->GetComponent<engine::Grid>() : nullptr;
+  return grid && grid->cellHeight > 0 ? grid->cellHeight : 64;
+}
+
+// Rows are bound in the list's own space (the grid is a child of the scroll view's node), so the
+// opening tween's scale does not matter.
+void FileBrowser::BindRowsInView() {
+  if (!ui_grid || !scrollView || rows_.empty()) return;
+  const float pitch = RowPitch();
+  const engine::Rect view = scrollView->ViewRect();
+  // Entry i's centre lies at gridY - i * pitch; one row of margin above the view.
+  const float above = (ui_grid->localPosition.y - view.yMax()) / pitch;
+  const std::size_t last = entries_.size() - rows_.size();
+  const std::size_t first = above <= 1 ? 0 : std::min(last, static_cast<std::size_t>(above) - 1);
+  if (!bindStale_ && first == boundFirst_) return;
+  bindStale_ = false;
+  boundFirst_ = first;
+  for (std::size_t row = 0; row < rows_.size(); ++row) BindRow(row, first + row);
+}
+
+void FileBrowser::BindRow(std::size_t row, std::size_t index) {
+  engine::Node& node = *rows_[row];
+  node.localPosition = {0, -static_cast<float>(index) * RowPitch()};
+  if (boundTo_[row] == index) return;
+  boundTo_[row] = index;
+  const Entry& entry = entries_[index];
+  node.name = entry.target;
+  if (engine::Node* text = node.Child(0)) {
+    // The label's node is named after what it shows, so a script can find an entry by its text.
+    text->name = entry.label;
+    if (auto* widget = text->GetComponent<engine::Label>()) widget->text = entry.label;
   }
+  if (engine::Node* picture = node.Child(1))
+    if (auto* sprite = picture->GetComponent<engine::Sprite>())
+      sprite->spriteName = entry.icon.empty() ? templateIcon_ : entry.icon;
+}
+
+void FileBrowser::ShowEntry(std::size_t index) {
+  if (!ui_grid || !scrollView || index >= entries_.size()) return;
+  const float pitch = RowPitch();
+  const engine::Rect view = scrollView->ViewRect();
+  const float listHeight = static_cast<float>(entries_.size()) * pitch;
+  if (listHeight > view.height) {
+    // The entry's middle in the middle of the view, as far as the list's ends allow.
+    const float top = (static_cast<float>(index) + 0.5f) * pitch - view.height / 2;
+    scrollView->SetDragAmount(-1, std::clamp(top / (listHeight - view.height), 0.f, 1.f));
+  }
+  BindRowsInView();
+}
+
+engine::Node* FileBrowser::RowFor(std::size_t index) const {
+  for (std::size_t row = 0; row < rows_.size(); ++row)
+    if (boundTo_[row] == index) return rows_[row];
+  return nullptr;
 }
 
 void FileBrowser::OnDestroy() {
+  // The workers call into this browser: let them finish before it goes.
+  if (pending_.valid()) pending_.wait();
+  for (const auto& f : superseded_) f.wait();
+  superseded_.clear();
   alive_.reset();
   // Destroyed without closing (its scene went away): keep the stack balanced all the same.
   if (registered_) shell::BackButton::RemoveLastAction();
@@ -94,9 +142,7 @@ void FileBrowser::OnDestroy() {
 }
 
 void FileBrowser::Relayout() {
-  cullStale_ = true;
-  if (ui_grid)
-    if (auto* grid = ui_grid->GetComponent<engine::Grid>()) grid->Reposition();
+  bindStale_ = true;
   if (scrollView) {
     scrollView->ResetPosition();
     scrollView->UpdateScrollbars();
@@ -104,76 +150,110 @@ void FileBrowser::Relayout() {
 }
 
 void FileBrowser::ClearScrollView() {
+  entries_.clear();
+  rows_.clear();
+  boundTo_.clear();
+  extent_ = nullptr;
   if (!ui_grid) return;
   for (const auto& child : ui_grid->children()) engine::Node::Destroy(child.get());
 }
 
 void FileBrowser::DirLoad(const std::string& path) {
-  std::string folder = path;
-  FolderListing listing;
+  if (!listOnWorker) {
+    Show(ReadListing(path));
+    return;
+  }
+  if (pending_.valid()) superseded_.push_back(std::move(pending_));
+  pending_ = std::async(std::launch::async, [this, path] { return ReadListing(path); });
+  if (folderLabel) folderLabel->text = path + "   (listing...)";
+}
+
+FileBrowser::Listed FileBrowser::ReadListing(const std::string& path) {
+  Listed out;
+  out.folder = path;
   const auto accept = [this](const std::string& file, std::uintmax_t size) { return Accepts(file, size); };
-  notice_.clear();
   for (;;) {
-    listing = ReadFolder(folder, accept);
-    if (listing.error != FolderListing::Error::AccessDenied) break;
-    engine::Log::Warning("File browser: " + listing.errorText);
-    if (notice_.empty()) notice_ = "cannot open " + folder + ": access denied";
-    const std::string retry = RetryFolder(folder);
-    if (retry == folder) {
+    out.listing = ReadFolder(out.folder, accept);
+    if (out.listing.error != FolderListing::Error::AccessDenied) break;
+    out.warnings.push_back(out.listing.errorText);
+    if (out.notice.empty()) out.notice = "cannot open " + out.folder + ": access denied";
+    const std::string retry = RetryFolder(out.folder);
+    if (retry == out.folder) {
       // The folder to fall back on refuses access too: an empty list, not an endless retry.
-      listing = {};
+      out.listing = {};
       break;
     }
-    folder = retry;
+    out.folder = retry;
   }
+  if (out.listing.error == FolderListing::Error::Other) {
+    out.warnings.push_back(out.listing.errorText);
+    if (out.notice.empty()) out.notice = "this folder cannot be listed";
+  }
+  return out;
+}
 
+void FileBrowser::Show(Listed listed) {
+  for (const std::string& warning : listed.warnings) engine::Log::Warning("File browser: " + warning);
   ClearScrollView();
+  const std::string& folder = listed.folder;
   currentFolder_ = folder;
-  if (listing.error == FolderListing::Error::Other) {
-    engine::Log::Warning("File browser: " + listing.errorText);
-    if (notice_.empty()) notice_ = "this folder cannot be listed";
-  }
+  notice_ = std::move(listed.notice);
   if (folderLabel) folderLabel->text = notice_.empty() ? folder : folder + "   (" + notice_ + ")";
 
+  const FolderListing& listing = listed.listing;
   const UpEntry up = UpEntryFor(folder);
-  if (!up.target.empty()) AddEntry(up.target, "...", up.icon, false);
-  for (const ListedEntry& entry : listing.folders) AddEntry(entry.path, entry.name, std::string(), false);
+  entries_.reserve(listing.folders.size() + listing.files.size() + 1);
+  if (!up.target.empty()) entries_.push_back({up.target, "...", up.icon, false});
+  for (const ListedEntry& entry : listing.folders) entries_.push_back({entry.path, entry.name, std::string(), false});
   const std::string fileIcon = FileIcon();
-  for (const ListedEntry& entry : listing.files) AddEntry(entry.path, entry.name, fileIcon, true);
+  for (const ListedEntry& entry : listing.files) entries_.push_back({entry.path, entry.name, fileIcon, true});
+  BuildRows();
 
   // Laid out at once so the first frame shows the list, and again once the old entries are gone.
   Relayout();
-  cullStale_ = true;
-  ShowEntriesNearView();
+  BindRowsInView();
   doAlpha = 1;
 }
 
-engine::Node* FileBrowser::AddEntry(const std::string& target, const std::string& label, const std::string& icon,
-                                    bool isFile) {
-  if (!ui_grid || !itemTemplate) return nullptr;
-  engine::Node& entry = engine::Node::Instantiate(itemTemplate, ui_grid);
-  entry.name = target;
-  if (engine::Node* text = entry.Child(0)) {
-    // The label's node is named after what it shows, so a script can find an entry by its text.
-    text->name = label;
-    if (auto* widget = text->GetComponent<engine::Label>()) widget->text = label;
+void FileBrowser::BuildRows() {
+  if (!ui_grid || !itemTemplate || entries_.empty()) return;
+  if (auto* grid = ui_grid->GetComponent<engine::Grid>()) grid->SetEnabled(false);  // rows place themselves
+  const float pitch = RowPitch();
+  const float viewHeight = scrollView ? scrollView->ViewRect().height : 0;
+  // Enough rows to cover the view, a row of margin at each end and one row cut in half.
+  const auto inView = static_cast<std::size_t>(std::ceil(viewHeight / pitch));
+  const std::size_t count = std::min(entries_.size(), inView + 3);
+  for (std::size_t row = 0; row < count; ++row) {
+    engine::Node& node = engine::Node::Instantiate(itemTemplate, ui_grid);
+    if (row == 0)
+      if (engine::Node* picture = node.Child(1))
+        if (auto* sprite = picture->GetComponent<engine::Sprite>()) templateIcon_ = sprite->spriteName;
+    if (auto* drag = node.GetComponent<engine::DragScrollView>()) drag->scrollView = scrollView;
+    if (auto* button = node.GetComponent<engine::Button>())
+      button->onClick.Subscribe([this, row] {
+        if (row < boundTo_.size()) Activate(boundTo_[row]);
+      });
+    rows_.push_back(&node);
+    boundTo_.push_back(entries_.size());  // bound to nothing yet
   }
-  if (engine::Node* picture = entry.Child(1); picture && !icon.empty())
-    if (auto* sprite = picture->GetComponent<engine::Sprite>()) sprite->spriteName = icon;
-  if (auto* drag = entry.GetComponent<engine::DragScrollView>()) drag->scrollView = scrollView;
-  if (auto* button = entry.GetComponent<engine::Button>()) {
-    engine::Node* node = &entry;
-    button->onClick.Subscribe([this, node, isFile] {
-      if (closing_) return;
-      const std::string chosen = node->name;
-      if (isFile) {
-        PickFile(chosen);
-      } else {
-        DirLoad(chosen);
-      }
-    });
+  // The extent spans the rows' frames from the first entry's top to the last one's bottom.
+  const auto* frame = rows_.front()->GetComponent<engine::Widget>();
+  const engine::Vec2 rowSize = frame ? engine::Vec2{frame->width, frame->height} : engine::Vec2{0, pitch};
+  const float span = static_cast<float>(entries_.size() - 1) * pitch;
+  extent_ = &engine::Node::Create("Extent", ui_grid);
+  extent_->localPosition = {0, -span / 2};
+  extent_->AddComponent<engine::Widget>().SetSize(rowSize.x, span + rowSize.y);
+}
+
+void FileBrowser::Activate(std::size_t index) {
+  if (closing_ || index >= entries_.size()) return;
+  // Copied: a listing replaces the entries.
+  const Entry entry = entries_[index];
+  if (entry.isFile) {
+    PickFile(entry.target);
+  } else {
+    DirLoad(entry.target);
   }
-  return &entry;
 }
 
 void FileBrowser::PickFile(const std::string& path) {

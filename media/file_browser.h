@@ -4,13 +4,21 @@
 // them), a backdrop and a cancel button that close it, and a back-key action while it is open.
 // Every entry's node name is its target: the full path of the folder or file it stands for.
 // Created from a template by its opener; lists its first folder as soon as it is created and
-// closes through the scale tween on its node (destroyed when the tween has shrunk it). Entries
-// far outside the list's view keep their own node (and so their place and hit area) but have
-// their child nodes deactivated, so a folder of thousands of files draws only what is in sight.
-// Main thread; listings are synchronous.
+// closes through the scale tween on its node (destroyed when the tween has shrunk it).
+// The list is virtual: the entries are kept as data, and only a few rows (enough to fill the view
+// with a margin) exist as nodes; scrolling binds them to the entries in sight, and an undrawn
+// extent widget as tall as the whole list gives the scroll view its range. A folder of 100,000
+// files so costs a frame what a folder of ten does. Rows are placed one cell height of the grid
+// apart; the grid's own layout is switched off.
+// Main thread. With `listOnWorker` a listing is read on a worker thread and shown in the first
+// frame after it is complete, so a huge folder does not stall the frame loop; a newer listing
+// supersedes one still being read (its result is dropped). Without it, DirLoad lists at once.
+#include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"
@@ -42,6 +50,8 @@ class FileBrowser : public engine::Component, public PathOperations {
   // The browser's own widget depths count from here (set with the template), so that it draws
   // and takes touches above everything else on screen; the scroll bar goes to depthBase + 10.
   int depthBase = 0;
+  // Read listings on a worker thread (set with the scene, before the browser wakes).
+  bool listOnWorker = false;
 
   std::string filePath;
   engine::ScrollView* scrollView = nullptr;  // taken from the parent of ui_grid at set-up
@@ -56,6 +66,21 @@ class FileBrowser : public engine::Component, public PathOperations {
   void DirLoad(const std::string& path);
   // Removes every entry.
   void ClearScrollView();
+
+  struct Entry {
+    std::string target;  // the full path the entry stands for
+    std::string label;
+    std::string icon;  // empty: the template's own icon
+    bool isFile = false;
+  };
+  // Every entry of the folder shown, in list order.
+  const std::vector<Entry>& entries() const { return entries_; }
+  // The row node showing entry `index`, or nullptr while that entry is out of sight.
+  engine::Node* RowFor(std::size_t index) const;
+  // Scrolls the list so that entry `index` is in view (its row then exists).
+  void ShowEntry(std::size_t index);
+  // What tapping entry `index` does.
+  void Activate(std::size_t index);
   // Pops this browser's back action and shrinks it away; later calls do nothing.
   void OnCancel();
   void Close() { OnCancel(); }
@@ -65,6 +90,8 @@ class FileBrowser : public engine::Component, public PathOperations {
   // (it refused access) or why the list is empty (it could not be read); empty when all went well.
   const std::string& notice() const { return notice_; }
   bool isClosing() const { return closing_; }
+  // A listing is being read on the worker.
+  bool isListing() const { return pending_.valid(); }
 
  protected:
   struct UpEntry {
@@ -88,17 +115,34 @@ class FileBrowser : public engine::Component, public PathOperations {
   }
 
  private:
-  engine::Node* AddEntry(const std::string& target, const std::string& label, const std::string& icon, bool isFile);
+  // What reading a folder found; made without touching the scene or the log, so on any thread.
+  struct Listed {
+    std::string folder;  // the folder listed (another than asked for when that refused access)
+    FolderListing listing;
+    std::string notice;
+    std::vector<std::string> warnings;
+  };
+  Listed ReadListing(const std::string& path);
+  void Show(Listed listed);
+  void BuildRows();
+  void BindRow(std::size_t row, std::size_t index);
   void PickFile(const std::string& path);
   void Relayout();
-  void ShowEntriesNearView();
+  void BindRowsInView();
+  float RowPitch() const;
 
   std::string currentFolder_;
   std::string notice_;
-  // What the entries were last shown for; a listing or layout makes it stale.
-  bool cullStale_ = true;
-  engine::Rect culledView_;
-  engine::Vec2 culledGridAt_;
+  std::vector<Entry> entries_;
+  std::vector<engine::Node*> rows_;   // the row nodes of this listing, in the grid
+  std::vector<std::size_t> boundTo_;  // per row: the entry it shows
+  std::string templateIcon_;          // the icon a row shows when its entry names none
+  engine::Node* extent_ = nullptr;    // the undrawn widget as tall as the list
+  // The first entry the rows were last bound from; a listing makes it stale.
+  std::future<Listed> pending_;
+  std::vector<std::future<Listed>> superseded_;  // still being read; dropped when done
+  bool bindStale_ = true;
+  std::size_t boundFirst_ = 0;
   bool registered_ = false;  // the back action is on the stack
   bool closing_ = false;
   // Lets the back action notice a browser that is gone.

@@ -6,6 +6,7 @@
 #include "app/scenes/scene_pieces.h"
 #include "console/file_dialog.h"
 #include "engine/core/component.h"
+#include "engine/core/time.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/drag_scroll_view.h"
@@ -47,6 +48,7 @@ constexpr float kListTop = 104;    // from the window's top edge: title and fold
 constexpr float kListBottom = 96;  // from the window's bottom edge: the cancel button below
 constexpr float kRowHeight = 64;
 constexpr float kRowGap = 4;
+constexpr float kMinHandleLength = 56;  // the scroll bar's handle, however long the list
 
 constexpr Color kBackdrop{0, 0, 0, 0.62f};
 constexpr Color kWindow{0.09f, 0.10f, 0.13f, 0.98f};
@@ -177,6 +179,7 @@ Dialog& BuildBrowser(Node& root) {
   Node& handle = Node::Create("Handle", &bar);
   scrollBar.foreground =
       &Rectangle(handle, {12, listHeight}, {kAccent.r, kAccent.g, kAccent.b, 0.75f}, kDepthBase + 10);
+  scrollBar.minBarSize = kMinHandleLength / listHeight;
   bar.AddComponent<engine::BoxCollider>().size = {36, listHeight};
   view.verticalScrollBar = &scrollBar;
 
@@ -206,6 +209,9 @@ Dialog& BuildBrowser(Node& root) {
   dialog.mBackgroud = &backdropButton;
   dialog.folderLabel = &folder;
   dialog.depthBase = kDepthBase;
+  // A huge folder does not stall the console's frames; under a fixed frame clock (scripted runs)
+  // a listing shows at once, so a script's taps find the rows at the frame they name.
+  dialog.listOnWorker = !engine::Time::fixedFrameClock;
   return dialog;
 }
 

@@ -1,9 +1,11 @@
 #include "engine/ui/scroll_bar.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void ScrollBar::UpdateVisuals() {
-  const float size = Clamp01(barSize);
+  const float size = Clamp01(std::max(barSize, minBarSize));
   const float start = (1 - size) * value_;
   PlaceForeground(start, start + size);
   PlaceThumb(value_);
@@ -11,7 +13,7 @@ void ScrollBar::UpdateVisuals() {
 
 float ScrollBar::ValueAt(Vec2 p) {
   const Rect t = WorldTrack();
-  const float size = Clamp01(barSize);
+  const float size = Clamp01(std::max(barSize, minBarSize));
   const float length = horizontal() ? t.width : t.height;
   const float free = length * (1 - size);
   if (free <= 0) return 0;

@@ -10,6 +10,9 @@ class ScrollBar : public Slider {
   ScrollBar() { fillDirection = FillDirection::TopToBottom; }
 
   float barSize = 1;
+  // The shortest the handle gets, as a share of the track, so a long list keeps a handle a
+  // finger can hold.
+  float minBarSize = 0;
 
   void UpdateVisuals() override;
   float ValueAt(Vec2 world) override;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -107,12 +111,12 @@ TEST_F(BrowserDialogTest, AListingIsLaidOutAtOnceAndAgainOnTheSecondFrame) {
   EXPECT_EQ(dialog.doAlpha, 1);
   auto positions = [&] {
     std::vector<float> ys;
-    for (const auto& child : dialog.ui_grid->children())
-      if (!child->isDestroyed()) ys.push_back(child->WorldPosition().y);
+    for (std::size_t i = 0; i < dialog.entries().size(); ++i)
+      if (const engine::Node* row = dialog.RowFor(i)) ys.push_back(row->WorldPosition().y);
     return ys;
   };
   const std::vector<float> first = positions();
-  ASSERT_EQ(first.size(), 13u);
+  ASSERT_GE(first.size(), 5u) << "the rows in view exist at once";
   for (size_t i = 1; i < first.size(); ++i) EXPECT_NEAR(first[i - 1] - first[i], 64, 1e-3) << i;
 
   b.world.Step();
@@ -135,24 +139,125 @@ TEST_F(BrowserDialogTest, TheMouseWheelScrollsTheList) {
   EXPECT_GT(dialog.ui_grid->WorldPosition().y, top + 100);
 }
 
-TEST_F(BrowserDialogTest, OnlyEntriesNearTheViewShowTheirParts) {
-  for (int i = 0; i < 200; ++i) b.File("track" + std::to_string(i) + ".mp3");
+// The rows a list of `count` files shows, top to bottom: the label of each row whose middle is in
+// the view, keyed by its place below the view's top in rows.
+std::map<int, std::string> RowsInView(const media::FileBrowser& dialog) {
+  std::map<int, std::string> out;
+  const engine::Rect view = dialog.scrollView->WorldViewRect();
+  for (const auto& child : dialog.ui_grid->children()) {
+    if (child->isDestroyed() || !child->activeInHierarchy() || !child->Child(0)) continue;
+    const float y = child->WorldPosition().y;
+    if (y > view.yMax() || y < view.y) continue;
+    out[static_cast<int>(std::lround((view.yMax() - y - 32) / 64))] =
+        child->Child(0)->GetComponent<engine::Label>()->text;
+  }
+  return out;
+}
+
+TEST_F(BrowserDialogTest, AHugeFolderHasOnlyAViewOfRowsAndScrollsToTheRightNames) {
+  const int count = 3000;
+  for (int i = 0; i < count; ++i) b.File("t" + std::to_string(100000 + i) + ".mp3");
   auto& dialog = b.Open<UIOpenFileDialogClassic>();
   b.world.StepSeconds(0.2);
   dialog.DirLoad(b.dir.path());
   b.world.Step(2);
-  auto shown = [&](std::size_t i) { return dialog.ui_grid->Child(i)->Child(0)->activeSelf(); };
-  const std::size_t last = dialog.ui_grid->childCount() - 1;
-  ASSERT_EQ(last, 200u);
-  EXPECT_TRUE(shown(0));
-  EXPECT_TRUE(shown(5));
-  EXPECT_FALSE(shown(last)) << "far below the view";
+  // The entries in list order: "..." first, then the files as the file system lists them.
+  const auto& entries = dialog.entries();
+  ASSERT_EQ(entries.size(), static_cast<std::size_t>(count) + 1);
+  EXPECT_LT(dialog.ui_grid->childCount(), 20u) << "rows exist only for what is in sight";
 
-  dialog.scrollView->SetDragAmount(-1, 1);  // to the end of the list
+  const std::map<int, std::string> top = RowsInView(dialog);
+  ASSERT_GE(top.size(), 4u);
+  for (const auto& [row, label] : top) EXPECT_EQ(label, entries[row].label) << "row " << row;
+
+  // Scrolled by whole rows: each row below the view's top shows the entry that many rows on.
+  for (const float fraction : {0.37f, 0.9f, 1.f}) {
+    dialog.scrollView->SetDragAmount(-1, fraction);
+    b.world.Step();
+    const engine::Rect view = dialog.scrollView->WorldViewRect();
+    const auto shown = RowsInView(dialog);
+    ASSERT_GE(shown.size(), 4u) << fraction;
+    for (const auto& [row, label] : shown) {
+      const float y = view.yMax() - 32 - 64 * row;
+      const auto index = static_cast<std::size_t>(std::lround((dialog.ui_grid->WorldPosition().y - y) / 64));
+      ASSERT_LT(index, entries.size());
+      EXPECT_EQ(label, entries[index].label) << "fraction " << fraction << " row " << row;
+    }
+    if (fraction == 1) EXPECT_EQ(shown.rbegin()->second, entries.back().label) << "the end shows the last entry";
+  }
+
+  dialog.scrollView->SetDragAmount(-1, 0);
   b.world.Step();
-  EXPECT_TRUE(shown(last));
-  EXPECT_FALSE(shown(0));
-  EXPECT_TRUE(BrowserWorld::Click(dialog, "...")) << "hidden parts keep the entry";
+  EXPECT_EQ(RowsInView(dialog), top) << "back at the top";
+}
+
+TEST_F(BrowserDialogTest, TappingARowFarDownPicksThatFile) {
+  for (int i = 0; i < 2000; ++i) b.File("t" + std::to_string(100000 + i) + ".wav");
+  auto& dialog = b.Open<UIOpenFileDialogClassic>();
+  std::vector<std::string> picked;
+  dialog.onFileSelected.Subscribe([&] { picked.push_back(dialog.filePath); });
+  b.world.StepSeconds(0.2);
+  dialog.DirLoad(b.dir.path());
+  b.world.Step(2);
+  const std::size_t far = 1733;
+  dialog.ShowEntry(far);
+  b.world.Step();
+  engine::Node* row = dialog.RowFor(far);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(dialog.scrollView->WorldViewRect().Contains(row->WorldPosition()));
+  b.world.Tap(*row);
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0], dialog.entries()[far].target);
+}
+
+// A browser whose listings wait on the worker until the test lets them go.
+class HeldListing : public UIOpenFileDialogClassic {
+ public:
+  std::promise<void> release;
+  std::shared_future<void> released{release.get_future().share()};
+  std::atomic<int> reads{0};
+
+ protected:
+  media::FolderListing ReadFolder(const std::string& path, const media::FolderListing::Filter& accept) override {
+    ++reads;
+    released.wait();
+    return UIOpenFileDialogClassic::ReadFolder(path, accept);
+  }
+};
+
+TEST_F(BrowserDialogTest, AListingOnTheWorkerLetsFramesRunAndShowsWhenItArrives) {
+  for (int i = 0; i < 30; ++i) b.File("track" + std::to_string(i) + ".wav");
+  const std::string sub = b.Folder("sub");
+  b.File("sub/only.mp3");
+  engine::Node& popup = engine::Node::Instantiate({"PopupOpenFile",
+                                                   [](engine::Node& root) {
+                                                     BrowserWorld::Template<HeldListing>().build(root);
+                                                     root.GetComponent<HeldListing>()->listOnWorker = true;
+                                                   }},
+                                                  b.root);
+  auto& dialog = *popup.GetComponent<HeldListing>();
+  b.world.Step(3);  // frames run while the first listing is held
+  EXPECT_TRUE(dialog.isListing());
+  EXPECT_TRUE(dialog.entries().empty());
+  dialog.release.set_value();
+  for (int f = 0; f < 200 && dialog.isListing(); ++f) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    b.world.Step();
+  }
+  ASSERT_FALSE(dialog.isListing());
+  EXPECT_EQ(dialog.currentFolder(), dialog.GetRootFolder());
+
+  // A newer listing supersedes one still being read: only the last folder asked for shows.
+  dialog.DirLoad(sub);
+  dialog.DirLoad(b.dir.path());
+  for (int f = 0; f < 200 && dialog.isListing(); ++f) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    b.world.Step();
+  }
+  EXPECT_EQ(dialog.currentFolder(), b.dir.path());
+  EXPECT_EQ(dialog.entries().size(), 32u) << "up entry, the sub-folder and 30 tracks";
+  b.world.Step(2);
+  EXPECT_EQ(dialog.currentFolder(), b.dir.path()) << "the superseded listing never shows";
 }
 
 TEST_F(BrowserDialogTest, APickRunsTheHandlersInOrderWhileTheBrowserExistsThenCloses) {

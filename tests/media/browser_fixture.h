@@ -149,7 +149,9 @@ class BrowserWorld {
               dialog.mCancel = &cancelButton;
               dialog.mBackgroud = &backdropButton;
               dialog.itemTemplate = {"Entry", [](engine::Node& entry) {
-                                       entry.AddComponent<engine::Widget>().SetSize(600, 60);
+                                       auto& frame = entry.AddComponent<engine::Widget>();
+                                       frame.SetSize(600, 60);
+                                       frame.depth = 9;  // above the backdrop, as in the console
                                        entry.AddComponent<engine::Button>();
                                        entry.AddComponent<engine::DragScrollView>();
                                        engine::Node::Create("Label", &entry).AddComponent<engine::Label>();
@@ -165,13 +167,11 @@ class BrowserWorld {
     return *popup.GetComponent<Dialog>();
   }
 
+  // Every entry of the listing, as its row shows it (the template's folder icon when the entry
+  // names none).
   static std::vector<Entry> Entries(const media::FileBrowser& dialog) {
     std::vector<Entry> out;
-    for (const auto& child : dialog.ui_grid->children()) {
-      if (child->isDestroyed()) continue;
-      out.push_back({child->name, child->Child(0)->GetComponent<engine::Label>()->text,
-                     child->Child(1)->GetComponent<engine::Sprite>()->spriteName});
-    }
+    for (const auto& e : dialog.entries()) out.push_back({e.target, e.label, e.icon.empty() ? "icon-folder" : e.icon});
     return out;
   }
   static std::vector<std::string> Labels(const media::FileBrowser& dialog) {
@@ -179,11 +179,15 @@ class BrowserWorld {
     for (const Entry& e : Entries(dialog)) out.push_back(e.label);
     return out;
   }
-  // Clicks the live entry labelled `label`; false when there is none.
-  static bool Click(const media::FileBrowser& dialog, const std::string& label) {
-    for (const auto& child : dialog.ui_grid->children()) {
-      if (child->isDestroyed() || child->Child(0)->GetComponent<engine::Label>()->text != label) continue;
-      child->GetComponent<engine::Button>()->Click();
+  // Scrolls to the entry labelled `label` and clicks its row; false when there is none.
+  static bool Click(media::FileBrowser& dialog, const std::string& label) {
+    const auto& entries = dialog.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].label != label) continue;
+      dialog.ShowEntry(i);
+      engine::Node* row = dialog.RowFor(i);
+      if (!row || row->Child(0)->GetComponent<engine::Label>()->text != label) return false;
+      row->GetComponent<engine::Button>()->Click();
       return true;
     }
     return false;

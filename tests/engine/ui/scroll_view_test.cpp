@@ -76,6 +76,19 @@ TEST_F(ScrollTest, DraggingAnEntryScrollsTheListWithinItsBounds) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ScrollTest, ALongListKeepsAHandleOfTheMinimumSizeThatStillReachesBothEnds) {
+  Build(400);  // 20,000 high in a 200 view: a handle of 1 % of the track
+  bar->minBarSize = 0.25f;
+  list->UpdateScrollbars();
+  const auto* handle = bar->foreground;
+  EXPECT_NEAR(handle->WorldRect().height, 50, 0.5f);
+  EXPECT_NEAR(handle->WorldRect().yMax(), 460, 0.5f) << "at the track's top";
+  bar->SetValue(1);
+  EXPECT_NEAR(handle->WorldRect().height, 50, 0.5f);
+  EXPECT_NEAR(handle->WorldRect().y, 260, 0.5f) << "at the track's bottom";
+  EXPECT_NEAR(list->ContentBounds()->y, -100, 0.5f) << "and the list at its end";
+}
+
 TEST_F(ScrollTest, ShortListsStayAtTheTopAndResetPositionReturnsThere) {
   Build(2);
   world.DragFrom({640, 435}, {0, 80});
