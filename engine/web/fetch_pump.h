@@ -52,6 +52,8 @@ class FetchPump {
   void Shutdown();
   // Fetches started and not yet done (transfers and background decoding).
   size_t RunningCount() const;
+  // Worker threads not yet taken back, cancelled fetches' included.
+  size_t WorkerCount() const { return jobs_.size(); }
 
  private:
   struct Job;

@@ -10,4 +10,6 @@ void WebSystem::Shutdown() { FetchPump::Instance().Shutdown(); }
 
 std::size_t WebSystem::RunningFetches() { return FetchPump::Instance().RunningCount(); }
 
+std::size_t WebSystem::BusyWorkers() { return FetchPump::Instance().WorkerCount(); }
+
 }  // namespace engine

@@ -12,6 +12,8 @@ class WebSystem : public EngineSystem {
   void BeginFrame() override;
   void Shutdown() override;
   static std::size_t RunningFetches();
+  // Worker threads of fetches not yet taken back by a frame (cancelled ones' included).
+  static std::size_t BusyWorkers();
 };
 
 }  // namespace engine

@@ -197,6 +197,8 @@ TEST_F(ContentCacheTest, ProgressMovesWhileSlowChunksArriveAndCancellingLeavesNo
     EXPECT_FALSE(dropped.isDone());
   }
   gate.Open();
+  // The cancelled transfer's worker ends and is taken back.
+  ASSERT_TRUE(web_test::StepFramesUntil(web_, [] { return engine::WebSystem::BusyWorkers() == 0; }));
   // The cancelled transfer's file went with it.
   EXPECT_EQ(CacheEntries(), std::vector<std::string>{});
   EXPECT_FALSE(ContentCache::IsCached(server.Url("/slow")));
