@@ -15,6 +15,7 @@
 #include "engine/ui/rect.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
+#include "engine/ui/text_fit.h"
 #include "engine/ui/tween_scale.h"
 #include "engine/ui/widget.h"
 #include "shell/back_button.h"
@@ -174,7 +175,10 @@ void FileBrowser::DirLoad(const std::string& path) {
     engine::Log::Warning("File browser: " + listing.errorText);
     if (notice_.empty()) notice_ = "this folder cannot be listed";
   }
-  if (folderLabel) folderLabel->text = notice_.empty() ? folder : folder + "   (" + notice_ + ")";
+  // A deep path keeps the label's size and its end (the folder listed, the notice): its start goes.
+  if (folderLabel)
+    folderLabel->text = engine::ElideStart(notice_.empty() ? folder : folder + "   (" + notice_ + ")",
+                                           folderLabel->width, static_cast<float>(folderLabel->fontSize));
 
   const UpEntry up = UpEntryFor(folder);
   entries_.reserve(listing.folders.size() + listing.files.size() + 1);
