@@ -1,6 +1,7 @@
 #include "media/file_browser.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -56,6 +57,10 @@ void FileBrowser::Awake() {
 }
 
 void FileBrowser::Update() {
+  std::erase_if(superseded_, [](const std::future<Listed>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) Show(pending_.get());
   // The mouse wheel scrolls the list while the pointer is over it.
   if (const float steps = engine::Input::ScrollDelta(); steps != 0 && scrollView && !closing_)
     if (scrollView->WorldViewRect().Contains(engine::Input::PointerPosition()))
@@ -127,6 +132,10 @@ engine::Node* FileBrowser::RowFor(std::size_t index) const {
 }
 
 void FileBrowser::OnDestroy() {
+  // The workers call into this browser: let them finish before it goes.
+  if (pending_.valid()) pending_.wait();
+  for (const auto& f : superseded_) f.wait();
+  superseded_.clear();
   alive_.reset();
   // Destroyed without closing (its scene went away): keep the stack balanced all the same.
   if (registered_) shell::BackButton::RemoveLastAction();
@@ -151,35 +160,51 @@ void FileBrowser::ClearScrollView() {
 }
 
 void FileBrowser::DirLoad(const std::string& path) {
-  std::string folder = path;
-  FolderListing listing;
+  if (!listOnWorker) {
+    Show(ReadListing(path));
+    return;
+  }
+  if (pending_.valid()) superseded_.push_back(std::move(pending_));
+  pending_ = std::async(std::launch::async, [this, path] { return ReadListing(path); });
+  if (folderLabel) folderLabel->text = path + "   (listing...)";
+}
+
+FileBrowser::Listed FileBrowser::ReadListing(const std::string& path) {
+  Listed out;
+  out.folder = path;
   const auto accept = [this](const std::string& file, std::uintmax_t size) { return Accepts(file, size); };
-  notice_.clear();
   for (;;) {
-    listing = ReadFolder(folder, accept);
-    if (listing.error != FolderListing::Error::AccessDenied) break;
-    engine::Log::Warning("File browser: " + listing.errorText);
-    if (notice_.empty()) notice_ = "cannot open " + folder + ": access denied";
-    const std::string retry = RetryFolder(folder);
-    if (retry == folder) {
+    out.listing = ReadFolder(out.folder, accept);
+    if (out.listing.error != FolderListing::Error::AccessDenied) break;
+    out.warnings.push_back(out.listing.errorText);
+    if (out.notice.empty()) out.notice = "cannot open " + out.folder + ": access denied";
+    const std::string retry = RetryFolder(out.folder);
+    if (retry == out.folder) {
       // The folder to fall back on refuses access too: an empty list, not an endless retry.
-      listing = {};
+      out.listing = {};
       break;
     }
-    folder = retry;
+    out.folder = retry;
   }
+  if (out.listing.error == FolderListing::Error::Other) {
+    out.warnings.push_back(out.listing.errorText);
+    if (out.notice.empty()) out.notice = "this folder cannot be listed";
+  }
+  return out;
+}
 
+void FileBrowser::Show(Listed listed) {
+  for (const std::string& warning : listed.warnings) engine::Log::Warning("File browser: " + warning);
   ClearScrollView();
+  const std::string& folder = listed.folder;
   currentFolder_ = folder;
-  if (listing.error == FolderListing::Error::Other) {
-    engine::Log::Warning("File browser: " + listing.errorText);
-    if (notice_.empty()) notice_ = "this folder cannot be listed";
-  }
+  notice_ = std::move(listed.notice);
   // A deep path keeps the label's size and its end (the folder listed, the notice): its start goes.
   if (folderLabel)
     folderLabel->text = engine::ElideStart(notice_.empty() ? folder : folder + "   (" + notice_ + ")",
                                            folderLabel->width, static_cast<float>(folderLabel->fontSize));
 
+  const FolderListing& listing = listed.listing;
   const UpEntry up = UpEntryFor(folder);
   entries_.reserve(listing.folders.size() + listing.files.size() + 1);
   if (!up.target.empty()) entries_.push_back({up.target, "...", up.icon, false});

@@ -10,9 +10,12 @@
 // extent widget as tall as the whole list gives the scroll view its range. A folder of 100,000
 // files so costs a frame what a folder of ten does. Rows are placed one cell height of the grid
 // apart; the grid's own layout is switched off.
-// Main thread; listings are synchronous.
+// Main thread. With `listOnWorker` a listing is read on a worker thread and shown in the first
+// frame after it is complete, so a huge folder does not stall the frame loop; a newer listing
+// supersedes one still being read (its result is dropped). Without it, DirLoad lists at once.
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +50,8 @@ class FileBrowser : public engine::Component, public PathOperations {
   // The browser's own widget depths count from here (set with the template), so that it draws
   // and takes touches above everything else on screen; the scroll bar goes to depthBase + 10.
   int depthBase = 0;
+  // Read listings on a worker thread (set with the scene, before the browser wakes).
+  bool listOnWorker = false;
 
   std::string filePath;
   engine::ScrollView* scrollView = nullptr;  // taken from the parent of ui_grid at set-up
@@ -85,6 +90,8 @@ class FileBrowser : public engine::Component, public PathOperations {
   // (it refused access) or why the list is empty (it could not be read); empty when all went well.
   const std::string& notice() const { return notice_; }
   bool isClosing() const { return closing_; }
+  // A listing is being read on the worker.
+  bool isListing() const { return pending_.valid(); }
 
  protected:
   struct UpEntry {
@@ -108,6 +115,15 @@ class FileBrowser : public engine::Component, public PathOperations {
   }
 
  private:
+  // What reading a folder found; made without touching the scene or the log, so on any thread.
+  struct Listed {
+    std::string folder;  // the folder listed (another than asked for when that refused access)
+    FolderListing listing;
+    std::string notice;
+    std::vector<std::string> warnings;
+  };
+  Listed ReadListing(const std::string& path);
+  void Show(Listed listed);
   void BuildRows();
   void BindRow(std::size_t row, std::size_t index);
   void PickFile(const std::string& path);
@@ -123,6 +139,8 @@ class FileBrowser : public engine::Component, public PathOperations {
   std::string templateIcon_;          // the icon a row shows when its entry names none
   engine::Node* extent_ = nullptr;    // the undrawn widget as tall as the list
   // The first entry the rows were last bound from; a listing makes it stale.
+  std::future<Listed> pending_;
+  std::vector<std::future<Listed>> superseded_;  // still being read; dropped when done
   bool bindStale_ = true;
   std::size_t boundFirst_ = 0;
   bool registered_ = false;  // the back action is on the stack

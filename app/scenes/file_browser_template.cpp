@@ -6,6 +6,7 @@
 #include "app/scenes/scene_pieces.h"
 #include "console/file_dialog.h"
 #include "engine/core/component.h"
+#include "engine/core/time.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/drag_scroll_view.h"
@@ -208,6 +209,9 @@ Dialog& BuildBrowser(Node& root) {
   dialog.mBackgroud = &backdropButton;
   dialog.folderLabel = &folder;
   dialog.depthBase = kDepthBase;
+  // A huge folder does not stall the console's frames; under a fixed frame clock (scripted runs)
+  // a listing shows at once, so a script's taps find the rows at the frame they name.
+  dialog.listOnWorker = !engine::Time::fixedFrameClock;
   return dialog;
 }
 

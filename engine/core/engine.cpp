@@ -65,6 +65,7 @@ void Engine::Frame(double seconds) {
   ++Time::frameCount;
   Time::unscaledDeltaTime = seconds;
   Time::unscaledTime += seconds;
+  Time::fixedFrameClock = options_.fixedFrameSeconds.has_value();
   Time::realtimeSinceStartup = options_.fixedFrameSeconds ? Time::unscaledTime : Time::realtimeSinceStartup + seconds;
   const double scaled = seconds * std::max(0.0, Time::timeScale);
   Time::deltaTime = scaled;

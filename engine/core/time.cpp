@@ -12,6 +12,7 @@ double Time::timeSinceLevelLoad = 0;
 long Time::frameCount = 0;
 double Time::realtimeSinceStartup = 0;
 double Time::maximumDeltaTime = 1.0 / 3.0;
+bool Time::fixedFrameClock = false;
 
 void Time::Reset() {
   deltaTime = unscaledDeltaTime = 0;
@@ -20,6 +21,7 @@ void Time::Reset() {
   time = unscaledTime = timeSinceLevelLoad = realtimeSinceStartup = 0;
   frameCount = 0;
   maximumDeltaTime = 1.0 / 3.0;
+  fixedFrameClock = false;
 }
 
 }  // namespace engine

@@ -5,16 +5,17 @@ namespace engine {
 
 class Time {
  public:
-  static double deltaTime;            // scaled seconds of this frame (fixedDeltaTime inside FixedUpdate)
-  static double unscaledDeltaTime;    // real seconds of this frame
-  static double fixedDeltaTime;       // fixed step, 0.02 s by default
-  static double timeScale;            // 1 normal, 0 stops scaled time, fixed steps and scaled waits
-  static double time;                 // scaled seconds since start-up
-  static double unscaledTime;         // unscaled seconds since start-up
-  static double timeSinceLevelLoad;   // scaled seconds since the current scene loaded
-  static long frameCount;             // frames started since start-up
-  static double realtimeSinceStartup; // wall-clock seconds since start-up (--fixed-dt: frame clock)
-  static double maximumDeltaTime;     // cap on the scaled time one frame may feed to fixed steps
+  static double deltaTime;             // scaled seconds of this frame (fixedDeltaTime inside FixedUpdate)
+  static double unscaledDeltaTime;     // real seconds of this frame
+  static double fixedDeltaTime;        // fixed step, 0.02 s by default
+  static double timeScale;             // 1 normal, 0 stops scaled time, fixed steps and scaled waits
+  static double time;                  // scaled seconds since start-up
+  static double unscaledTime;          // unscaled seconds since start-up
+  static double timeSinceLevelLoad;    // scaled seconds since the current scene loaded
+  static long frameCount;              // frames started since start-up
+  static double realtimeSinceStartup;  // wall-clock seconds since start-up (--fixed-dt: frame clock)
+  static double maximumDeltaTime;      // cap on the scaled time one frame may feed to fixed steps
+  static bool fixedFrameClock;         // --fixed-dt: every frame is one fixed step of the frame clock
 
   static void Reset();
 };

@@ -32,6 +32,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
 #include "engine/ui/ui_canvas.h"
+#include "media/audio_listener_recorder.h"
 #include "media/ui_open_file_dialog_classic.h"
 #include "native/event_service.h"
 #include "shell/back_button.h"
@@ -210,6 +211,21 @@ TEST_F(ConsolePanelsTest, RecordingTimeFitsBetweenTheTitleAndTheTopButtons) {
   const engine::Vec2 titleSize = title.PrintedSize();
   const engine::Vec2 tc = title.WorldRect().Center();
   EXPECT_LT(tc.x + titleSize.x / 2, text.x) << "the title";
+}
+
+// Samples the recorder had no room for are reported on screen, not only in the log.
+TEST_F(ConsolePanelsTest, LostRecordingSamplesAreShownOnScreen) {
+  auto& recorder = *Get("AudioListener").GetComponent<media::AudioListenerRecorder>();
+  recorder.maxRecTime = 0;  // room for the margin only
+  recorder.StartRecording();
+  const std::vector<float> block(512, 0.1f);
+  const size_t blocks = recorder.capacitySamples() / 512 + 2 * 44100 / 256;  // a second past the room
+  for (size_t k = 0; k < blocks; ++k) recorder.Capture(block, 2);
+  world.Step();
+  const auto& result = *Get("SaveResult").GetComponent<engine::Label>();
+  EXPECT_EQ(result.alpha, 1.0f);
+  EXPECT_NE(result.text.find("misses 1"), std::string::npos) << result.text;
+  recorder.StopRecording();
 }
 
 TEST_F(ConsolePanelsTest, PrivacyButtonOfTheSettingsPanelOpensTheConsentWindow) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -206,6 +208,56 @@ TEST_F(BrowserDialogTest, TappingARowFarDownPicksThatFile) {
   b.world.Tap(*row);
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_EQ(picked[0], dialog.entries()[far].target);
+}
+
+// A browser whose listings wait on the worker until the test lets them go.
+class HeldListing : public UIOpenFileDialogClassic {
+ public:
+  std::promise<void> release;
+  std::shared_future<void> released{release.get_future().share()};
+  std::atomic<int> reads{0};
+
+ protected:
+  media::FolderListing ReadFolder(const std::string& path, const media::FolderListing::Filter& accept) override {
+    ++reads;
+    released.wait();
+    return UIOpenFileDialogClassic::ReadFolder(path, accept);
+  }
+};
+
+TEST_F(BrowserDialogTest, AListingOnTheWorkerLetsFramesRunAndShowsWhenItArrives) {
+  for (int i = 0; i < 30; ++i) b.File("track" + std::to_string(i) + ".wav");
+  const std::string sub = b.Folder("sub");
+  b.File("sub/only.mp3");
+  engine::Node& popup = engine::Node::Instantiate({"PopupOpenFile",
+                                                   [](engine::Node& root) {
+                                                     BrowserWorld::Template<HeldListing>().build(root);
+                                                     root.GetComponent<HeldListing>()->listOnWorker = true;
+                                                   }},
+                                                  b.root);
+  auto& dialog = *popup.GetComponent<HeldListing>();
+  b.world.Step(3);  // frames run while the first listing is held
+  EXPECT_TRUE(dialog.isListing());
+  EXPECT_TRUE(dialog.entries().empty());
+  dialog.release.set_value();
+  for (int f = 0; f < 200 && dialog.isListing(); ++f) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    b.world.Step();
+  }
+  ASSERT_FALSE(dialog.isListing());
+  EXPECT_EQ(dialog.currentFolder(), dialog.GetRootFolder());
+
+  // A newer listing supersedes one still being read: only the last folder asked for shows.
+  dialog.DirLoad(sub);
+  dialog.DirLoad(b.dir.path());
+  for (int f = 0; f < 200 && dialog.isListing(); ++f) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    b.world.Step();
+  }
+  EXPECT_EQ(dialog.currentFolder(), b.dir.path());
+  EXPECT_EQ(dialog.entries().size(), 32u) << "up entry, the sub-folder and 30 tracks";
+  b.world.Step(2);
+  EXPECT_EQ(dialog.currentFolder(), b.dir.path()) << "the superseded listing never shows";
 }
 
 TEST_F(BrowserDialogTest, APickRunsTheHandlersInOrderWhileTheBrowserExistsThenCloses) {
