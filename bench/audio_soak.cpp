@@ -1,7 +1,9 @@
 // Real-time soak: the console's audio load through SDL's dummy driver (a real device thread,
 // 256-frame buffers) while a 60 fps frame loop scratches, turns knobs, fires pads and reads
 // spectra. Reports underruns and the callback duration's 99th percentile against the buffer
-// period (goals: no underruns, under 25 %).
+// period (goals: no underruns, under 25 %), and the rate at which the dummy driver really called
+// back over the run's wall time beside the rate its buffer period implies. Exits 1 on any underrun,
+// a 99th percentile at or over 25 %, or no device to measure.
 //   bench_audio_soak [--minutes M]   (default 0.2)
 #include <array>
 #include <chrono>
@@ -57,7 +59,7 @@ int main(int argc, char** argv) {
   auto& audio = eng.AddSystem(std::make_unique<engine::AudioSystem>(options));
   if (audio.mode() != engine::AudioDeviceMode::Sdl) {
     std::printf("audio_soak: no SDL audio device (dummy driver missing); nothing measured\n");
-    return 0;
+    return 1;
   }
   engine::SceneManager::SetBuildList({{"Soak", [] {}}});
   engine::SceneManager::LoadScene(0);
@@ -82,7 +84,9 @@ int main(int argc, char** argv) {
 
   const auto frame = std::chrono::duration<double>(1.0 / 60.0);
   const long frames = long(minutes * 60.0 * 60.0);
-  auto next = std::chrono::steady_clock::now();
+  const auto started = std::chrono::steady_clock::now();
+  const engine::AudioDeviceStats before = audio.deviceStats();
+  auto next = started;
   std::array<float, 128> left, right;
   for (long f = 0; f < frames; ++f) {
     // What the console does in a frame: pads, knobs, crossfader, the visualizer, and a scratch
@@ -106,10 +110,16 @@ int main(int argc, char** argv) {
   }
   engine::AudioListener::UnsubscribeOutput(tap);
   const engine::AudioDeviceStats s = audio.deviceStats();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double rate = wall > 0 ? double(s.callbacks - before.callbacks) / wall : 0;
   std::printf(
       "audio_soak: %.1f min, %llu callbacks of %.2f ms, %llu underruns (goal 0), callback median %.3f ms, "
       "99th percentile %.3f ms = %.1f %% of the period (goal < 25 %%), longest %.3f ms\n",
       minutes, (unsigned long long)s.callbacks, s.periodSeconds * 1e3, (unsigned long long)s.underruns,
       s.medianSeconds * 1e3, s.p99Seconds * 1e3, 100.0 * s.p99Seconds / s.periodSeconds, s.maxSeconds * 1e3);
-  return 0;
+  std::printf("audio_soak: the dummy driver called back %.1f times a second (%.1f expected from the period)\n", rate,
+              s.periodSeconds > 0 ? 1 / s.periodSeconds : 0);
+  const bool met = s.callbacks > 0 && s.underruns == 0 && s.p99Seconds < 0.25 * s.periodSeconds;
+  if (!met) std::printf("audio_soak: goal missed\n");
+  return met ? 0 : 1;
 }

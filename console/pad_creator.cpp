@@ -7,6 +7,7 @@
 #include "engine/audio/audio_voice.h"
 #include "engine/core/log.h"
 #include "engine/ui/label.h"
+#include "engine/ui/text_fit.h"
 #include "engine/ui/widget.h"
 
 namespace console {
@@ -44,7 +45,9 @@ void PadCreator::PadCreation() {
     }
     const engine::SoundClipPtr& sample = pack->padSounds[index];
     if (auto* voice = pad.GetComponent<engine::AudioVoice>()) voice->SetClip(sample);
-    if (auto* label = pad.GetComponentInChildren<engine::Label>(true)) label->text = sample->name();
+    // A long name wraps onto a second line and is cut there, rather than shrinking to fit one.
+    if (auto* label = pad.GetComponentInChildren<engine::Label>(true))
+      label->text = engine::WrapToWidth(sample->name(), label->width, static_cast<float>(label->fontSize), kNameLines);
   }
   if (missing > 0)
     engine::Log::Warning("PadCreator: " + nodeName() + " has " + std::to_string(missing) + " pads without a sample");

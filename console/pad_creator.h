@@ -13,6 +13,7 @@ namespace console {
 class PadCreator : public engine::Component {
  public:
   static constexpr int kPadsPerRow = 10;
+  static constexpr int kNameLines = 2;  // a pad's name wraps onto this many lines at most
 
   engine::NodeTemplate padTemplate;  // a node with a Pad, its voice, a sprite and a hit area
   int32_t numPads = 0;               // index in padSounds of the row's first sample

@@ -3,15 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "console/pad_creator.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/ui/rect.h"
 #include "engine/ui/tween_position.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/widget.h"
 
 namespace console {
+namespace {
+
+void CollectWidgets(engine::Node& node, std::vector<engine::Widget*>& widgets) {
+  if (auto* widget = node.GetComponent<engine::Widget>()) widgets.push_back(widget);
+  for (const auto& child : node.children()) CollectWidgets(*child, widgets);
+}
+
+}  // namespace
 
 void PanelSettings::Awake() {
   Layout();
@@ -20,6 +30,40 @@ void PanelSettings::Awake() {
 }
 
 void PanelSettings::OnDestroy() { engine::UiCanvas::resized.Unsubscribe(resized_); }
+
+// The crossfader and its caption, in the parent's space; empty when the scene has none.
+engine::Rect PanelSettings::KeepClearRect() const {
+  engine::Rect area;
+  bool any = false;
+  for (const char* name : kKeepClear) {
+    engine::Node* keep = engine::Node::Find(name);
+    if (!keep) continue;
+    std::vector<engine::Widget*> widgets;
+    CollectWidgets(*keep, widgets);
+    for (engine::Widget* widget : widgets) {
+      const engine::Rect world = widget->WorldRect();
+      engine::Rect local = world;
+      if (engine::Node* parent = node().parent()) {
+        const engine::Vec2 a = parent->WorldToLocal({world.x, world.y});
+        const engine::Vec2 b = parent->WorldToLocal({world.xMax(), world.yMax()});
+        local = engine::Rect::FromEdges(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+      }
+      area = any ? area.Union(local) : local;
+      any = true;
+    }
+  }
+  return any ? area : engine::Rect{};
+}
+
+// An open pad row lies along the screen's bottom edge when the crossfader stays clear of it there
+// (a screen taller than the background has that room), else just above the crossfader.
+float PanelSettings::OpenPadRowY(int backgroundHeight, int screenHeight) const {
+  const engine::Rect keep = KeepClearRect();
+  if (keep.Empty()) return static_cast<float>(height_ / 2 - backgroundHeight / 2);
+  const int bottom = -screenHeight / 2;
+  if (bottom + height_ + kKeepClearGap <= keep.y) return static_cast<float>(bottom + height_ / 2);
+  return std::round(keep.yMax() + kKeepClearGap + height_ / 2.0f);
+}
 
 void PanelSettings::Layout() {
   if (!bg) bg = engine::Node::Find("MainBackground");
@@ -42,7 +86,7 @@ void PanelSettings::Layout() {
     height_ = bH / 5;
     width_ = bW * 9 / 10;
     closed_ = {0, static_cast<float>(-sH / 2 - height_ / 2)};
-    open_ = {0, static_cast<float>(height_ / 2 - bH / 2)};
+    open_ = {0, OpenPadRowY(bH, sH)};
   } else if (name == "RightEffects" || name == "LeftEffects") {
     height_ = bH * 3 / 4;
     width_ = bW / 3;

@@ -28,12 +28,27 @@ void Playlist::Link() {
 
 void Playlist::Start() {
   Link();
-  engine::Node* scroll = node().Child(0);
   if (!grid) {
     engine::Log::Warning("Playlist: " + nodeName() + " has no entry grid");
     return;
   }
+  Layout();
+  resized_ = engine::UiCanvas::resized.Subscribe([this] { Layout(); });
 
+  CreateSongEntries();
+  auto* layout = grid->GetComponent<engine::Grid>();
+  if (!layout) layout = &grid->AddComponent<engine::Grid>();
+  layout->arrangement = engine::Grid::Arrangement::Vertical;
+  layout->cellHeight = static_cast<float>(height_ / 8);
+  grid->localPosition = {0, static_cast<float>(height_ * 7 / 16)};
+  UpdateGrid();
+  UpdateNames();
+}
+
+// Sizes the panel and sets its slide; again whenever the window changes shape, since the closed
+// place depends on the screen's width.
+void Playlist::Layout() {
+  engine::Node* scroll = node().Child(0);
   int bW = static_cast<int>(engine::UiCanvas::kDesignWidth);
   int bH = static_cast<int>(engine::UiCanvas::kDesignHeight);
   if (auto* background = bg ? bg->GetComponent<engine::Widget>() : nullptr) {
@@ -56,21 +71,19 @@ void Playlist::Start() {
       right ? engine::Vec2{float(sW / 2 + width_ / 2 + 5), 0} : engine::Vec2{float(-sW / 2 - width_ / 2 - 5), 0};
   const engine::Vec2 inside =
       right ? engine::Vec2{float(bW / 2 - width_ / 2), 0} : engine::Vec2{float(width_ / 2 - bW / 2), 0};
-  node().localPosition = outside;
   auto* tween = GetComponent<engine::TweenPosition>();
   if (!tween) tween = &node().AddComponent<engine::TweenPosition>();
   tween->from = outside;
   tween->to = inside;
-
-  CreateSongEntries();
-  auto* layout = grid->GetComponent<engine::Grid>();
-  if (!layout) layout = &grid->AddComponent<engine::Grid>();
-  layout->arrangement = engine::Grid::Arrangement::Vertical;
-  layout->cellHeight = static_cast<float>(height_ / 8);
-  grid->localPosition = {0, static_cast<float>(height_ * 7 / 16)};
-  UpdateGrid();
-  UpdateNames();
+  // An open (or opening) panel stays where its slide has taken it.
+  if (tween->factor() > 0 || tween->isPlaying()) {
+    tween->Sample(tween->factor());
+  } else {
+    node().localPosition = outside;
+  }
 }
+
+void Playlist::OnDestroy() { engine::UiCanvas::resized.Unsubscribe(resized_); }
 
 engine::Node& Playlist::CreateEntry(const engine::NodeTemplate& tmpl, int32_t numTrack) {
   engine::Node& entry = engine::Node::Instantiate(tmpl, grid);

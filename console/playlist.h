@@ -1,12 +1,14 @@
 #pragma once
 // A deck's playlist panel ("RightPlaylist" or "LeftPlaylist"): sized and placed from the
 // "MainBackground" sprite (whole pixels, integer division), it lists the deck's songs of the
-// current preset, then the entries of files added to this deck. The panel's first child is the
+// current preset, then the entries of files added to this deck. It lays itself out again whenever
+// the window changes size. The panel's first child is the
 // scroll view, whose first child is the entry grid. Main thread only.
 #include <cstdint>
 
 #include "console/add_track_target.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/node.h"
 
 namespace console {
@@ -24,6 +26,7 @@ class Playlist : public engine::Component, public AddTrackTarget {
 
   // Lays the panel out and creates the song entries (SoundPack fills its songs at Awake).
   void Start() override;
+  void OnDestroy() override;
 
   void UpdatePlaylist();
   void UpdateGrid();
@@ -41,12 +44,14 @@ class Playlist : public engine::Component, public AddTrackTarget {
  private:
   // Finds "MainBackground", "UI Root" and the grid where they were not set.
   void Link();
+  void Layout();
   SoundPack* Pack() const;
   void CreateSongEntries();
   engine::Node& CreateEntry(const engine::NodeTemplate& tmpl, int32_t numTrack);
 
   int width_ = 0;
   int height_ = 0;
+  engine::EventHandle resized_ = 0;
 };
 
 }  // namespace console

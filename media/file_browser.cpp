@@ -16,6 +16,7 @@
 #include "engine/ui/rect.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
+#include "engine/ui/text_fit.h"
 #include "engine/ui/tween_scale.h"
 #include "engine/ui/widget.h"
 #include "shell/back_button.h"
@@ -198,7 +199,10 @@ void FileBrowser::Show(Listed listed) {
   const std::string& folder = listed.folder;
   currentFolder_ = folder;
   notice_ = std::move(listed.notice);
-  if (folderLabel) folderLabel->text = notice_.empty() ? folder : folder + "   (" + notice_ + ")";
+  // A deep path keeps the label's size and its end (the folder listed, the notice): its start goes.
+  if (folderLabel)
+    folderLabel->text = engine::ElideStart(notice_.empty() ? folder : folder + "   (" + notice_ + ")",
+                                           folderLabel->width, static_cast<float>(folderLabel->fontSize));
 
   const FolderListing& listing = listed.listing;
   const UpEntry up = UpEntryFor(folder);

@@ -143,7 +143,8 @@ engine::NodeTemplate PadTemplate() {
             pad.AddComponent<engine::BoxCollider>();
             pad.AddComponent<engine::AudioVoice>();  // no group: straight to the master output
             pad.AddComponent<console::Pad>();
-            Text(pad, "Name", "", {0, -30}, 12, kTextBright, 100, kDepthPadText);
+            // Room for two lines of the name across the pad's face (a long name wraps, see PadCreator).
+            Text(pad, "Name", "", {0, -28}, 12, kTextBright, 104, kDepthPadText).height = 12 * 1.4f * 2;
           }};
 }
 

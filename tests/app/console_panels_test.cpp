@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/scenes/console_scene.h"
@@ -27,6 +28,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
+#include "engine/ui/rect.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
 #include "engine/ui/ui_canvas.h"
@@ -123,6 +125,49 @@ TEST_F(ConsolePanelsTest, EffectsPanelsHoldEachDecksSevenKnobs) {
       EXPECT_NE(node->GetComponent<console::UIKnob>(), nullptr);
     }
   }
+}
+
+// The widgets of a node and all below it, in world space.
+engine::Rect SubtreeRect(const Node& node) {
+  engine::Rect area;
+  if (const auto* widget = node.GetComponent<engine::Widget>()) area = widget->WorldRect();
+  for (const auto& child : node.children()) {
+    const engine::Rect below = SubtreeRect(*child);
+    if (!below.Empty()) area = area.Empty() ? below : area.Union(below);
+  }
+  return area;
+}
+
+// Whatever the window's shape, also when it changes during the run: an open pad row leaves the
+// crossfader and its caption free, closed playlists wait outside the screen, an open one stays.
+TEST_F(ConsolePanelsTest, PanelsKeepTheirPlacesOnEveryWindowShape) {
+  struct ResetCanvas {
+    ~ResetCanvas() { engine::UiCanvas::Reset(); }
+  } reset;
+  const std::pair<int, int> shapes[] = {{1280, 720}, {2560, 1080}, {1024, 768}, {800, 600}, {1000, 1000}};
+  for (const auto& [width, height] : shapes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    engine::UiCanvas::SetWindowSize(width, height);
+    world.StepSeconds(0.25);
+    const engine::Rect screen = engine::UiCanvas::RootRect();
+    for (const char* playlist : {"LeftPlaylist", "RightPlaylist"})
+      EXPECT_TRUE(Get(playlist).GetComponent<engine::Widget>()->WorldRect().Intersect(screen).Empty()) << playlist;
+
+    Tap("Pads2Btn");
+    const engine::Rect row = Get("Pads2").GetComponent<engine::Widget>()->WorldRect();
+    const engine::Rect crossfader = SubtreeRect(Get("CrossFade")).Union(SubtreeRect(Get("CrossFadeText")));
+    EXPECT_TRUE(row.Intersect(crossfader).Empty())
+        << "row " << row.y << ".." << row.yMax() << ", crossfader " << crossfader.y << ".." << crossfader.yMax();
+    EXPECT_GE(row.y, screen.y - 0.5f);
+    EXPECT_LE(row.yMax(), screen.yMax() + 0.5f);
+    Tap("Pads2Btn");
+  }
+  Tap("LeftPlaylistBtn");
+  engine::UiCanvas::SetWindowSize(2560, 1080);
+  world.StepSeconds(0.25);
+  EXPECT_EQ(Open(), Names{"LeftPlaylistBtn"});
+  EXPECT_FALSE(
+      Get("LeftPlaylist").GetComponent<engine::Widget>()->WorldRect().Intersect(engine::UiCanvas::RootRect()).Empty());
 }
 
 TEST_F(ConsolePanelsTest, AddTrackButtonsOpenTheBrowserForTheirDeck) {

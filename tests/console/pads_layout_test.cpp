@@ -12,6 +12,7 @@
 #include "engine/audio/audio_voice.h"
 #include "engine/core/node.h"
 #include "engine/ui/box_collider.h"
+#include "engine/ui/font_cache.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
@@ -30,20 +31,24 @@ engine::NodeTemplate PadTemplate() {
             pad.AddComponent<engine::BoxCollider>();
             pad.AddComponent<engine::AudioVoice>();
             pad.AddComponent<console::Pad>();
-            Node::Create("Name", &pad).AddComponent<engine::Label>();
+            auto& name = Node::Create("Name", &pad).AddComponent<engine::Label>();
+            name.fontSize = 12;
+            name.SetSize(104, 34);
           }};
 }
 
 class PanelLayoutTest : public ::testing::Test {
  protected:
   // "UI Root" with the library (30 pad samples) and a 1280 x 720 background, and one panel.
-  Node& Build(const std::string& panelName, int numPads = 0) {
+  // `names` replace the first samples' names.
+  Node& Build(const std::string& panelName, int numPads = 0, const std::vector<std::string>& names = {}) {
     Node* panel = nullptr;
     world.Load([&] {
       Node& root = Node::Create("UI Root");
       auto& pack = root.AddComponent<console::SoundPack>();
       for (int i = 0; i < 30; ++i)
-        pack.padSounds.push_back(engine::SoundClip::Create("Sample " + std::to_string(i), 800, 2, 8000));
+        pack.padSounds.push_back(engine::SoundClip::Create(
+            i < static_cast<int>(names.size()) ? names[i] : "Sample " + std::to_string(i), 800, 2, 8000));
       Node::Create("MainBackground", &root).AddComponent<engine::Sprite>().SetSize(1280, 720);
       panel = &Node::Create(panelName, &root);
       panel->AddComponent<engine::Sprite>();
@@ -129,6 +134,22 @@ TEST_F(PanelLayoutTest, FirstLayoutBuildsTenPadsWithTheirOwnSamples) {
     EXPECT_EQ(pad.GetComponentInChildren<engine::Label>()->text, pack->padSounds[10 + i]->name());
   }
   EXPECT_EQ(panel.Child(9)->localPosition.x, 531);
+}
+
+// A long name keeps the label's size: it wraps onto a second line and is cut there, where one line
+// would have shrunk to a few pixels.
+TEST_F(PanelLayoutTest, LongPadNamesWrapAndAreCutInsteadOfShrinking) {
+  if (engine::FontCache::MeasureText("x", 12).x <= 0) GTEST_SKIP() << "no interface font";
+  const std::string longName = "Deep Rolling Bassline With A Very Long Tail 04";
+  Node& panel = Build("Pads1", 0, {longName, "Kick 04"});
+  auto* first = panel.Child(0)->GetComponentInChildren<engine::Label>();
+  const size_t newline = first->text.find('\n');
+  ASSERT_NE(newline, std::string::npos) << first->text;
+  EXPECT_EQ(longName.rfind(first->text.substr(0, newline), 0), 0u) << "the name's start, on whole words";
+  EXPECT_EQ(first->text.find('\n', newline + 1), std::string::npos) << "two lines at most";
+  EXPECT_LE(first->PrintedSize().x, first->width) << "fits at its own size";
+  EXPECT_LE(first->PrintedSize().y, first->height);
+  EXPECT_EQ(panel.Child(1)->GetComponentInChildren<engine::Label>()->text, "Kick 04");
 }
 
 TEST_F(PanelLayoutTest, PanelOpenedBeforeTheSecondLayoutStaysOpen) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "browser_fixture.h"
+#include "engine/ui/font_cache.h"
+#include "engine/ui/label.h"
 #include "media/folder_listing.h"
 
 namespace {
@@ -155,6 +157,35 @@ TEST_F(BrowserListingTest, TheSelfLoadingBrowserRetriesAtTheParentFolder) {
   EXPECT_EQ(dialog.notice(), "cannot open " + deep + ": access denied") << "the user is told, not only the log";
   const auto labels = BrowserWorld::Labels(dialog);
   EXPECT_NE(std::find(labels.begin(), labels.end(), "b.wav"), labels.end());
+}
+
+// A deep folder keeps the folder line's size: its start gives way to "…", its end (the folder
+// listed, then what went wrong) stays whole.
+TEST_F(BrowserListingTest, ADeepFolderLineKeepsItsSizeAndItsEnd) {
+  if (engine::FontCache::MeasureText("x", 17).x <= 0) GTEST_SKIP() << "no interface font";
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string deep = b.Folder("Sets/2026/December/Friday night at the club/Warm-up/B-sides/Vinyl rips");
+  const std::string denied = b.Folder("Sets/2026/December/Friday night at the club/Warm-up/Locked away");
+  auto& dialog = b.Open<browser_test::Refusing<UIOpenFileDialog>>();
+  auto& line = engine::Node::Create("Folder", b.root).AddComponent<engine::Label>();
+  line.SetSize(400, 24);
+  line.fontSize = 17;
+  dialog.folderLabel = &line;
+  struct Case {
+    std::string folder, end;
+  };
+  for (const Case& c : {Case{deep, "/B-sides/Vinyl rips"}, Case{denied, "Locked away: access denied)"}}) {
+    SCOPED_TRACE(c.folder);
+    dialog.denied = {denied};
+    dialog.DirLoad(c.folder);
+    EXPECT_EQ(line.text.rfind(ellipsis, 0), 0u) << line.text;
+    ASSERT_GE(line.text.size(), c.end.size());
+    EXPECT_EQ(line.text.substr(line.text.size() - c.end.size()), c.end) << line.text;
+    EXPECT_LE(line.PrintedSize().x, line.width);
+    EXPECT_EQ(line.fontSize, 17);
+  }
+  dialog.DirLoad(b.dir.path());
+  EXPECT_EQ(line.text.find(ellipsis), std::string::npos) << "a short path stays whole: " << line.text;
 }
 
 TEST_F(BrowserListingTest, AnUnlistableRootEndsWithAnEmptyList) {

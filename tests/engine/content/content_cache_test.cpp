@@ -176,10 +176,10 @@ TEST_F(ContentCacheTest, BrokenDeliveriesCacheNothing) {
 
 TEST_F(ContentCacheTest, ProgressMovesWhileSlowChunksArriveAndCancellingLeavesNothing) {
   const TestPackage p = MakePackage(dir_ / "work", 1, {{"a.bin", std::string(300000, 'z')}});
-  web_test::Gate gate;
+  // Declared before the server, whose threads still read them until it is gone.
   const std::string body = p.bytes;
   const size_t half = body.size() / 2;
-  // Declared after what its handler reads, so it stops before they go.
+  web_test::Gate gate;
   web_test::LocalServer server;
   server.routes().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(body.size(), "application/octet-stream",
