@@ -8,6 +8,7 @@
 #include "engine/core/resources.h"
 #include "engine/json/json_value.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/localization.h"
 #include "native/consent_window.h"
 #include "native/listeners.h"
 #include "native/overlay_pieces.h"
@@ -67,6 +68,27 @@ void Consent::Reload() {
   seenRegister_ = Decision(kRegisterKey);
 }
 
+// The packaged texts of the interface language ("base.DE.txt"), else the language's short
+// consent message, else the English files.
+std::string Consent::Text(bool registerOnly) const {
+  const std::string language = engine::Localization::language();
+  const std::string folder = std::string(kFolder) + "/";
+  auto localized = [&](const char* name) {
+    return Trimmed(engine::Resources::LoadText(folder + name + "." + language + ".txt").value_or(""));
+  };
+  std::string base = baseText_, reg = registerText_;
+  if (language != engine::Localization::kEnglish) {
+    const std::string b = localized("base"), r = localized("register");
+    if (!b.empty() || !r.empty()) {
+      base = b, reg = r;
+    } else if (const std::string message = engine::Localization::Get("consent.message", ""); !message.empty()) {
+      base = message, reg.clear();
+    }
+  }
+  if (registerOnly) return reg;
+  return reg.empty() ? base : base + "\n\n" + reg;
+}
+
 void Consent::Send(const std::string& event, const std::string& type) const {
   engine::JsonValue message = engine::JsonValue::MakeObject();
   message.Set("event", event).Set("type", type);
@@ -92,8 +114,9 @@ void Consent::Open(bool registerOnly) {
   if (!host) return;
   const auto alive = std::weak_ptr<int>(alive_);
   auto& window = OpenWindow<ConsentWindow>(*host, "ConsentWindow", [&](ConsentWindow& w) {
-    w.title = registerOnly ? "Registration" : "Privacy and terms";
-    w.text = registerOnly ? registerText_ : registerText_.empty() ? baseText_ : baseText_ + "\n\n" + registerText_;
+    w.title = registerOnly ? engine::Localization::Get("consent.registerTitle", "Registration")
+                           : engine::Localization::Get("consent.title", "Privacy and terms");
+    w.text = Text(registerOnly);
     w.onDecision = [this, alive, registerOnly](bool accepted) {
       if (alive.expired()) return;
       window_ = nullptr;

@@ -56,6 +56,7 @@ class Consent {
   void Open(bool registerOnly);
   void Decide(bool registerOnly, bool accepted);
   void Send(const std::string& event, const std::string& type) const;
+  std::string Text(bool registerOnly) const;
   void OpenLink(const std::string& url) const;
 
   const Listeners& listeners_;

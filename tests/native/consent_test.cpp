@@ -10,6 +10,8 @@
 #include "engine/store/settings_database.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/label.h"
+#include "engine/ui/localization.h"
 #include "native/consent_window.h"
 #include "native/native_fixture.h"
 
@@ -72,6 +74,32 @@ TEST_F(ConsentTest, ShownOnceWhenNoDecisionIsStoredAndRememberedAcrossARestart) 
   EXPECT_EQ(Window(), nullptr);
   EXPECT_EQ(Policy("ready", "base"), 1u);
   EXPECT_EQ(Policy("shown", "base"), 0u);
+}
+
+// The window speaks the interface language: its title, buttons and links from the language's
+// table, and the language's own message where no translated policy file is packaged.
+TEST_F(ConsentTest, TheWindowFollowsTheInterfaceLanguage) {
+  WriteData(
+      "Localization/DE.json",
+      R"({"consent.title": "Deine Privatsphäre", "consent.message": "Wir nutzen Daten, um die App zu verbessern.",)"
+      R"( "consent.accept": "Zustimmen", "consent.decline": "Ablehnen", "consent.terms": "Nutzungsbedingungen"})");
+  engine::Localization::SetLanguage("DE");
+  Listen("policy");
+  world->Step();
+  ASSERT_NE(Window(), nullptr);
+  auto textOf = [](const engine::Node& node) {
+    const auto* label = node.GetComponentInChildren<engine::Label>(true);
+    return label ? label->text : std::string();
+  };
+  EXPECT_EQ(textOf(Window()->acceptButton()->node()), "Zustimmen");
+  EXPECT_EQ(textOf(Window()->declineButton()->node()), "Ablehnen");
+  EXPECT_EQ(textOf(Window()->linkButton(native::ConsentWindow::Link::Terms)->node()), "Nutzungsbedingungen");
+  EXPECT_EQ(textOf(Window()->linkButton(native::ConsentWindow::Link::Eula)->node()), "EULA")
+      << "English where DE has none";
+  const engine::Node* firstLine = Window()->node().FindDescendant("ConsentLine0");
+  ASSERT_NE(firstLine, nullptr);
+  EXPECT_EQ(textOf(*firstLine), "Wir nutzen Daten, um die App zu verbessern.");
+  engine::Localization::Reset();
 }
 
 TEST_F(ConsentTest, DeclineIsStoredAsRevokedAndBackKeyLeavesNoDecision) {
