@@ -43,9 +43,18 @@ int Decision(const char* key) {
 Consent::Consent(const Listeners& listeners, std::function<engine::Node*()> host)
     : listeners_(listeners), host_(std::move(host)) {
   Reload();
+  // The language is chosen after the window may have opened (the first start asks at once).
+  languageHandle_ = engine::Localization::languageChanged.Subscribe([this](const std::string&) {
+    if (!window_ || window_->finished()) return;
+    ConsentWindow* old = window_;
+    window_ = nullptr;
+    old->Retire();
+    Show(registerOnly_, false);
+  });
 }
 
 Consent::~Consent() {
+  engine::Localization::languageChanged.Unsubscribe(languageHandle_);
   if (window_) engine::Node::Destroy(&window_->node());
 }
 
@@ -110,6 +119,10 @@ void Consent::ShowRegisterPolicy() { Open(true); }
 
 void Consent::Open(bool registerOnly) {
   if (window_ || !IsReady()) return;
+  Show(registerOnly, true);
+}
+
+void Consent::Show(bool registerOnly, bool announce) {
   engine::Node* host = host_ ? host_() : nullptr;
   if (!host) return;
   const auto alive = std::weak_ptr<int>(alive_);
@@ -133,7 +146,8 @@ void Consent::Open(bool registerOnly) {
     };
   });
   window_ = &window;
-  Send("shown", registerOnly ? kRegister : kBase);
+  registerOnly_ = registerOnly;
+  if (announce) Send("shown", registerOnly ? kRegister : kBase);
 }
 
 void Consent::OpenLink(const std::string& url) const {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/event.h"
+
 namespace engine {
 class Node;
 }
@@ -54,6 +56,8 @@ class Consent {
 
  private:
   void Open(bool registerOnly);
+  // The window in the current language; `announce` sends "shown".
+  void Show(bool registerOnly, bool announce);
   void Decide(bool registerOnly, bool accepted);
   void Send(const std::string& event, const std::string& type) const;
   std::string Text(bool registerOnly) const;
@@ -67,6 +71,8 @@ class Consent {
   int seenRegister_ = 0;
   double nextWatch_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  bool registerOnly_ = false;
+  engine::EventHandle languageHandle_ = 0;
 };
 
 }  // namespace native

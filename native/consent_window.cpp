@@ -70,6 +70,12 @@ void ConsentWindow::Awake() {
   OpenBackAction();
 }
 
+void ConsentWindow::Retire() {
+  onDecision = nullptr;
+  onDismissed = nullptr;
+  Finish(kDismissed);
+}
+
 void ConsentWindow::Finished(int decision) {
   if (decision == kDismissed) {
     if (onDismissed) onDismissed();

@@ -25,6 +25,8 @@ class ConsentWindow : public ServiceWindow {
   std::function<void(Link)> onLink;
 
   void Awake() override;
+  // Closes without a decision and without telling anyone (a window in another language replaces it).
+  void Retire();
 
   engine::Button* acceptButton() const { return accept_; }
   engine::Button* declineButton() const { return decline_; }

@@ -102,6 +102,27 @@ TEST_F(ConsentTest, TheWindowFollowsTheInterfaceLanguage) {
   engine::Localization::Reset();
 }
 
+// A window opened before the language was chosen (a first start) follows the choice, without a
+// second "shown", and its buttons still decide.
+TEST_F(ConsentTest, AnOpenWindowTakesTheLanguageChosenAfterIt) {
+  WriteData("Localization/DE.json", R"({"consent.accept": "Zustimmen"})");
+  Listen("policy");
+  world->Step();
+  ASSERT_NE(Window(), nullptr);
+  engine::Localization::SetLanguage("DE");
+  world->Step();
+  ASSERT_NE(Window(), nullptr);
+  const auto* label = Window()->acceptButton()->node().GetComponentInChildren<engine::Label>(true);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, "Zustimmen");
+  EXPECT_EQ(Policy("shown", "base"), 1u);
+  world->Tap(Window()->acceptButton()->node());
+  world->Step();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(engine::SettingsStore::GetInt(Consent::kBaseKey), Consent::kAccepted);
+  engine::Localization::Reset();
+}
+
 TEST_F(ConsentTest, DeclineIsStoredAsRevokedAndBackKeyLeavesNoDecision) {
   Listen("policy");
   world->Step();
