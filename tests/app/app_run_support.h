@@ -17,7 +17,11 @@ int MakeTinyPacks(const std::string& data, const std::string& log = {}, const st
 // One headless run of twindeck with a fixed frame time, a small window and at most 20 seconds.
 struct TwinDeckRun {
   std::string script;
-  std::string audioOut;    // the master output as a WAV file
+  std::string audioOut;        // the master output as a WAV file
+  std::string audioOutFormat;  // --audio-out-format; empty: the program's default
+  // In real time as a person runs it: no --headless and no --fixed-dt (the environment then
+  // chooses SDL's video and audio drivers).
+  bool realTime = false;
   std::string data;        // the packs folder
   std::string persistent;  // settings, log
   std::string log, err;    // standard output and error
@@ -51,7 +55,7 @@ struct Wav {
   size_t dataOffset = 0;  // where the sample data starts in the file
   size_t fileSize = 0;
   std::vector<int16_t> pcm16;  // 16-bit PCM files only, interleaved
-  std::vector<float> samples;  // interleaved, 16-bit PCM scaled by 1/32768
+  std::vector<float> samples;  // interleaved; integer PCM scaled by 1/32768 (16-bit) or 1/2^31 (32-bit)
 };
 Wav ReadWav(const std::string& path);
 

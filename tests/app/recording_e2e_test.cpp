@@ -293,9 +293,13 @@ TEST_F(RecordingEndToEnd, TheMasterLimiterKeepsALoudMixWithinFullScale) {
       "at 5.5 tap SaveBtn\n"
       "at 6.0 quit\n";
   app_tests::WriteFile(folder / "script.txt", script);
-  ASSERT_NO_FATAL_FAILURE(Run("loud", folder / "loud.wav"));
+  // Floats as rendered: an integer file would hide a sample over full scale.
+  app_tests::TwinDeckRun run = Make("loud", folder / "loud.wav");
+  run.audioOutFormat = "float";
+  ASSERT_EQ(app_tests::RunTwinDeck(run), 0) << app_tests::ReadFile(run.err);
   const app_tests::Wav mix = app_tests::ReadWav(folder / "loud.wav");
   ASSERT_EQ(mix.error, "");
+  ASSERT_EQ(mix.format, 3);
   float peak = 0;
   size_t atFullScale = 0;
   for (float v : mix.samples) peak = std::max(peak, std::fabs(v)), atFullScale += std::fabs(v) > 0.999f;
@@ -308,23 +312,52 @@ TEST_F(RecordingEndToEnd, TheMasterLimiterKeepsALoudMixWithinFullScale) {
   EXPECT_TRUE(FindStretch(rec.pcm16, AsPcm16(mix.samples)).has_value()) << "the recording holds the limited mix";
 }
 
-// The master output file: a float header sox reads without a warning; a path that cannot be
-// written stops the program at start with status 2.
+// The master output file: 32-bit integer PCM by default in the classic 44-byte layout, which
+// sox reads without a warning and Python's `wave` module reads at all; the float layout on
+// request, which sox reads without a warning too. A path that cannot be written stops the
+// program at start with status 2.
 TEST_F(RecordingEndToEnd, AudioOutHasAHeaderReadersTakeAndAnUnwritablePathIsRefused) {
   app_tests::WriteFile(folder / "script.txt", "at 0.5 quit\n");
-  ASSERT_NO_FATAL_FAILURE(Run("out", folder / "plain.wav"));
-  const app_tests::Wav out = app_tests::ReadWav(folder / "plain.wav");
-  ASSERT_EQ(out.error, "");
-  EXPECT_EQ(out.format, 3);
-  EXPECT_EQ(out.bits, 32);
-  EXPECT_EQ(out.riffSize, out.fileSize - 8);
-  EXPECT_EQ(out.dataSize, out.fileSize - out.dataOffset);
-  if (::access("/usr/bin/sox", X_OK) == 0) {
-    EXPECT_EQ(app_tests::RunProgram({"/usr/bin/sox", folder / "plain.wav", "-n", "stat"}, folder / "sox.log",
-                                    folder / "sox.err"),
-              0);
-    EXPECT_EQ(app_tests::ReadFile(folder / "sox.err").find("WARN"), std::string::npos)
-        << app_tests::ReadFile(folder / "sox.err");
+  struct Case {
+    std::string format;  // --audio-out-format, empty for the default
+    int code;
+    size_t dataOffset;
+  };
+  for (const Case& c : {Case{"", 1, 44}, Case{"float", 3, 58}}) {
+    SCOPED_TRACE(c.format);
+    const std::string path = folder / ("out" + c.format + ".wav");
+    app_tests::TwinDeckRun run = Make("out" + c.format, path);
+    run.audioOutFormat = c.format;
+    ASSERT_EQ(app_tests::RunTwinDeck(run), 0) << app_tests::ReadFile(run.err);
+    const app_tests::Wav out = app_tests::ReadWav(path);
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(out.format, c.code);
+    EXPECT_EQ(out.bits, 32);
+    EXPECT_EQ(out.channels, 2);
+    EXPECT_EQ(out.dataOffset, c.dataOffset);
+    EXPECT_EQ(out.riffSize, out.fileSize - 8);
+    EXPECT_EQ(out.dataSize, out.fileSize - out.dataOffset);
+    EXPECT_NEAR(double(out.samples.size() / 2), 0.5 * kRate, kFramesPerStep + 1);
+    if (::access("/usr/bin/sox", X_OK) == 0) {
+      EXPECT_EQ(app_tests::RunProgram({"/usr/bin/sox", path, "-n", "stat"}, folder / "sox.log", folder / "sox.err"), 0);
+      EXPECT_EQ(app_tests::ReadFile(folder / "sox.err").find("WARN"), std::string::npos)
+          << app_tests::ReadFile(folder / "sox.err");
+    }
+  }
+  // Python's wave module takes the default file (it reads integer PCM only); 127: no python3.
+  const int python = app_tests::RunProgram(
+      {"/usr/bin/env", "python3", "-c",
+       "import sys, wave\n"
+       "w = wave.open(sys.argv[1])\n"
+       "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), len(w.readframes(1 << 30)))",
+       folder / "out.wav"},
+      folder / "python.log", folder / "python.err");
+  if (python != 127) {
+    EXPECT_EQ(python, 0) << app_tests::ReadFile(folder / "python.err");
+    const app_tests::Wav out = app_tests::ReadWav(folder / "out.wav");
+    const size_t frames = out.samples.size() / 2;
+    EXPECT_EQ(app_tests::ReadFile(folder / "python.log"),
+              "2 4 44100 " + std::to_string(frames) + " " + std::to_string(frames * 8) + "\n");
   }
   app_tests::TwinDeckRun bad = Make("bad", folder / "no/such/folder/out.wav");
   EXPECT_EQ(app_tests::RunTwinDeck(bad), 2);
