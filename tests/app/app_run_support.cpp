@@ -38,7 +38,7 @@ std::vector<std::string> TwinDeckCommand(const TwinDeckRun& run) {
     if (e.find('=') != std::string::npos) argv.push_back(e);
   std::vector<std::string> app{BuiltProgram("twindeck"),
                                "--size",
-                               "640x360",
+                               run.size,
                                "--seconds",
                                std::to_string(run.seconds),
                                "--script",
@@ -51,6 +51,7 @@ std::vector<std::string> TwinDeckCommand(const TwinDeckRun& run) {
                                run.persistent};
   if (!run.realTime) app.insert(app.begin() + 1, {"--headless", "--fixed-dt"});
   if (!run.audioOutFormat.empty()) app.insert(app.end(), {"--audio-out-format", run.audioOutFormat});
+  app.insert(app.end(), run.args.begin(), run.args.end());
   argv.insert(argv.end(), app.begin(), app.end());
   if (!run.scene.empty()) argv.insert(argv.end(), {"--scene", run.scene});
   if (!run.screenshot.empty()) argv.insert(argv.end(), {"--screenshot", run.screenshot});

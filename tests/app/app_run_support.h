@@ -31,6 +31,8 @@ struct TwinDeckRun {
   // bootstrap scene as a person's run does.
   std::string scene = "Console";
   std::string screenshot;             // the last frame as PNG, when set
+  std::string size = "640x360";       // --size
+  std::vector<std::string> args;      // more options
   double seconds = 20;                // frame time after which it quits
   std::vector<std::string> launcher;  // runs the program (setpriv …), empty: none
 };
