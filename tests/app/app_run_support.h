@@ -14,7 +14,8 @@ namespace app_tests {
 // goes to `log` and `err` when given.
 int MakeTinyPacks(const std::string& data, const std::string& log = {}, const std::string& err = {});
 
-// One headless run of twindeck with a fixed frame time, a small window and at most 20 seconds.
+// One run of twindeck with a small window and at most 20 seconds: headless with a fixed frame
+// time, or in real time.
 struct TwinDeckRun {
   std::string script;
   std::string audioOut;        // the master output as a WAV file
