@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_goals.h"
 #include "bench/console_deck_settings.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
@@ -115,7 +116,8 @@ void BM_ConsoleLoad(benchmark::State& state) {
   state.counters["realtime_x"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);  // audio seconds per second
 }
-BENCHMARK(BM_ConsoleLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The median of five rounds stands for the figure, so one disturbed round neither passes nor fails it.
+BENCHMARK(BM_ConsoleLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
 
 // Arg 0: the mix as it is (within full scale: the limiter only looks); arg 1: the mix at twice
 // its level (every block limited).
@@ -140,4 +142,16 @@ BENCHMARK(BM_MasterLimiter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  BenchGoals goals;
+  if (!goals.RunBenchmarks(argc, argv)) return 2;
+  const double second = goals.CpuSeconds("BM_ConsoleLoad");
+  goals.AtLeast("BM_ConsoleLoad", "console load, x real time", goals.Counter("BM_ConsoleLoad", "realtime_x"), 400);
+  goals.AtMost("BM_MasterLimiter/0", "master limiter within full scale, % of the console load",
+               100 * goals.CpuSeconds("BM_MasterLimiter/0") / second, 2);
+  // Every block limited is the extreme case, reported beside the goal.
+  if (goals.Ran("BM_MasterLimiter/1"))
+    std::printf("master limiter at +8 dB, every block limited: %.2f %% of the console load\n",
+                100 * goals.CpuSeconds("BM_MasterLimiter/1") / second);
+  return goals.Finish();
+}

@@ -1,7 +1,8 @@
 // Audio decoding speed and memory, for bench/decode_mp3.sh:
-//   bench_decode_files [--repeat R] FILE          best time of R reads + decodes of one file
-//   bench_decode_files --workers N FILE...        the files decoded as one folder load on N workers
-//   bench_decode_files --memory FILE              resident memory the decoded clip adds
+//   bench_decode_files [--repeat R] FILE          median time of R reads + decodes of one file
+//   bench_decode_files --workers N FILE...        median of 5 folder loads of the files on N workers
+//   bench_decode_files --memory FILE              resident memory the decoded clip adds (exits 1 over
+//                                                 1.15 x the 16-bit PCM size)
 // Without files it decodes six synthesized 20 s WAV files on one worker and on two.
 #include <unistd.h>
 
@@ -52,17 +53,22 @@ std::vector<engine::ResourceEntry> Entries(const std::vector<std::string>& paths
   return entries;
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 double FolderSeconds(const std::vector<std::string>& paths, int workers) {
-  double best = 1e9;
-  for (int r = 0; r < 3; ++r) {
+  std::vector<double> runs;
+  for (int r = 0; r < 5; ++r) {
     const double t0 = Now();
     engine::ClipFolderLoad load(Entries(paths), workers);
     const auto clips = load.Take();
-    best = std::min(best, Now() - t0);
+    runs.push_back(Now() - t0);
     if (clips.size() != paths.size())
       std::fprintf(stderr, "decode_files: %zu of %zu files decoded\n", clips.size(), paths.size());
   }
-  return best;
+  return Median(runs);
 }
 
 void WriteWav(const fs::path& path, double seconds, double hz) {
@@ -131,7 +137,7 @@ int main(int argc, char** argv) {
         "goal <= 1.15)\n",
         d.clip->length() / 60, pcm / 1e6, d.clip->sampleBytes() / 1e6, d.clip->sampleBytes() / pcm,
         double(after - before) / 1e6, double(after - before) / pcm);
-    return 0;
+    return double(after - before) / pcm <= 1.15 ? 0 : 1;
   }
 
   if (workers > 0) {
@@ -139,17 +145,17 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  double best = 1e9;
+  std::vector<double> runs;
   for (int r = 0; r < repeat; ++r) {
     const double t0 = Now();
     const auto bytes = ReadFile(files[0]);
     engine::DecodedAudio d = engine::DecodeAudio(View(bytes), engine::AudioTypeFromExtension(files[0]), "bench");
-    best = std::min(best, Now() - t0);
+    runs.push_back(Now() - t0);
     if (!d.clip) {
       std::fprintf(stderr, "%s: %s\n", files[0].c_str(), d.error.c_str());
       return 1;
     }
   }
-  std::printf("%.4f\n", best);
+  std::printf("%.4f\n", Median(runs));
   return 0;
 }

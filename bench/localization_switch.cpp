@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_goals.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -110,4 +111,10 @@ BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  BenchGoals goals;
+  if (!goals.RunBenchmarks(argc, argv)) return 2;
+  for (const char* row : {"BM_ChangeLanguageAndDraw/GermanEnglish", "BM_ChangeLanguageAndDraw/JapaneseEnglish"})
+    goals.AtMost(row, std::string(row) + ", ms", goals.RealSeconds(row) * 1e3, 50);
+  return goals.Finish();
+}

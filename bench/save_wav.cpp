@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_goals.h"
 #include "engine/audio/sound_clip.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -123,8 +124,9 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--make-raw") == 0) return MakeRaw(argv[2], std::atof(argv[3]));
   if (argc == 5 && std::strcmp(argv[1], "--raw") == 0 && std::strcmp(argv[3], "--out") == 0)
     return SaveRaw(argv[2], argv[4]);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  BenchGoals goals;
+  if (!goals.RunBenchmarks(argc, argv)) return 2;
+  for (const char* row : {"BM_SaveRecording/60", "BM_SaveRecording/300"})
+    goals.AtMost(row, std::string(row) + ", longest frame ms", goals.Counter(row, "max_frame_ms"), 50);
+  return goals.Finish();
 }

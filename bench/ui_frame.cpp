@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_goals.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -182,4 +183,15 @@ BENCHMARK(BM_UiFrameAtTextureLimit1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  BenchGoals goals;
+  if (!goals.RunBenchmarks(argc, argv)) return 2;
+  for (const char* row : {"BM_UiFrame300Widgets", "BM_UiFrameWhileScrolling"}) {
+    goals.AtMost(row, std::string(row) + ", ms CPU", goals.CpuSeconds(row) * 1e3, 4);
+    goals.AtMost(row, std::string(row) + ", SVG rasterisations a frame",
+                 goals.Counter(row, "svg_rasterisations_per_frame"), 0);
+  }
+  goals.AtMost("BM_UiFrameAtTextureLimit1", "texture memory at limit 1 against limit 0",
+               goals.Counter("BM_UiFrameAtTextureLimit1", "texture_memory_ratio"), 0.30);
+  return goals.Finish();
+}

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/bench_goals.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/engine.h"
@@ -70,4 +71,10 @@ BENCHMARK(BM_VisualizerFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  BenchGoals goals;
+  if (!goals.RunBenchmarks(argc, argv)) return 2;
+  for (const char* row : {"BM_VisualizerFrame/0", "BM_VisualizerFrame/1"})
+    goals.AtMost(row, std::string(row) + ", ms CPU", goals.CpuSeconds(row) * 1e3, 0.2);
+  return goals.Finish();
+}

@@ -64,6 +64,13 @@ constexpr int kDepthEntryText = 7;
 
 constexpr float kPlatterY = 80;
 constexpr float kVinylSize = 320;
+// The platter's markers, from the record artwork's 512 units (0.625 design pixels each): their
+// centres' distance from the spindle and their sizes with a little margin for smooth edges.
+constexpr float kVinylUnit = kVinylSize / 512;
+constexpr float kLabelMarkerRadius = 76 * kVinylUnit;
+constexpr float kRimMarkerRadius = 247 * kVinylUnit;
+constexpr Vec2 kLabelMarkerSize{14 * kVinylUnit, 44 * kVinylUnit};
+constexpr Vec2 kRimMarkerSize{10 * kVinylUnit, 18 * kVinylUnit};
 constexpr float kPlatterBaseSize = 340;
 constexpr float kTransportY = -138;
 
@@ -244,12 +251,17 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   deck.panel = &Group(root, side.name + "Deck");
   Node& panel = *deck.panel;
 
-  SpriteNode(panel, side.name + "PlatterBase", "PlatterBase", {x, kPlatterY}, {kPlatterBaseSize, kPlatterBaseSize},
-             kDepthDeck);
-
-  Node& disk =
-      SpriteNode(panel, side.name + "Disk", side.vinyl, {x, kPlatterY}, {kVinylSize, kVinylSize}, kDepthControl);
+  Node& base = SpriteNode(panel, side.name + "PlatterBase", "PlatterBase", {x, kPlatterY},
+                          {kPlatterBaseSize, kPlatterBaseSize}, kDepthDeck);
+  // The record's body (grooves, label, the light's sheen) is the same at every angle, so it stays
+  // still on the base while the platter node turns; only the two markers ride on the platter and
+  // show its angle. Turning the whole record would rotate a large picture every frame.
+  SpriteNode(base, side.name + "Vinyl", side.vinyl, {}, {kVinylSize, kVinylSize}, kDepthControl);
+  Node& disk = Group(panel, side.name + "Disk", {x, kPlatterY});
   deck.disk = &disk;
+  SpriteNode(disk, side.name + "LabelMarker", "VinylLabelMarker", {0, kLabelMarkerRadius}, kLabelMarkerSize,
+             kDepthControl);
+  SpriteNode(disk, side.name + "RimMarker", "VinylRimMarker", {0, kRimMarkerRadius}, kRimMarkerSize, kDepthControl);
   disk.AddComponent<engine::CircleCollider>().radius = kVinylSize / 2;
   deck.voice = &disk.AddComponent<engine::AudioVoice>();
   deck.voice->SetOutputGroup(side.mixerGroup);

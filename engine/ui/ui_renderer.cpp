@@ -20,6 +20,12 @@ namespace {
 
 // Frames a size must hold before artwork is rasterised at exactly that size again.
 constexpr long kSettleFrames = 30;
+// Angles are drawn in steps of 1 / kAngleSteps degree, so a slowly turning picture (a tone arm
+// following the track) is turned anew only now and then.
+constexpr float kAngleSteps = 16;
+// Memory for turned pictures; the least recently drawn go first beyond it.
+constexpr long long kRotatedBytes = 8ll << 20;
+constexpr double kPi = 3.14159265358979323846;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
 
@@ -33,6 +39,9 @@ Vec2 PixelSize(const Widget& w) {
 }  // namespace
 
 UiRenderer::UiRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0)
+    cacheRotations = (info.flags & SDL_RENDERER_SOFTWARE) && (info.flags & SDL_RENDERER_TARGETTEXTURE);
   white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
   if (white_) {
     const Uint32 pixel = 0xffffffffu;
@@ -46,6 +55,7 @@ UiRenderer::~UiRenderer() {
     if (e.texture) SDL_DestroyTexture(e.texture);
   for (auto& [id, e] : textures_)
     if (e.texture) SDL_DestroyTexture(e.texture);
+  for (auto& [key, e] : rotated_) SDL_DestroyTexture(e.texture);
   if (white_) SDL_DestroyTexture(white_);
 }
 
@@ -70,6 +80,10 @@ void UiRenderer::ReleaseUnused(long idleFrames) {
       ++it;
     }
   }
+  std::vector<RotatedKey> idle;
+  for (const auto& [key, e] : rotated_)
+    if (e.lastUsed < limit) idle.push_back(key);
+  for (const RotatedKey& key : idle) DropRotated(key);
 }
 
 void UiRenderer::Draw(const std::vector<UiDrawItem>& items) {
@@ -113,11 +127,11 @@ SDL_Rect ClipPixels(const Rect& clip) {
 
 // The pixels a quad may touch: its rotated corners' box, a pixel more for filtering, in its clip.
 void Bounds(UiRenderer::Command& c) {
-  const double a = c.angle * 3.14159265358979323846 / 180.0;
+  const double a = c.angle * kPi / 180.0;
   const double cs = std::cos(a), sn = std::sin(a);
   const double ox = c.x + c.cx, oy = c.y + c.cy;
   double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
-  for (const auto [px, py] : {std::pair{c.x, c.y}, {c.x + c.w, c.y}, {c.x, c.y + c.h}, {c.x + c.w, c.y + c.h}}) {
+  for (const auto& [px, py] : {std::pair{c.x, c.y}, {c.x + c.w, c.y}, {c.x, c.y + c.h}, {c.x + c.w, c.y + c.h}}) {
     const double dx = px - ox, dy = py - oy;
     const double x = ox + dx * cs - dy * sn, y = oy + dx * sn + dy * cs;
     minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
@@ -188,10 +202,10 @@ void UiRenderer::Record(const std::vector<UiDrawItem>& items, std::vector<Comman
     std::uint64_t contents = 0;
     switch (w->Kind()) {
       case WidgetKind::Sprite:
-        RecordSprite(static_cast<const Sprite&>(*w), item.alpha, c);
+        RecordSprite(static_cast<const Sprite&>(*w), item.alpha, c, contents);
         break;
       case WidgetKind::Label:
-        RecordLabel(static_cast<Label&>(*w), item.alpha, c);
+        RecordLabel(static_cast<Label&>(*w), item.alpha, c, contents);
         break;
       case WidgetKind::Texture:
         RecordTexture(static_cast<const TextureWidget&>(*w), item.alpha, c, contents);
@@ -206,14 +220,89 @@ void UiRenderer::Record(const std::vector<UiDrawItem>& items, std::vector<Comman
       c.clipX = r.x, c.clipY = r.y, c.clipW = r.w, c.clipH = r.h;
     }
     c.key = w->id();
+    c.source = contents;
     Bounds(c);
     Hash h;
     h.Add(c.texture), h.Add(c.x), h.Add(c.y), h.Add(c.w), h.Add(c.h), h.Add(c.cx), h.Add(c.cy), h.Add(c.angle);
     h.Add(c.flip), h.Add(c.r), h.Add(c.g), h.Add(c.b), h.Add(c.a), h.Add(c.clipped);
-    h.Add(c.clipX), h.Add(c.clipY), h.Add(c.clipW), h.Add(c.clipH), h.Add(contents), h.Add(w->depth);
+    h.Add(c.clipX), h.Add(c.clipY), h.Add(c.clipW), h.Add(c.clipH), h.Add(c.source), h.Add(w->depth);
     c.hash = h.value();
     out.push_back(c);
   }
+}
+
+std::size_t UiRenderer::RotatedKeyHash::operator()(const RotatedKey& k) const {
+  Hash h;
+  h.Add(k.texture), h.Add(k.source), h.Add(k.w), h.Add(k.h), h.Add(k.cx), h.Add(k.cy), h.Add(k.angle), h.Add(k.flip);
+  return static_cast<std::size_t>(h.value());
+}
+
+void UiRenderer::DropRotated(const RotatedKey& key) {
+  const auto it = rotated_.find(key);
+  if (it == rotated_.end()) return;
+  rotatedBytes_ -= 4ll * it->second.width * it->second.height;
+  SDL_DestroyTexture(it->second.texture);
+  rotated_.erase(it);
+}
+
+// The picture is drawn turned, once, into a transparent texture with blending off, so that the
+// texture holds exactly the turned pixels SDL would blend; drawing it unturned then gives the
+// same result as drawing the picture turned.
+const UiRenderer::RotatedEntry* UiRenderer::Rotated(const Command& c) {
+  const RotatedKey key{c.texture, c.source, c.w, c.h, c.cx, c.cy, c.angle, c.flip};
+  if (const auto it = rotated_.find(key); it != rotated_.end()) {
+    it->second.lastUsed = Time::frameCount;
+    return &it->second;
+  }
+  // The turned corners relative to the quad's origin.
+  const double a = c.angle * kPi / 180.0, cs = std::cos(a), sn = std::sin(a);
+  double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+  for (const auto& [px, py] : {std::pair{0.f, 0.f}, {c.w, 0.f}, {0.f, c.h}, {c.w, c.h}}) {
+    const double dx = px - c.cx, dy = py - c.cy;
+    const double x = c.cx + dx * cs - dy * sn, y = c.cy + dx * sn + dy * cs;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  RotatedEntry e;
+  e.ox = 2 - static_cast<int>(std::floor(minX));
+  e.oy = 2 - static_cast<int>(std::floor(minY));
+  e.width = static_cast<int>(std::ceil(maxX)) + 3 + e.ox;
+  e.height = static_cast<int>(std::ceil(maxY)) + 3 + e.oy;
+  e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, e.width, e.height);
+  if (!e.texture) return nullptr;
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, e.texture) != 0) {
+    SDL_DestroyTexture(e.texture);
+    return nullptr;
+  }
+  Uint8 r, g, b, alpha;
+  SDL_BlendMode drawMode, mode;
+  SDL_GetRenderDrawColor(renderer_, &r, &g, &b, &alpha);
+  SDL_GetRenderDrawBlendMode(renderer_, &drawMode);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderClear(renderer_);
+  SDL_GetTextureBlendMode(c.texture, &mode);
+  SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(c.texture, 255);
+  const SDL_FRect dst{static_cast<float>(e.ox), static_cast<float>(e.oy), c.w, c.h};
+  const SDL_FPoint center{c.cx, c.cy};
+  SDL_RenderCopyExF(renderer_, c.texture, nullptr, &dst, c.angle, &center, static_cast<SDL_RendererFlip>(c.flip));
+  SDL_SetTextureBlendMode(c.texture, mode);
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_SetRenderDrawColor(renderer_, r, g, b, alpha);
+  SDL_SetRenderDrawBlendMode(renderer_, drawMode);
+  SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+  e.lastUsed = Time::frameCount;
+  ++rotationsMade_;
+  rotatedBytes_ += 4ll * e.width * e.height;
+  while (rotatedBytes_ > kRotatedBytes && !rotated_.empty()) {
+    const auto oldest = std::min_element(rotated_.begin(), rotated_.end(), [](const auto& x, const auto& y) {
+      return x.second.lastUsed < y.second.lastUsed;
+    });
+    DropRotated(oldest->first);
+  }
+  return &rotated_.emplace(key, e).first->second;
 }
 
 void UiRenderer::Execute(const std::vector<Command>& commands, const Region* region) {
@@ -235,12 +324,21 @@ void UiRenderer::Execute(const std::vector<Command>& commands, const Region* reg
         clipOn = true;
       }
     }
+    const bool turned = c.angle != 0 || c.flip != SDL_FLIP_NONE;
+    // Made before the clip is set: drawing into its own texture resets the clip.
+    const RotatedEntry* rotated = turned && cacheRotations ? Rotated(c) : nullptr;
+    SDL_Texture* texture = rotated ? rotated->texture : c.texture;
     SDL_RenderSetClipRect(renderer_, clipOn ? &clip : nullptr);
-    SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(c.texture, c.a);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
     const SDL_FRect dst{c.x, c.y, c.w, c.h};
-    if (c.angle == 0 && c.flip == SDL_FLIP_NONE) {
+    if (!turned) {
       SDL_RenderCopyF(renderer_, c.texture, nullptr, &dst);
+    } else if (rotated) {
+      // Where SDL puts a turned picture: from the whole pixel its quad starts in.
+      const SDL_Rect at{static_cast<int>(c.x) - rotated->ox, static_cast<int>(c.y) - rotated->oy, rotated->width,
+                        rotated->height};
+      SDL_RenderCopy(renderer_, texture, nullptr, &at);
     } else {
       const SDL_FPoint center{c.cx, c.cy};
       SDL_RenderCopyExF(renderer_, c.texture, nullptr, &dst, c.angle, &center, static_cast<SDL_RendererFlip>(c.flip));
@@ -312,7 +410,7 @@ bool UiRenderer::Quad(SDL_Texture* texture, const Node& node, Rect rect, Color c
   c.texture = texture;
   c.x = origin.x + left, c.y = origin.y - top, c.w = right - left, c.h = top - bottom;
   c.cx = origin.x - c.x, c.cy = origin.y - c.y;
-  c.angle = -node.WorldRotation();
+  c.angle = std::round(-node.WorldRotation() * kAngleSteps) / kAngleSteps;
   c.flip = flip;
   c.r = Byte(color.r), c.g = Byte(color.g), c.b = Byte(color.b), c.a = Byte(alpha);
   return true;
@@ -328,20 +426,24 @@ bool UiRenderer::SizeChanging(std::uint64_t id, int width, int height) {
   return Time::frameCount - e.changed < kSettleFrames;
 }
 
-void UiRenderer::RecordSprite(const Sprite& s, float alpha, Command& c) {
+void UiRenderer::RecordSprite(const Sprite& s, float alpha, Command& c, std::uint64_t& contents) {
   SDL_Texture* tex = nullptr;
   if (!s.spriteName.empty()) {
     const std::string path = SpriteCache::Resolve(s.atlas, s.spriteName);
     if (path.empty()) return;
     const Vec2 px = PixelSize(s);
     const int w = static_cast<int>(std::ceil(px.x - 0.01f)), h = static_cast<int>(std::ceil(px.y - 0.01f));
-    tex = SpriteCache::Texture(renderer_, path, w, h, SizeChanging(s.id(), w, h));
+    const bool rounded = SizeChanging(s.id(), w, h);
+    tex = SpriteCache::Texture(renderer_, path, w, h, rounded);
     if (!tex) return;
+    AddText(contents, path);
+    contents = (contents ^ static_cast<std::uint64_t>(rounded ? SpriteCache::QuantizedSize(w) : w)) * 1099511628211ull;
+    contents = (contents ^ static_cast<std::uint64_t>(rounded ? SpriteCache::QuantizedSize(h) : h)) * 1099511628211ull;
   }
   Quad(tex, s.node(), s.LocalRect(), s.color, alpha, c);
 }
 
-void UiRenderer::RecordLabel(Label& l, float alpha, Command& c) {
+void UiRenderer::RecordLabel(Label& l, float alpha, Command& c, std::uint64_t& contents) {
   if (l.text.empty()) return;
   const float k = UiCanvas::Scale() * std::fabs(l.node().WorldScale().y);
   const int pixels = std::max(1, static_cast<int>(std::lround(l.fontSize * k)));
@@ -365,6 +467,10 @@ void UiRenderer::RecordLabel(Label& l, float alpha, Command& c) {
     }
   }
   if (!e.texture || k <= 0) return;
+  AddText(contents, e.text);
+  Hash h;
+  h.Add(contents), h.Add(e.pixels), h.Add(e.font), h.Add(e.alignment);
+  contents = h.value();
   // The text's size in the label's own units, shrunk to fit the rectangle when it has one.
   float tw = e.width / k, th = e.height / k;
   const Rect r = l.LocalRect();
@@ -387,6 +493,10 @@ void UiRenderer::RecordTexture(const TextureWidget& t, float alpha, Command& c, 
     tex = SpriteCache::Texture(renderer_, t.imagePath(), static_cast<int>(std::ceil(px.x)),
                                static_cast<int>(std::ceil(px.y)));
     if (!tex) return;
+    AddText(contents, t.imagePath());
+    Hash h;
+    h.Add(contents), h.Add(px);
+    contents = h.value();
   } else if (t.textureWidth() > 0 && t.textureHeight() > 0) {
     TextureEntry& e = textures_[t.id()];
     e.lastUsed = Time::frameCount;

@@ -49,6 +49,7 @@ UiSystem::UiSystem() {
     });
     textureLimitHandle_ = QualitySettings::textureLimitChanged.Subscribe([this](int) {
       SpriteCache::ClearTextures();
+      renderer_->ReleaseUnused(-1);  // turned pictures of the old textures
       redrawRequested_ = true;
     });
     SyncWindowSize();

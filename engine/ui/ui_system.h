@@ -55,6 +55,8 @@ class UiSystem : public EngineSystem {
   bool ReadShownPixels(std::vector<Rgba8>& out, int& width, int& height);
   void ResizeWindow(int width, int height);
 
+  // The widget renderer, or nullptr without a screen.
+  UiRenderer* renderer() { return renderer_.get(); }
   PointerDispatcher& pointer() { return pointer_; }
   // The --script player, or nullptr.
   ScriptPlayer* script() { return script_.get(); }

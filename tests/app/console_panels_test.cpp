@@ -383,11 +383,16 @@ TEST_F(ConsolePanelsTest, DesktopKeysActOnTheDeckTouchedLast) {
 
 // With the console's own artwork and thirty named pad samples, a pad row open on screen; the
 // picture is kept in the build folder for a look.
+void LinkConsoleArtwork(const testing_support::TempArtwork& data) {
+  namespace fs = std::filesystem;
+  fs::create_directory_symlink(fs::path(TWINDECK_SOURCE_DIR) / "resources" / "Sprites",
+                               fs::path(data.path()) / "Sprites");
+}
+
 TEST(ConsolePadsScreenshot, PadPanelOpenOverTheConsole) {
   namespace fs = std::filesystem;
   testing_support::TempArtwork data;
-  fs::create_directory_symlink(fs::path(TWINDECK_SOURCE_DIR) / "resources" / "Sprites",
-                               fs::path(data.path()) / "Sprites");
+  LinkConsoleArtwork(data);
   fs::create_directories(fs::path(data.path()) / "Snd" / "Oneshots");
   const char* names[] = {"Kick", "Snare", "Clap", "Hat", "Rim", "Tom", "Crash", "Stab", "Vox", "Laser"};
   for (int i = 0; i < 30; ++i) {
@@ -419,6 +424,40 @@ TEST(ConsolePadsScreenshot, PadPanelOpenOverTheConsole) {
   world.ReleaseAt(at);
   world.StepSeconds(0.3);
   EXPECT_TRUE(world.ui().SaveScreenshot(std::string(TWINDECK_BINARY_DIR) + "/console_pads_open.png"));
+}
+
+// The record itself stays still while its platter turns; the label and rim markers ride on the
+// platter node and show its angle on screen.
+TEST(ConsolePlatterScreenshot, MarkersShowThePlattersAngle) {
+  testing_support::TempArtwork data;
+  LinkConsoleArtwork(data);
+  engine::SettingsStore::DeleteAll();
+  testing_support::UiWorld world;
+  if (!world.ui().hasScreen()) GTEST_SKIP() << "no offscreen video driver";
+  world.Load(app::BuildConsoleScene, "Console");
+  world.Step(2);
+  struct Case {
+    float degrees;
+    engine::Vec2 direction;  // of the markers from the spindle (UI space, y up)
+  };
+  const Case cases[] = {{0, {0, 1}}, {90, {-1, 0}}, {-135, {0.7071f, -0.7071f}}};
+  for (const char* side : {"Left", "Right"}) {
+    Node& disk = Get(std::string(side) + "Disk");
+    const engine::Vec2 centre = disk.WorldPosition();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(side) + " at " + std::to_string(c.degrees));
+      disk.localRotation = c.degrees;
+      world.Step(2);
+      // Rim marker at 154 design pixels, label marker at 47.5; the same radii a quarter turn on.
+      const engine::Vec2 across{-c.direction.y, c.direction.x};
+      for (float radius : {154.4f, 47.5f}) {
+        const engine::Rgba8 on = world.PixelAt(centre + c.direction * radius);
+        const engine::Rgba8 off = world.PixelAt(centre + across * radius);
+        EXPECT_GT(on.r + on.g + on.b, 450) << "marker at radius " << radius;
+        EXPECT_LT(off.r + off.g + off.b, 300) << "no marker a quarter turn on, radius " << radius;
+      }
+    }
+  }
 }
 
 }  // namespace

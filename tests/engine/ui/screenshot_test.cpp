@@ -233,4 +233,42 @@ TEST_F(ScreenshotTest, PartialRedrawsEqualAFullDraw) {
   expectShownEqualsFull("a shorter text");
 }
 
+// The software renderer's turned pictures are made once per angle and then drawn unturned: the
+// pixels equal drawing each picture turned, and a picture held at its angle is not turned again.
+TEST_F(ScreenshotTest, KeptTurnedPicturesDrawTheSamePixelsAsTurningEachTime) {
+  BuildScene();
+  engine::UiRenderer* renderer = world->ui().renderer();
+  ASSERT_NE(renderer, nullptr);
+  if (!renderer->cacheRotations) GTEST_SKIP() << "not the software renderer";
+  world->Step(40);
+  Node::Find("Red")->localRotation = 33.3f;
+  Node::Find("Green")->localRotation = -101;
+  Node::Find("Green")->localPosition.x += 0.6f;  // off the pixel grid
+  Node::Find("Wave")->localScale = {-1, 1};      // flipped only
+  Node::Find("Title")->localRotation = 12;
+  world->Step();
+  auto capture = [&](bool kept) {
+    renderer->cacheRotations = kept;
+    std::vector<engine::Rgba8> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(world->ui().CapturePixels(pixels, w, h));
+    return pixels;
+  };
+  const long before = renderer->rotationsMade();
+  const auto kept = capture(true);
+  EXPECT_EQ(renderer->rotationsMade(), before) << "made while the frame was drawn, not again";
+  const auto direct = capture(false);
+  ASSERT_EQ(kept.size(), direct.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    differing += kept[i].r != direct[i].r || kept[i].g != direct[i].g || kept[i].b != direct[i].b;
+  EXPECT_EQ(differing, 0u);
+  EXPECT_TRUE(ColorAt(*world, {640 - 350, 560}, {255, 0, 0, 255})) << "the turned red square is drawn";
+
+  renderer->cacheRotations = true;
+  Node::Find("Red")->localRotation = 40;
+  world->Step();
+  EXPECT_EQ(renderer->rotationsMade(), before + 1) << "only the picture whose angle changed";
+}
+
 }  // namespace
