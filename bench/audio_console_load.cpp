@@ -116,7 +116,8 @@ void BM_ConsoleLoad(benchmark::State& state) {
   state.counters["realtime_x"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);  // audio seconds per second
 }
-BENCHMARK(BM_ConsoleLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The median of five rounds stands for the figure, so one disturbed round neither passes nor fails it.
+BENCHMARK(BM_ConsoleLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
 
 // Arg 0: the mix as it is (within full scale: the limiter only looks); arg 1: the mix at twice
 // its level (every block limited).

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,11 @@ class BenchGoals : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
       std::string name = r.run_name.function_name;
       if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
-      rows_[name] = r;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (median || (r.run_type == Run::RT_Iteration && !medians_.count(name))) rows_[name] = r;
+      if (median) medians_.insert(name);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -46,11 +48,11 @@ class BenchGoals : public benchmark::ConsoleReporter {
   // Per iteration, in seconds; NaN when the row did not run or failed.
   double RealSeconds(const std::string& row) const {
     const Run* r = Find(row);
-    return r ? r->real_accumulated_time / double(r->iterations) : NAN;
+    return r ? r->GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r->time_unit) : NAN;
   }
   double CpuSeconds(const std::string& row) const {
     const Run* r = Find(row);
-    return r ? r->cpu_accumulated_time / double(r->iterations) : NAN;
+    return r ? r->GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r->time_unit) : NAN;
   }
   double Counter(const std::string& row, const std::string& counter) const {
     const Run* r = Find(row);
@@ -91,5 +93,6 @@ class BenchGoals : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, Run> rows_;
+  std::set<std::string> medians_;
   std::vector<std::string> missed_;
 };

@@ -28,6 +28,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/ui_root.h"
 #include "engine/ui/ui_system.h"
 #include "media/folder_listing.h"
 #include "media/ui_open_file_dialog_classic.h"
@@ -62,11 +63,15 @@ class BrowserHost {
     options.fixedFrameSeconds = 1.0 / 60.0;
     engine_ = std::make_unique<engine::Engine>(options);
     if (withUi) engine_->AddSystem(std::make_unique<engine::UiSystem>());
-    engine::SceneManager::SetBuildList({{"Boot", [] {}}, {"Console", [this] {
-                                                            root_ = &engine::Node::Create("UI Root");
-                                                            root_->AddComponent<shell::BackButton>();
-                                                          }}});
-    engine::SceneManager::LoadScene(1);
+    // The console's scene sits where the back-button stack starts (its menu scene).
+    std::vector<engine::SceneManager::Entry> scenes(shell::BackButton::menuScene + 1, {"Empty", [] {}});
+    scenes.back() = {"Console", [this] {
+                       root_ = &engine::Node::Create("UI Root");
+                       root_->AddComponent<engine::UiRoot>();
+                       root_->AddComponent<shell::BackButton>();
+                     }};
+    engine::SceneManager::SetBuildList(scenes);
+    engine::SceneManager::LoadScene(shell::BackButton::menuScene);
     engine::SceneManager::ApplyPendingLoad();
     engine::Node& popup = engine::Node::Instantiate(app::FileBrowserTemplate(), root_);
     dialog_ = popup.GetComponent<media::UIOpenFileDialogClassic>();
@@ -199,7 +204,8 @@ double LongestOpeningFrameMs(BrowserHost& host, const std::string& small, const 
     longest = std::max(longest, Ms(t));
     if (!host.dialog().isListing()) ++after;
   }
-  if (host.dialog().currentFolder() != big || host.dialog().entries().size() < 100000) std::printf("opening: the listing did not arrive\n");
+  if (host.dialog().currentFolder() != big || host.dialog().entries().size() < 100000)
+    std::printf("opening: the listing did not arrive\n");
   host.dialog().listOnWorker = false;
   return longest;
 }

@@ -92,7 +92,9 @@ void FileBrowser::BindRowsInView() {
   if (!bindStale_ && first == boundFirst_) return;
   bindStale_ = false;
   boundFirst_ = first;
-  for (std::size_t row = 0; row < rows_.size(); ++row) BindRow(row, first + row);
+  // Entry i always takes row i % rows: a row keeps its entry, and so its text's texture, for as
+  // long as the entry stays in sight, and a scroll by one row rebinds one row.
+  for (std::size_t index = first; index < first + rows_.size(); ++index) BindRow(index % rows_.size(), index);
 }
 
 void FileBrowser::BindRow(std::size_t row, std::size_t index) {

@@ -7,6 +7,7 @@
 #include "console/file_dialog.h"
 #include "engine/core/component.h"
 #include "engine/core/time.h"
+#include "engine/ui/anchor.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/drag_scroll_view.h"
@@ -51,8 +52,9 @@ constexpr float kRowGap = 4;
 constexpr float kMinHandleLength = 56;  // the scroll bar's handle, however long the list
 
 constexpr Color kBackdrop{0, 0, 0, 0.62f};
-constexpr Color kWindow{0.09f, 0.10f, 0.13f, 0.98f};
-constexpr Color kRow{1, 1, 1, 0.06f};
+constexpr Color kClear{0, 0, 0, 0};
+constexpr Color kRowIdle{1, 1, 1, 0};  // an idle row is not drawn: only its separator line
+constexpr Color kRowLine{1, 1, 1, 0.10f};
 constexpr Color kRowPressed{0, 0.8f, 1, 0.30f};
 constexpr Color kTextBright{0.90f, 0.93f, 0.96f, 1};
 constexpr Color kTextDim{0.58f, 0.63f, 0.70f, 1};
@@ -98,9 +100,10 @@ engine::Label& Localized(Node& parent, std::string name, const Tr& text, Vec2 po
 }
 
 // One entry: a row that is a button, with the label as child 0 and the icon as child 1 (the folder
-// icon unless the listing names another) and the row's background as child 2; dragging it scrolls
-// the list. The row's own widget is an undrawn frame, so an entry keeps its size when the browser
-// hides its parts.
+// icon unless the listing names another), the row's background as child 2 (shown while pressed)
+// and a separator line under it as child 3; dragging it scrolls the list. The row's own widget is
+// an undrawn frame, so an entry keeps its size when the browser hides its parts. A scrolling list
+// redraws its whole area every frame, so an idle row draws only its text, its icon and a line.
 engine::NodeTemplate EntryTemplate() {
   return {"BrowserEntry", [](Node& entry) {
             auto& frame = entry.AddComponent<engine::Widget>();
@@ -114,10 +117,13 @@ engine::NodeTemplate EntryTemplate() {
             icon.localPosition = {-kListWidth / 2 + 36, 0};
             Rectangle(icon, {44, 44}, Color::White(), kDepthEntry, "icon-folder");
             Node& background = Node::Create("Background", &entry);
-            button.target = &Rectangle(background, {kListWidth, kRowHeight - kRowGap}, kRow, kDepthWindow);
-            button.normalColor = kRow;
+            button.target = &Rectangle(background, {kListWidth, kRowHeight - kRowGap}, kRowIdle, kDepthWindow);
+            button.normalColor = kRowIdle;
             button.pressedColor = kRowPressed;
             button.duration = 0.08f;
+            Node& line = Node::Create("Line", &entry);
+            line.localPosition = {0, -kRowHeight / 2};
+            Rectangle(line, {kListWidth, 1}, kRowLine, kDepthWindow);
           }};
 }
 
@@ -136,20 +142,40 @@ Dialog& BuildBrowser(Node& root) {
   open.method = engine::Tweener::Method::EaseOut;
   root.localScale = open.from;
 
-  // 0: the backdrop, stretched over the screen by the browser.
+  // 0: the backdrop, stretched over the screen by the browser: the hit area that closes it. Its
+  // shade is drawn around the window (below), not under it, so that a redrawn list does not blend
+  // a screen-sized layer it cannot be seen through.
   Node& backdrop = Node::Create("Backdrop", &root);
-  auto& shade = backdrop.AddComponent<engine::TextureWidget>();
-  shade.color = kBackdrop;
-  shade.depth = kDepthBackdrop;
+  auto& hitArea = backdrop.AddComponent<engine::TextureWidget>();
+  hitArea.color = kClear;
+  hitArea.depth = kDepthBackdrop;
   auto& backdropButton = backdrop.AddComponent<engine::Button>();
-  backdropButton.normalColor = kBackdrop;
-  backdropButton.pressedColor = kBackdrop;
+  backdropButton.normalColor = kClear;
+  backdropButton.pressedColor = kClear;
 
   // 1: the window, as tall as the screen allows; it takes the presses that miss its controls so
   // that they do not reach the backdrop.
   Node& window = Node::Create("Window", &root);
-  Rectangle(window, {kWindowWidth, windowHeight}, kWindow, kDepthWindow);
+  // Opaque artwork rather than a tinted plain quad: drawn at its own pixel size it is a straight
+  // copy under a scrolling list, where a tinted quad is blended pixel by pixel.
+  Rectangle(window, {kWindowWidth, windowHeight}, Color::White(), kDepthWindow, "BrowserWindow");
   window.AddComponent<engine::BoxCollider>();
+  // The backdrop's shade in four pieces around the window, each held to the screen's and the
+  // window's edges, so that none reaches beyond the screen (a quad that does costs the software
+  // renderer a scratch surface of its whole size).
+  const auto edge = [](Node* target, float relative) { return engine::AnchorEdge{true, target, relative, 0}; };
+  struct Piece {
+    engine::AnchorEdge left, right, bottom, top;
+  };
+  for (const Piece& p : {Piece{edge(nullptr, 0), edge(nullptr, 1), edge(&window, 1), edge(nullptr, 1)},
+                         Piece{edge(nullptr, 0), edge(nullptr, 1), edge(nullptr, 0), edge(&window, 0)},
+                         Piece{edge(nullptr, 0), edge(&window, 0), edge(&window, 0), edge(&window, 1)},
+                         Piece{edge(&window, 1), edge(nullptr, 1), edge(&window, 0), edge(&window, 1)}}) {
+    Node& piece = Node::Create("Shade", &backdrop);
+    Rectangle(piece, {0, 0}, kBackdrop, kDepthBackdrop);
+    auto& anchor = piece.AddComponent<engine::Anchor>();
+    anchor.left = p.left, anchor.right = p.right, anchor.bottom = p.bottom, anchor.top = p.top;
+  }
   Localized(window, "Title", {"browser.title", "Add a track"}, {0, top - 36}, {kWindowWidth - 48, 40}, 26, kTextBright,
             engine::TextAlignment::Left, kDepthWindow);
   engine::Label& folder = Text(window, "Folder", "", {0, top - 76}, {kWindowWidth - 48, 28}, 17, kTextDim,

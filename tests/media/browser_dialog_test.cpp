@@ -191,6 +191,36 @@ TEST_F(BrowserDialogTest, AHugeFolderHasOnlyAViewOfRowsAndScrollsToTheRightNames
   EXPECT_EQ(RowsInView(dialog), top) << "back at the top";
 }
 
+// A row that stays in sight keeps its entry (and so its text, which is costly to draw again):
+// a scroll by one row rebinds only the row that went out of sight.
+TEST_F(BrowserDialogTest, AScrollByOneRowRebindsOnlyTheRowThatLeft) {
+  for (int i = 0; i < 200; ++i) b.File("t" + std::to_string(1000 + i) + ".mp3");
+  auto& dialog = b.Open<UIOpenFileDialogClassic>();
+  b.world.StepSeconds(0.2);
+  dialog.DirLoad(b.dir.path());
+  b.world.Step(2);
+  dialog.ShowEntry(100);
+  b.world.Step();
+  std::map<std::size_t, engine::Node*> before;
+  for (std::size_t i = 0; i < dialog.entries().size(); ++i)
+    if (engine::Node* row = dialog.RowFor(i)) before[i] = row;
+  ASSERT_GE(before.size(), 6u);
+
+  dialog.scrollView->MoveContent({0, 64});  // one row further down
+  b.world.Step();
+  std::size_t kept = 0;
+  for (const auto& [index, row] : before) {
+    if (index == before.begin()->first) continue;  // the row that went out at the top
+    EXPECT_EQ(dialog.RowFor(index), row) << "entry " << index;
+    kept += dialog.RowFor(index) == row;
+  }
+  EXPECT_EQ(kept, before.size() - 1);
+  const std::size_t next = before.rbegin()->first + 1;
+  ASSERT_NE(dialog.RowFor(next), nullptr) << "the entry that came into sight has a row";
+  EXPECT_EQ(dialog.RowFor(next), before.begin()->second) << "the row that left took it";
+  EXPECT_EQ(dialog.RowFor(next)->Child(0)->GetComponent<engine::Label>()->text, dialog.entries()[next].label);
+}
+
 TEST_F(BrowserDialogTest, TappingARowFarDownPicksThatFile) {
   for (int i = 0; i < 2000; ++i) b.File("t" + std::to_string(100000 + i) + ".wav");
   auto& dialog = b.Open<UIOpenFileDialogClassic>();
