@@ -2,7 +2,6 @@
 // and without the analytics plugin's test generator sending ten events a second through the
 // Linux bridge into the store (consent given). Rounds alternate so drift hits both alike.
 // Goal: the generator's median frame within 10 % of the plain one. Exits 1 when missed.
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "analytics/event_manager.h"
 #include "app/app_runner.h"
 #include "app/scenes/scene_table.h"
+#include "bench/pin_to_one_core.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -37,24 +37,10 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void PinToOneCore() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &allowed)) continue;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    sched_setaffinity(0, sizeof one, &one);
-    return;
-  }
-}
-
 }  // namespace
 
 int main() {
-  PinToOneCore();
+  bench::PinToOneCore();
   engine::Log::SetEchoToStderr(false);
   std::string pattern = (fs::temp_directory_path() / "twindeck-bench-XXXXXX").string();
   const std::string persistent = mkdtemp(pattern.data()) ? pattern : ".";

@@ -4,7 +4,6 @@
 // Measured in CPU time of the frame loop's thread (the mixer runs on its own), pinned to one core
 // (the first this process may run on), the median of several rounds. Goal: at most 3 ms. Exits 1
 // when missed or the decks do not play.
-#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 
 #include "app/app_runner.h"
 #include "app/scenes/scene_table.h"
+#include "bench/pin_to_one_core.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -37,20 +37,6 @@ double ThreadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Pins the calling thread (and the threads it starts) to the first core it may run on.
-void PinToOneCore() {
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &allowed)) continue;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    sched_setaffinity(0, sizeof one, &one);
-    return;
-  }
 }
 
 double Median(std::vector<double> v) {
@@ -76,7 +62,7 @@ double MedianFrameMs(engine::Engine& engine) {
 }  // namespace
 
 int main() {
-  PinToOneCore();
+  bench::PinToOneCore();
   engine::Log::SetEchoToStderr(false);
   std::string pattern = (fs::temp_directory_path() / "twindeck-bench-XXXXXX").string();
   const std::string persistent = mkdtemp(pattern.data()) ? pattern : ".";

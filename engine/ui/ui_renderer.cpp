@@ -489,13 +489,15 @@ void UiRenderer::RecordLabel(Label& l, float alpha, Command& c, std::uint64_t& c
       SDL_FreeSurface(surface);
       if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
       ++labelRenders_;
+      std::uint64_t text = 0;
+      AddText(text, e.text);
+      Hash h;
+      h.Add(text), h.Add(e.pixels), h.Add(e.font), h.Add(e.alignment);
+      e.contents = h.value();
     }
   }
   if (!e.texture || k <= 0) return;
-  AddText(contents, e.text);
-  Hash h;
-  h.Add(contents), h.Add(e.pixels), h.Add(e.font), h.Add(e.alignment);
-  contents = h.value();
+  contents = e.contents;
   // The text's size in the label's own units, shrunk to fit the rectangle when it has one.
   float tw = e.width / k, th = e.height / k;
   const Rect r = l.LocalRect();

@@ -79,6 +79,7 @@ class UiRenderer {
     int font = -1;  // FontCache::generation() when rendered
     TextAlignment alignment = TextAlignment::Center;
     int width = 0, height = 0;
+    std::uint64_t contents = 0;  // a hash of what it was rendered from
     long lastUsed = 0;
   };
   struct TextureEntry {
