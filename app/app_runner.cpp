@@ -44,7 +44,13 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   cli.add_flag("--fullscreen", e.fullscreen, "Start in full screen");
   cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")
       ->check(CLI::Range(32, 8192));
-  cli.add_option("--audio-out", e.audioOutPath, "Also write the master output to this WAV file");
+  std::string audioOutFormat = "int32";
+  cli.add_option("--audio-out", e.audioOutPath,
+                 "Also write the master output to this WAV file (32-bit integer PCM, which every WAV reader takes)");
+  cli.add_option("--audio-out-format", audioOutFormat,
+                 "Samples of --audio-out: int32 (default: 32-bit integer PCM) or float (32-bit floats exactly as "
+                 "rendered, beyond full scale too)")
+      ->check(CLI::IsMember({"int32", "float"}));
   cli.add_option("--script", e.scriptPath, "Play timed input actions from this file");
   cli.add_option("--screenshot", e.screenshotPath, "Save the last frame to this PNG at exit");
   cli.add_option("--scene", options.firstScene, "Start with this scene of the build list");
@@ -54,6 +60,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
     return cli.exit(err);
   }
   if (fixedDt) e.fixedFrameSeconds = 1.0 / 60.0;
+  e.audioOutFloat = audioOutFormat == "float";
   if (frames > 0) e.maxFrames = frames;
   if (seconds > 0) e.maxSeconds = seconds;
   if (!size.empty()) {

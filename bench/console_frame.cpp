@@ -1,7 +1,8 @@
 // The real console's frame, as the app builds it (headless, offscreen software renderer, fixed
 // clock), with both decks playing: every frame drawn, as a window would while the platters spin.
-// Measured in CPU time of the frame loop's thread (the mixer runs on its own), one core, the
-// median of several rounds. Goal: at most 3 ms. Exits 1 when missed or the decks do not play.
+// Measured in CPU time of the frame loop's thread (the mixer runs on its own), pinned to one core
+// (the first this process may run on), the median of several rounds. Goal: at most 3 ms. Exits 1
+// when missed or the decks do not play.
 #include <sched.h>
 #include <time.h>
 
@@ -37,6 +38,20 @@ double ThreadCpuMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// Pins the calling thread (and the threads it starts) to the first core it may run on.
+void PinToOneCore() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    return;
+  }
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -45,6 +60,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main() {
+  PinToOneCore();
   engine::Log::SetEchoToStderr(false);
   std::string pattern = (fs::temp_directory_path() / "twindeck-bench-XXXXXX").string();
   const std::string persistent = mkdtemp(pattern.data()) ? pattern : ".";

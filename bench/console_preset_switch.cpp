@@ -1,5 +1,7 @@
 // The console scene as the app builds it, with the build's sound packs, stepped frame by frame on
-// a fixed clock (headless, pinned to two cores by default, as on the CI machines):
+// the wall clock as a window runs it (headless, pinned to two cores by default, as on the CI
+// machines). A fixed frame clock would make the switch decode within its frame, for repeatable
+// scripted runs, which is not what a user waits through:
 //   - start-up: building the console with preset 1 decoded up to the end of its first frame;
 //   - memory: peak resident size with preset 1 loaded, and the resident size once the switches
 //     have come back to it, against 1.3 x its songs' 16-bit PCM size (frames x channels x 2
@@ -114,7 +116,6 @@ class Bench {
     engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
     engine::EngineOptions options;
     options.headless = true;
-    options.fixedFrameSeconds = 1.0 / 60.0;
     engine_ = std::make_unique<engine::Engine>(options);
     app::InstallSystems(*engine_);
     ui_ = engine_->GetSystem<engine::UiSystem>();
@@ -209,14 +210,14 @@ int main(int argc, char** argv) {
     const auto tapped = Clock::now();
     tapping.push_back(bench.Frame());
     tapping.push_back(bench.Frame());
-    for (int frames = 0;; ++frames) {
+    for (;;) {
       const double ms = bench.Frame();
       if (!pack->isChangingPreset()) {
         swapping.push_back(ms);
         break;
       }
       decoding.push_back(ms);
-      if (frames > 60 * 60) {
+      if (Clock::now() - tapped > std::chrono::seconds(60)) {
         stuck = true;
         break;
       }

@@ -149,8 +149,9 @@ void BM_ConsoleGuiPass30Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsoleGuiPass30Lines)->ArgName("shown")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// Frames until the console scene is the active one, with the bootstrap scene first or without.
-void BM_FramesBeforeConsole(benchmark::State& state) {
+// Frames until the first scene after the bootstrap (the launch screen) is the active one, with
+// the bootstrap scene first or without: what the host itself adds before the app shows.
+void BM_FramesBeforeLaunch(benchmark::State& state) {
   const bool throughHost = state.range(0) != 0;
   engine::Log::SetEchoToStderr(false);
   long frames = 0;
@@ -168,17 +169,17 @@ void BM_FramesBeforeConsole(benchmark::State& state) {
     engine::SceneManager::LoadScene(throughHost ? 0 : 1);
     engine::SceneManager::ApplyPendingLoad();
     frames = 0;
-    while (engine::SceneManager::ActiveSceneName() != "Console" && frames < 100) {
+    while (engine::SceneManager::ActiveSceneName() != "Launch" && frames < 100) {
       eng->Frame();
       ++frames;
     }
     eng.reset();
   }
-  state.counters["frames_before_console"] = static_cast<double>(frames);
-  // Opening the console straight away takes no frame; the host may add at most two.
-  if (frames > 2) Miss(state, "the host adds more than 2 frames before the console");
+  state.counters["frames_before_launch"] = static_cast<double>(frames);
+  // Opening the launch screen straight away takes no frame; the host may add at most two.
+  if (frames > 2) Miss(state, "the host adds more than 2 frames before the launch screen");
 }
-BENCHMARK(BM_FramesBeforeConsole)->ArgName("host")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesBeforeLaunch)->ArgName("host")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -173,10 +173,13 @@ void BM_UiFrameAtTextureLimit1(benchmark::State& state) {
   const double fullBytes = static_cast<double>(engine::SpriteCache::TextureBytes());
   engine::QualitySettings::SetMasterTextureLimit(1);
   f.eng->Frame();
+  // Read after the frame that drew the scene: the frames after it draw nothing (nothing changes),
+  // and textures left undrawn for long enough are released.
+  const double lowBytes = static_cast<double>(engine::SpriteCache::TextureBytes());
   for (auto _ : state) f.eng->Frame();
   state.counters["texture_mib_limit0"] = fullBytes / (1 << 20);
-  state.counters["texture_mib_limit1"] = static_cast<double>(engine::SpriteCache::TextureBytes()) / (1 << 20);
-  state.counters["texture_memory_ratio"] = static_cast<double>(engine::SpriteCache::TextureBytes()) / fullBytes;
+  state.counters["texture_mib_limit1"] = lowBytes / (1 << 20);
+  state.counters["texture_memory_ratio"] = lowBytes / fullBytes;
   engine::QualitySettings::SetMasterTextureLimit(0);
 }
 BENCHMARK(BM_UiFrameAtTextureLimit1)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,9 @@
 #include "engine/audio/audio_file_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstdint>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -20,9 +21,15 @@ void Put32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
+int32_t AudioFileWriter::ToInt32(float sample) {
+  if (!(sample == sample)) return 0;
+  const long long v = std::llround(std::clamp(double(sample) * 2147483648.0, -2147483648.0, 2147483647.0));
+  return int32_t(v);
+}
+
 AudioFileWriter::~AudioFileWriter() { Close(); }
 
-bool AudioFileWriter::Open(const std::string& path, int sampleRate, int channels) {
+bool AudioFileWriter::Open(const std::string& path, int sampleRate, int channels, AudioFileFormat format) {
   Close();
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
@@ -32,9 +39,11 @@ bool AudioFileWriter::Open(const std::string& path, int sampleRate, int channels
   path_ = path;
   sampleRate_ = sampleRate;
   channels_ = channels;
+  format_ = format;
   framesWritten_ = 0;
   failed_ = false;
   buffer_.resize(size_t(8192) * size_t(channels));
+  words_.resize(buffer_.size());
   if (!WriteHeader()) {
     Log::Error("Cannot write the audio output to " + path + ": " + std::strerror(errno));
     std::fclose(file_);
@@ -45,26 +54,32 @@ bool AudioFileWriter::Open(const std::string& path, int sampleRate, int channels
 }
 
 bool AudioFileWriter::WriteHeader() {
+  const bool isFloat = format_ == AudioFileFormat::Float32;
+  const size_t headerBytes = HeaderBytes(format_);
   const uint64_t dataBytes = uint64_t(framesWritten_) * uint64_t(channels_) * 4;
-  uint8_t h[kHeaderBytes] = {};
+  uint8_t h[58] = {};
   std::memcpy(h, "RIFF", 4);
-  Put32(h + 4, uint32_t(kHeaderBytes - 8 + dataBytes));
+  Put32(h + 4, uint32_t(headerBytes - 8 + dataBytes));
   std::memcpy(h + 8, "WAVEfmt ", 8);
-  Put32(h + 16, 18);
-  Put16(h + 20, 3);  // IEEE float
+  Put32(h + 16, isFloat ? 18 : 16);
+  Put16(h + 20, isFloat ? 3 : 1);  // IEEE float or integer PCM
   Put16(h + 22, uint32_t(channels_));
   Put32(h + 24, uint32_t(sampleRate_));
   Put32(h + 28, uint32_t(sampleRate_) * uint32_t(channels_) * 4);
   Put16(h + 32, uint32_t(channels_) * 4);
   Put16(h + 34, 32);
-  Put16(h + 36, 0);  // no extra format bytes
-  std::memcpy(h + 38, "fact", 4);
-  Put32(h + 42, 4);
-  Put32(h + 46, uint32_t(framesWritten_));
-  std::memcpy(h + 50, "data", 4);
-  Put32(h + 54, uint32_t(dataBytes));
+  uint8_t* data = h + 36;
+  if (isFloat) {
+    Put16(h + 36, 0);  // no extra format bytes
+    std::memcpy(h + 38, "fact", 4);
+    Put32(h + 42, 4);
+    Put32(h + 46, uint32_t(framesWritten_));
+    data = h + 50;
+  }
+  std::memcpy(data, "data", 4);
+  Put32(data + 4, uint32_t(dataBytes));
   const long end = std::ftell(file_);
-  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h) return false;
+  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, headerBytes, file_) != headerBytes) return false;
   return end <= 0 || std::fseek(file_, end, SEEK_SET) == 0;
 }
 
@@ -75,11 +90,13 @@ void AudioFileWriter::Drain(SampleFifo& fifo) {
     const size_t whole = fifo.Available() / size_t(channels_) * size_t(channels_);
     if (whole == 0) break;
     const size_t n = fifo.Read(buffer_.data(), std::min(whole, buffer_.size()));
+    for (size_t i = 0; i < n; ++i)
+      words_[i] =
+          format_ == AudioFileFormat::Float32 ? std::bit_cast<uint32_t>(buffer_[i]) : uint32_t(ToInt32(buffer_[i]));
     if constexpr (std::endian::native == std::endian::big) {
-      for (size_t i = 0; i < n; ++i)
-        buffer_[i] = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<uint32_t>(buffer_[i])));
+      for (size_t i = 0; i < n; ++i) words_[i] = __builtin_bswap32(words_[i]);
     }
-    if (std::fwrite(buffer_.data(), sizeof(float), n, file_) != n && !failed_) {
+    if (std::fwrite(words_.data(), sizeof(uint32_t), n, file_) != n && !failed_) {
       failed_ = true;
       Log::Error("Writing the audio output to " + path_ + " failed: " + std::strerror(errno));
     }

@@ -27,6 +27,7 @@ AudioSystemOptions AudioSystemOptions::FromEngine(const EngineOptions& options) 
   AudioSystemOptions o;
   o.bufferFrames = options.audioBufferFrames;
   o.outPath = options.audioOutPath;
+  o.outFormat = options.audioOutFloat ? AudioFileFormat::Float32 : AudioFileFormat::Int32;
   o.headless = options.headless;
   return o;
 }
@@ -49,7 +50,7 @@ AudioSystem::AudioSystem(AudioSystemOptions options) : options_(std::move(option
   }
 
   if (!options_.outPath.empty()) {
-    if (writer_.Open(options_.outPath, graph_->sampleRate(), AudioGraph::kChannels)) {
+    if (writer_.Open(options_.outPath, graph_->sampleRate(), AudioGraph::kChannels, options_.outFormat)) {
       outFifo_ = std::make_unique<SampleFifo>(size_t(kFifoSeconds * graph_->sampleRate()) * AudioGraph::kChannels);
       graph_->SetOutputFifo(outFifo_.get());
     }

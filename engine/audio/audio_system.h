@@ -34,6 +34,7 @@ struct AudioSystemOptions {
   int sampleRate = 44100;
   int bufferFrames = 256;
   std::string outPath;  // empty: no WAV copy
+  AudioFileFormat outFormat = AudioFileFormat::Int32;
   bool headless = false;
 
   static AudioSystemOptions FromEngine(const EngineOptions& options);

@@ -28,6 +28,7 @@ struct EngineOptions {
   bool fullscreen = false;
   int audioBufferFrames = 256;
   std::string audioOutPath;    // --audio-out: master output also written to this WAV
+  bool audioOutFloat = false;  // --audio-out-format float: 32-bit float samples, else 32-bit integer PCM
   std::string scriptPath;      // --script
   std::string screenshotPath;  // --screenshot at exit
 };

@@ -130,6 +130,11 @@ std::uint64_t GuiBackend::DrawSignature() const {
   return h;
 }
 
+bool GuiBackend::DrawsNothing() const {
+  const ImDrawData* data = haveDrawData_ ? ImGui::GetDrawData() : nullptr;
+  return !data || !data->Valid || data->TotalVtxCount == 0;
+}
+
 void GuiBackend::Render() {
   if (!haveDrawData_) return;
   ImDrawData* data = ImGui::GetDrawData();

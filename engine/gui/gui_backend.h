@@ -32,6 +32,8 @@ class GuiBackend {
   void Render();
   // A hash of the last finished frame's draw lists: equal values draw the same GUI.
   std::uint64_t DrawSignature() const;
+  // The last frame's GUI puts nothing on the screen (no window or overlay open).
+  bool DrawsNothing() const;
 
   bool inFrame() const { return inFrame_; }
   ImFont* font() const { return font_; }

@@ -37,6 +37,7 @@ struct State {
   std::unordered_map<std::string, Entry> textures;  // "path|w|h"
   SDL_Renderer* renderer = nullptr;
   long rasterisations = 0;
+  long generation = 0;
 };
 
 State& S() {
@@ -150,6 +151,7 @@ void DropTextures() {
   for (auto& [key, e] : S().textures)
     if (e.texture) SDL_DestroyTexture(e.texture);
   S().textures.clear();
+  ++S().generation;
 }
 
 void CheckDataPath() {
@@ -158,6 +160,7 @@ void CheckDataPath() {
   if (data == s.dataPath && Resources::RootsGeneration() == s.rootsGeneration) return;
   s.dataPath = data;
   s.rootsGeneration = Resources::RootsGeneration();
+  ++s.generation;
   s.paths.clear();
   s.nativeSizes.clear();
   s.svgText.clear();
@@ -206,6 +209,17 @@ int SpriteCache::QuantizedSize(int pixels) {
 }
 
 SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& path, int w, int h, bool rounded) {
+  long* stamp = nullptr;
+  return Texture(renderer, path, w, h, rounded, stamp);
+}
+
+long SpriteCache::Generation() {
+  CheckDataPath();
+  return S().generation;
+}
+
+SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& path, int w, int h, bool rounded,
+                                  long*& useStamp) {
   State& s = S();
   if (!renderer || path.empty()) return nullptr;
   if (renderer != s.renderer) {
@@ -241,6 +255,7 @@ SDL_Texture* SpriteCache::Texture(SDL_Renderer* renderer, const std::string& pat
     it = s.textures.emplace(std::move(key), e).first;
   }
   it->second.lastUsed = Time::frameCount;
+  useStamp = &it->second.lastUsed;
   return it->second.texture;
 }
 
@@ -260,6 +275,7 @@ void SpriteCache::ReleaseUnused(long idleFrames) {
     if (it->second.lastUsed < Time::frameCount - idleFrames) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = t.erase(it);
+      ++S().generation;
     } else {
       ++it;
     }

@@ -27,6 +27,12 @@ class SpriteCache {
   // it cannot be loaded (logged once).
   static SDL_Texture* Texture(SDL_Renderer* renderer, const std::string& path, int pixelWidth, int pixelHeight,
                               bool rounded = false);
+  // The same, and where the texture's last use is stamped: writing Time::frameCount there marks
+  // it drawn again without a look-up. Both stay valid while Generation() does.
+  static SDL_Texture* Texture(SDL_Renderer* renderer, const std::string& path, int pixelWidth, int pixelHeight,
+                              bool rounded, long*& useStamp);
+  // Changes whenever a texture goes or file look-ups are forgotten (a new data folder).
+  static long Generation();
   static int QuantizedSize(int pixels);
 
   // SVG rasterisations since start-up (benchmarks check that steady frames add none).

@@ -72,6 +72,9 @@ void UiRenderer::ReleaseUnused(long idleFrames) {
   for (auto it = sizes_.begin(); it != sizes_.end();) {
     it = it->second.lastUsed < limit ? sizes_.erase(it) : std::next(it);
   }
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    it = it->second.lastUsed < limit ? sprites_.erase(it) : std::next(it);
+  }
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.lastUsed < limit) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -196,6 +199,7 @@ bool UiRenderer::Settling() const {
 void UiRenderer::Record(const std::vector<UiDrawItem>& items, std::vector<Command>& out) {
   out.clear();
   out.reserve(items.size());
+  spriteGeneration_ = SpriteCache::Generation();
   for (const UiDrawItem& item : items) {
     Widget* w = item.widget;
     Command c;
@@ -429,16 +433,37 @@ bool UiRenderer::SizeChanging(std::uint64_t id, int width, int height) {
 void UiRenderer::RecordSprite(const Sprite& s, float alpha, Command& c, std::uint64_t& contents) {
   SDL_Texture* tex = nullptr;
   if (!s.spriteName.empty()) {
-    const std::string path = SpriteCache::Resolve(s.atlas, s.spriteName);
-    if (path.empty()) return;
     const Vec2 px = PixelSize(s);
     const int w = static_cast<int>(std::ceil(px.x - 0.01f)), h = static_cast<int>(std::ceil(px.y - 0.01f));
-    const bool rounded = SizeChanging(s.id(), w, h);
-    tex = SpriteCache::Texture(renderer_, path, w, h, rounded);
-    if (!tex) return;
-    AddText(contents, path);
-    contents = (contents ^ static_cast<std::uint64_t>(rounded ? SpriteCache::QuantizedSize(w) : w)) * 1099511628211ull;
-    contents = (contents ^ static_cast<std::uint64_t>(rounded ? SpriteCache::QuantizedSize(h) : h)) * 1099511628211ull;
+    SpriteEntry& e = sprites_[s.id()];
+    e.lastUsed = Time::frameCount;
+    if (e.texture && e.generation == spriteGeneration_ && e.width == w && e.height == h && e.name == s.spriteName &&
+        e.atlas == s.atlas) {
+      *e.useStamp = Time::frameCount;
+      sizes_[s.id()].lastUsed = Time::frameCount;
+    } else {
+      e.texture = nullptr;
+      const std::string path = SpriteCache::Resolve(s.atlas, s.spriteName);
+      if (path.empty()) return;
+      const bool rounded = SizeChanging(s.id(), w, h);
+      long* stamp = nullptr;
+      SDL_Texture* found = SpriteCache::Texture(renderer_, path, w, h, rounded, stamp);
+      if (!found) return;
+      std::uint64_t name = 0;
+      AddText(name, path);
+      Hash source;
+      source.Add(name), source.Add(rounded ? SpriteCache::QuantizedSize(w) : w);
+      source.Add(rounded ? SpriteCache::QuantizedSize(h) : h);
+      e.contents = source.value();
+      // While the size changes every frame looks again, to settle at the exact size.
+      if (!rounded) {
+        e.texture = found, e.useStamp = stamp, e.generation = spriteGeneration_;
+        e.atlas = s.atlas, e.name = s.spriteName, e.width = w, e.height = h;
+      }
+      tex = found;
+    }
+    if (e.texture) tex = e.texture;
+    contents = e.contents;
   }
   Quad(tex, s.node(), s.LocalRect(), s.color, alpha, c);
 }

@@ -88,6 +88,17 @@ class UiRenderer {
     long lastUsed = 0;
   };
 
+  // A sprite's texture as last recorded, reused while its artwork, size and the sprite cache's
+  // generation hold: no file and texture look-ups for the artwork that stays.
+  struct SpriteEntry {
+    SDL_Texture* texture = nullptr;
+    long* useStamp = nullptr;  // the sprite cache's
+    std::string atlas, name;
+    int width = 0, height = 0;
+    long generation = -1;
+    std::uint64_t contents = 0;
+    long lastUsed = 0;
+  };
   struct SizeEntry {
     int width = 0, height = 0;
     long changed = -1000000;
@@ -131,6 +142,8 @@ class UiRenderer {
   std::unordered_map<std::uint64_t, LabelEntry> labels_;
   std::unordered_map<std::uint64_t, TextureEntry> textures_;
   std::unordered_map<std::uint64_t, SizeEntry> sizes_;
+  std::unordered_map<std::uint64_t, SpriteEntry> sprites_;
+  long spriteGeneration_ = 0;
   long labelRenders_ = 0;
 };
 

@@ -38,6 +38,8 @@ UiSystem::UiSystem() {
   const bool vsync = !fixedStep_ && QualitySettings::Current().vsync;
   if (window_->Open(options.windowWidth, options.windowHeight, options.fullscreen, options.headless, vsync)) {
     renderer_ = std::make_unique<UiRenderer>(window_->renderer());
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(window_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     gui_ = std::make_unique<GuiBackend>(window_->renderer());
     releaserId_ = Resources::RegisterReleaser([] { SpriteCache::ReleaseUnused(1); });
     qualityHandle_ = QualitySettings::qualityLevelChanged.Subscribe([this](int level, bool expensive) {
@@ -232,7 +234,15 @@ bool UiSystem::DrawChanges(bool force) {
 
   if (width != canvasWidth_ || height != canvasHeight_) {
     if (canvas_) SDL_DestroyTexture(canvas_);
-    canvas_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    // In the window surface's own format the software renderer copies the canvas to the window
+    // row by row; another format costs a conversion of every pixel every frame.
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (software_)
+      if (SDL_Surface* surface = SDL_GetWindowSurface(SDL_RenderGetWindow(r));
+          surface && surface->format->BitsPerPixel == 32)
+        format = surface->format->format;
+    canvas_ = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!canvas_) canvas_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     canvasWidth_ = width, canvasHeight_ = height;
     if (canvas_) SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
   }
@@ -256,9 +266,26 @@ bool UiSystem::DrawChanges(bool force) {
     }
   }
   SDL_RenderSetClipRect(r, nullptr);
+  // The software renderer's window keeps what it showed: with no GUI over it, now or in the last
+  // frame, only the areas drawn again go to the window and on to the screen.
+  const bool guiShown = gui_ && !gui_->DrawsNothing();
+  partialPresent_ = software_ && toCanvas && !full && !guiShown && !guiShown_;
+  guiShown_ = guiShown;
+  presentRects_.clear();
   if (toCanvas) {
     SDL_SetRenderTarget(r, nullptr);
-    SDL_RenderCopy(r, canvas_, nullptr, nullptr);
+    if (partialPresent_) {
+      const SDL_Rect window{0, 0, width, height};
+      for (const auto& g : regions) {
+        const SDL_Rect area{g.x, g.y, g.w, g.h};
+        SDL_Rect shown;
+        if (!SDL_IntersectRect(&area, &window, &shown)) continue;
+        SDL_RenderCopy(r, canvas_, &shown, &shown);
+        presentRects_.push_back(shown);
+      }
+    } else {
+      SDL_RenderCopy(r, canvas_, nullptr, nullptr);
+    }
   }
   if (gui_) gui_->Render();
   return true;
@@ -280,7 +307,13 @@ void UiSystem::Render() {
       for (const std::string& path : pendingScreenshots_)
         if (window_->SavePng(path)) Log::Info("Screenshot saved to " + path);
       pendingScreenshots_.clear();
-      SDL_RenderPresent(window_->renderer());
+      if (partialPresent_) {
+        SDL_RenderFlush(window_->renderer());
+        if (!presentRects_.empty())
+          SDL_UpdateWindowSurfaceRects(window_->window(), presentRects_.data(), static_cast<int>(presentRects_.size()));
+      } else {
+        SDL_RenderPresent(window_->renderer());
+      }
       ++drawnFrames_;
       drewLastFrame_ = true;
     } else {

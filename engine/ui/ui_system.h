@@ -21,6 +21,7 @@
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_tree.h"
 
+struct SDL_Rect;
 struct SDL_Texture;
 
 namespace engine {
@@ -87,6 +88,11 @@ class UiSystem : public EngineSystem {
   std::uint64_t lastGui_ = 0;
   std::uint64_t lastSignature_ = 0;
   SDL_Texture* canvas_ = nullptr;
+  bool software_ = false;
+  bool guiShown_ = true;
+  // The frame goes to the screen as these areas only (the rest of the window is unchanged).
+  bool partialPresent_ = false;
+  std::vector<SDL_Rect> presentRects_;
   int canvasWidth_ = 0, canvasHeight_ = 0;
   long drawnFrames_ = 0;
   bool drewLastFrame_ = true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -26,16 +28,44 @@ void ForEachRoot(F&& f) {
 
 bool Visible(const Node& n) { return n.activeSelf() && !n.isDestroyed(); }
 
+// What a component is to the UI passes. Every component of every node is looked at several
+// times a frame, so the answer is worked out once per type: a failed dynamic_cast walks the
+// type's bases comparing type names.
+struct Roles {
+  bool root, widget, label, anchor, panel, scroll, collider;
+};
+
+const Roles& RolesOf(const Component& c) {
+  static std::unordered_map<const std::type_info*, Roles> known;
+  const std::type_info* type = &typeid(c);
+  auto it = known.find(type);
+  if (it == known.end()) {
+    const Roles r{dynamic_cast<const UiRoot*>(&c) != nullptr,  dynamic_cast<const Widget*>(&c) != nullptr,
+                  dynamic_cast<const Label*>(&c) != nullptr,   dynamic_cast<const Anchor*>(&c) != nullptr,
+                  dynamic_cast<const Panel*>(&c) != nullptr,   dynamic_cast<const ScrollView*>(&c) != nullptr,
+                  dynamic_cast<const Collider*>(&c) != nullptr};
+    it = known.emplace(type, r).first;
+  }
+  return it->second;
+}
+
 void LayoutNode(Node& n) {
   if (!Visible(n)) return;
   for (const auto& c : n.components()) {
     if (!c->enabled() || c->isDestroyed()) continue;
-    if (auto* root = dynamic_cast<UiRoot*>(c.get())) root->LayoutPass();
-    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->aspectMode != AspectMode::Free) w->ApplyAspect();
-    if (auto* anchor = dynamic_cast<Anchor*>(c.get())) anchor->LayoutPass();
-    if (auto* label = dynamic_cast<Label*>(c.get()); label && label->autoSize) {
-      const Vec2 size = label->PrintedSize();
-      label->SetSize(size.x, size.y);
+    const Roles& is = RolesOf(*c);
+    if (is.root) static_cast<UiRoot*>(c.get())->LayoutPass();
+    if (is.widget) {
+      auto* w = static_cast<Widget*>(c.get());
+      if (w->aspectMode != AspectMode::Free) w->ApplyAspect();
+    }
+    if (is.anchor) static_cast<Anchor*>(c.get())->LayoutPass();
+    if (is.label) {
+      auto* label = static_cast<Label*>(c.get());
+      if (label->autoSize) {
+        const Vec2 size = label->PrintedSize();
+        label->SetSize(size.x, size.y);
+      }
     }
   }
   for (const auto& child : n.children()) LayoutNode(*child);
@@ -47,7 +77,12 @@ struct ClipState {
 };
 
 ClipState ChildClip(const Node& n, ClipState parent) {
-  const ScrollView* sv = n.GetComponent<ScrollView>();
+  const ScrollView* sv = nullptr;
+  for (const auto& c : n.components())
+    if (!c->isDestroyed() && RolesOf(*c).scroll) {
+      sv = static_cast<const ScrollView*>(c.get());
+      break;
+    }
   if (!sv || !sv->enabled() || !sv->clipContent) return parent;
   const Rect view = sv->WorldViewRect();
   return {true, parent.clipped ? parent.clip.Intersect(view) : view};
@@ -55,11 +90,12 @@ ClipState ChildClip(const Node& n, ClipState parent) {
 
 void DrawNode(Node& n, float alpha, ClipState clip, std::vector<UiDrawItem>& out) {
   if (!Visible(n)) return;
-  for (const Panel* p : n.GetComponents<Panel>())
-    if (p->enabled()) alpha *= p->alpha;
+  for (const auto& c : n.components())
+    if (RolesOf(*c).panel && c->enabled() && !c->isDestroyed()) alpha *= static_cast<const Panel*>(c.get())->alpha;
   for (const auto& c : n.components()) {
-    auto* w = dynamic_cast<Widget*>(c.get());
-    if (!w || !w->enabled() || w->isDestroyed() || w->Kind() == WidgetKind::Frame) continue;
+    if (!RolesOf(*c).widget) continue;
+    auto* w = static_cast<Widget*>(c.get());
+    if (!w->enabled() || w->isDestroyed() || w->Kind() == WidgetKind::Frame) continue;
     const float a = alpha * w->alpha * w->color.a;
     if (a <= 0.001f) continue;
     out.push_back({w, a, clip.clipped, clip.clip});
@@ -73,12 +109,13 @@ int HitNode(Node& n, ClipState clip, long& order, std::vector<UiHitItem>& out) {
   if (!Visible(n)) return INT_MIN;
   const long myOrder = order++;
   int own = INT_MIN;
-  for (const Widget* w : n.GetComponents<Widget>())
-    if (w->enabled()) own = std::max(own, w->depth);
+  for (const auto& c : n.components())
+    if (RolesOf(*c).widget && c->enabled() && !c->isDestroyed())
+      own = std::max(own, static_cast<const Widget*>(c.get())->depth);
   const std::size_t first = out.size();
   for (const auto& c : n.components()) {
-    auto* col = dynamic_cast<Collider*>(c.get());
-    if (col && col->enabled() && !col->isDestroyed()) out.push_back({col, 0, myOrder, clip.clipped, clip.clip});
+    if (!RolesOf(*c).collider || !c->enabled() || c->isDestroyed()) continue;
+    out.push_back({static_cast<Collider*>(c.get()), 0, myOrder, clip.clipped, clip.clip});
   }
   const std::size_t last = out.size();
   const ClipState inner = ChildClip(n, clip);

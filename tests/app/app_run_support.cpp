@@ -36,21 +36,22 @@ std::vector<std::string> TwinDeckCommand(const TwinDeckRun& run) {
   }
   for (const std::string& e : run.env)
     if (e.find('=') != std::string::npos) argv.push_back(e);
-  const std::vector<std::string> app{BuiltProgram("twindeck"),
-                                     "--headless",
-                                     "--fixed-dt",
-                                     "--size",
-                                     "640x360",
-                                     "--seconds",
-                                     std::to_string(run.seconds),
-                                     "--script",
-                                     run.script,
-                                     "--audio-out",
-                                     run.audioOut,
-                                     "--data",
-                                     run.data,
-                                     "--persistent",
-                                     run.persistent};
+  std::vector<std::string> app{BuiltProgram("twindeck"),
+                               "--size",
+                               run.size,
+                               "--seconds",
+                               std::to_string(run.seconds),
+                               "--script",
+                               run.script,
+                               "--audio-out",
+                               run.audioOut,
+                               "--data",
+                               run.data,
+                               "--persistent",
+                               run.persistent};
+  if (!run.realTime) app.insert(app.begin() + 1, {"--headless", "--fixed-dt"});
+  if (!run.audioOutFormat.empty()) app.insert(app.end(), {"--audio-out-format", run.audioOutFormat});
+  app.insert(app.end(), run.args.begin(), run.args.end());
   argv.insert(argv.end(), app.begin(), app.end());
   if (!run.scene.empty()) argv.insert(argv.end(), {"--scene", run.scene});
   if (!run.screenshot.empty()) argv.insert(argv.end(), {"--screenshot", run.screenshot});
@@ -107,6 +108,11 @@ Wav ReadWav(const std::string& path) {
     std::memcpy(wav.pcm16.data(), data, wav.pcm16.size() * 2);  // little-endian hosts only
     wav.samples.reserve(wav.pcm16.size());
     for (int16_t s : wav.pcm16) wav.samples.push_back(float(s) / 32768.0f);
+  } else if (wav.format == 1 && wav.bits == 32) {
+    std::vector<int32_t> words(bytes / 4);
+    std::memcpy(words.data(), data, words.size() * 4);
+    wav.samples.reserve(words.size());
+    for (int32_t s : words) wav.samples.push_back(float(double(s) / 2147483648.0));
   } else if (wav.format == 3 && wav.bits == 32) {
     wav.samples.resize(bytes / 4);
     std::memcpy(wav.samples.data(), data, wav.samples.size() * 4);

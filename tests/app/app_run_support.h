@@ -14,10 +14,15 @@ namespace app_tests {
 // goes to `log` and `err` when given.
 int MakeTinyPacks(const std::string& data, const std::string& log = {}, const std::string& err = {});
 
-// One headless run of twindeck with a fixed frame time, a small window and at most 20 seconds.
+// One run of twindeck with a small window and at most 20 seconds: headless with a fixed frame
+// time, or in real time.
 struct TwinDeckRun {
   std::string script;
-  std::string audioOut;    // the master output as a WAV file
+  std::string audioOut;        // the master output as a WAV file
+  std::string audioOutFormat;  // --audio-out-format; empty: the program's default
+  // In real time as a person runs it: no --headless and no --fixed-dt (the environment then
+  // chooses SDL's video and audio drivers).
+  bool realTime = false;
   std::string data;        // the packs folder
   std::string persistent;  // settings, log
   std::string log, err;    // standard output and error
@@ -27,6 +32,8 @@ struct TwinDeckRun {
   // bootstrap scene as a person's run does.
   std::string scene = "Console";
   std::string screenshot;             // the last frame as PNG, when set
+  std::string size = "640x360";       // --size
+  std::vector<std::string> args;      // more options
   double seconds = 20;                // frame time after which it quits
   std::vector<std::string> launcher;  // runs the program (setpriv …), empty: none
 };
@@ -51,7 +58,7 @@ struct Wav {
   size_t dataOffset = 0;  // where the sample data starts in the file
   size_t fileSize = 0;
   std::vector<int16_t> pcm16;  // 16-bit PCM files only, interleaved
-  std::vector<float> samples;  // interleaved, 16-bit PCM scaled by 1/32768
+  std::vector<float> samples;  // interleaved; integer PCM scaled by 1/32768 (16-bit) or 1/2^31 (32-bit)
 };
 Wav ReadWav(const std::string& path);
 

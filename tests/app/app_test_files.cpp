@@ -13,8 +13,10 @@ extern char** environ;
 
 namespace app_tests {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "twindeck-app-XXXXXX").string();
+TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path().string()) {}
+
+TempFolder::TempFolder(const std::string& parent) {
+  std::string pattern = (std::filesystem::path(parent) / "twindeck-app-XXXXXX").string();
   if (const char* made = mkdtemp(pattern.data())) path_ = made;
 }
 

@@ -10,6 +10,7 @@ namespace app_tests {
 class TempFolder {
  public:
   TempFolder();
+  explicit TempFolder(const std::string& parent);  // in `parent` instead
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -13,16 +13,22 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <optional>
 #include <regex>
+#include <span>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app_run_support.h"
+#include "media/file_browser.h"
+#include "media/folder_listing.h"
+#include "support/audio_signal.h"
 
 namespace {
 
@@ -293,9 +299,13 @@ TEST_F(RecordingEndToEnd, TheMasterLimiterKeepsALoudMixWithinFullScale) {
       "at 5.5 tap SaveBtn\n"
       "at 6.0 quit\n";
   app_tests::WriteFile(folder / "script.txt", script);
-  ASSERT_NO_FATAL_FAILURE(Run("loud", folder / "loud.wav"));
+  // Floats as rendered: an integer file would hide a sample over full scale.
+  app_tests::TwinDeckRun run = Make("loud", folder / "loud.wav");
+  run.audioOutFormat = "float";
+  ASSERT_EQ(app_tests::RunTwinDeck(run), 0) << app_tests::ReadFile(run.err);
   const app_tests::Wav mix = app_tests::ReadWav(folder / "loud.wav");
   ASSERT_EQ(mix.error, "");
+  ASSERT_EQ(mix.format, 3);
   float peak = 0;
   size_t atFullScale = 0;
   for (float v : mix.samples) peak = std::max(peak, std::fabs(v)), atFullScale += std::fabs(v) > 0.999f;
@@ -308,27 +318,200 @@ TEST_F(RecordingEndToEnd, TheMasterLimiterKeepsALoudMixWithinFullScale) {
   EXPECT_TRUE(FindStretch(rec.pcm16, AsPcm16(mix.samples)).has_value()) << "the recording holds the limited mix";
 }
 
-// The master output file: a float header sox reads without a warning; a path that cannot be
-// written stops the program at start with status 2.
+// The master output file: 32-bit integer PCM by default in the classic 44-byte layout, which
+// sox reads without a warning and Python's `wave` module reads at all; the float layout on
+// request, which sox reads without a warning too. A path that cannot be written stops the
+// program at start with status 2.
 TEST_F(RecordingEndToEnd, AudioOutHasAHeaderReadersTakeAndAnUnwritablePathIsRefused) {
   app_tests::WriteFile(folder / "script.txt", "at 0.5 quit\n");
-  ASSERT_NO_FATAL_FAILURE(Run("out", folder / "plain.wav"));
-  const app_tests::Wav out = app_tests::ReadWav(folder / "plain.wav");
-  ASSERT_EQ(out.error, "");
-  EXPECT_EQ(out.format, 3);
-  EXPECT_EQ(out.bits, 32);
-  EXPECT_EQ(out.riffSize, out.fileSize - 8);
-  EXPECT_EQ(out.dataSize, out.fileSize - out.dataOffset);
-  if (::access("/usr/bin/sox", X_OK) == 0) {
-    EXPECT_EQ(app_tests::RunProgram({"/usr/bin/sox", folder / "plain.wav", "-n", "stat"}, folder / "sox.log",
-                                    folder / "sox.err"),
-              0);
-    EXPECT_EQ(app_tests::ReadFile(folder / "sox.err").find("WARN"), std::string::npos)
-        << app_tests::ReadFile(folder / "sox.err");
+  struct Case {
+    std::string format;  // --audio-out-format, empty for the default
+    int code;
+    size_t dataOffset;
+  };
+  for (const Case& c : {Case{"", 1, 44}, Case{"float", 3, 58}}) {
+    SCOPED_TRACE(c.format);
+    const std::string path = folder / ("out" + c.format + ".wav");
+    app_tests::TwinDeckRun run = Make("out" + c.format, path);
+    run.audioOutFormat = c.format;
+    ASSERT_EQ(app_tests::RunTwinDeck(run), 0) << app_tests::ReadFile(run.err);
+    const app_tests::Wav out = app_tests::ReadWav(path);
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(out.format, c.code);
+    EXPECT_EQ(out.bits, 32);
+    EXPECT_EQ(out.channels, 2);
+    EXPECT_EQ(out.dataOffset, c.dataOffset);
+    EXPECT_EQ(out.riffSize, out.fileSize - 8);
+    EXPECT_EQ(out.dataSize, out.fileSize - out.dataOffset);
+    EXPECT_NEAR(double(out.samples.size() / 2), 0.5 * kRate, kFramesPerStep + 1);
+    if (::access("/usr/bin/sox", X_OK) == 0) {
+      EXPECT_EQ(app_tests::RunProgram({"/usr/bin/sox", path, "-n", "stat"}, folder / "sox.log", folder / "sox.err"), 0);
+      EXPECT_EQ(app_tests::ReadFile(folder / "sox.err").find("WARN"), std::string::npos)
+          << app_tests::ReadFile(folder / "sox.err");
+    }
+  }
+  // Python's wave module takes the default file (it reads integer PCM only); 127: no python3.
+  const int python = app_tests::RunProgram(
+      {"/usr/bin/env", "python3", "-c",
+       "import sys, wave\n"
+       "w = wave.open(sys.argv[1])\n"
+       "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), len(w.readframes(1 << 30)))",
+       folder / "out.wav"},
+      folder / "python.log", folder / "python.err");
+  if (python != 127) {
+    EXPECT_EQ(python, 0) << app_tests::ReadFile(folder / "python.err");
+    const app_tests::Wav out = app_tests::ReadWav(folder / "out.wav");
+    const size_t frames = out.samples.size() / 2;
+    EXPECT_EQ(app_tests::ReadFile(folder / "python.log"),
+              "2 4 44100 " + std::to_string(frames) + " " + std::to_string(frames * 8) + "\n");
   }
   app_tests::TwinDeckRun bad = Make("bad", folder / "no/such/folder/out.wav");
   EXPECT_EQ(app_tests::RunTwinDeck(bad), 2);
   EXPECT_NE(app_tests::ReadFile(bad.err).find("--audio-out"), std::string::npos);
+}
+
+// A 16-bit stereo WAV file of `seconds`, a different tone on each channel (kTrackHz on the left).
+constexpr double kTrackHz = 1234;
+void WriteLongTrack(const std::string& path, double seconds) {
+  const uint32_t frames = uint32_t(seconds * kRate);
+  std::vector<int16_t> pcm(size_t(frames) * 2);
+  for (size_t i = 0; i < frames; ++i) {
+    pcm[2 * i] = int16_t(9000 * std::sin(2 * std::numbers::pi * kTrackHz * double(i) / kRate));
+    pcm[2 * i + 1] = int16_t(7000 * std::sin(2 * std::numbers::pi * 1587 * double(i) / kRate) + 300 * int(i % 7));
+  }
+  std::string wav = "RIFF____WAVEfmt ";
+  auto put = [&wav](uint32_t v, int bytes) {
+    for (int b = 0; b < bytes; ++b) wav.push_back(char(v >> (8 * b)));
+  };
+  put(16, 4), put(1, 2), put(2, 2), put(kRate, 4), put(kRate * 4, 4), put(4, 2), put(16, 2);
+  wav += "data";
+  put(frames * 4, 4);
+  wav.append(reinterpret_cast<const char*>(pcm.data()), pcm.size() * 2);
+  const uint32_t riff = uint32_t(wav.size() - 8);
+  for (int b = 0; b < 4; ++b) wav[4 + size_t(b)] = char(riff >> (8 * b));
+  app_tests::WriteFile(path, wav);
+}
+
+// Where `name` stands in the console's browser listing of `folder` (1: the first row after the
+// up entry); 0 when it is not listed.
+size_t BrowserRow(const std::string& folder, const std::string& name) {
+  const auto listing = media::FolderListing::Read(folder, [](const std::string& path, std::uintmax_t size) {
+    const std::string ext = fs::path(path).extension().string();
+    return (ext == ".wav" || ext == ".mp3") && size <= media::FileBrowser::kMaxFileBytes;
+  });
+  size_t row = 1;
+  for (const auto* group : {&listing.folders, &listing.files})
+    for (const media::ListedEntry& e : *group) {
+      if (e.name == name) return row;
+      ++row;
+    }
+  return 0;
+}
+
+// The recorder's 16-bit value of an output sample: x 32767, truncated, within full scale.
+int16_t RecorderPcm16(float x) { return int16_t(std::clamp(x * 32767.0f, -32767.0f, 32767.0f)); }
+
+// The real program in real time (SDL's disk audio driver paces the device thread and writes
+// what the device played; the dummy video driver draws in software, unseen): the right deck
+// plays, a recording starts, and a 3.5-minute WAV picked in the browser is loaded on the left
+// deck (decoded twice and its waveform computed) in the middle of it. The saved recording must
+// be exactly a stretch of what the device played, as long as the recording ran, with nothing
+// lost, and the --audio-out file must hold the same output.
+TEST_F(RecordingEndToEnd, ALongTrackLoadedDuringARecordingLeavesNoGap) {
+  // The track lives under the build folder, whose listings on the way from the root are short
+  // and steady, unlike a shared temporary folder's.
+  const TempFolder tracks(std::string(TWINDECK_BINARY_DIR) + "/tests");
+  ASSERT_FALSE(tracks.path().empty());
+  const std::string trackName = "long track.wav";
+  WriteLongTrack(tracks / trackName, 215);  // just under the browser's 38 MB
+
+  // The browser opens at the root: a window tall enough to show every row on the way.
+  std::vector<std::string> steps;
+  size_t rows = BrowserRow(tracks.path(), trackName);
+  fs::path at = "/";
+  for (const fs::path& part : fs::path(tracks.path()).relative_path()) {
+    rows = std::max(rows, BrowserRow(at.string(), part.string()));
+    steps.push_back(part.string());
+    at /= part;
+  }
+  const int height = std::max(360, int(std::ceil((248 + 64.0 * double(rows + 4)) / 2)));
+  if (height > 4000) GTEST_SKIP() << "a folder on the way lists " << rows << " rows: too many to show";
+
+  std::ostringstream script;
+  double t = 0.5;
+  script << "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n";
+  script << "at " << t << " tap LeftAddTrackBtn\n";
+  for (const std::string& step : steps) script << "at " << (t += 0.2) << " tap \"" << step << "\"\n";
+  script << "at " << (t += 0.2) << " tap \"" << trackName << "\"\n";
+  script << "at " << (t += 0.4) << " tap LeftPlaylistBtn\n";
+  // The entry's tap decodes the track again and puts it on the deck, a third into the recording.
+  const double start = t += 0.5, load = start + 0.7, stop = start + 2.2;
+  script << "at " << start << " tap RecBtn\n";
+  script << "at " << load << " tap \"PlaylistFileEntry(Clone)\"\n";
+  script << "at " << stop << " tap RecBtn\n";
+  script << "at " << stop + 0.2 << " tap SaveBtn\n";
+  script << "at " << stop + 0.4 << " quit\n";
+  app_tests::WriteFile(folder / "script.txt", script.str());
+
+  const std::string device = folder / "device.raw";
+  app_tests::TwinDeckRun run = Make("load", folder / "load.wav");
+  run.realTime = true;
+  run.size = "640x" + std::to_string(height);
+  // 441-frame buffers last exactly the disk driver's 10 ms pause between them.
+  run.args = {"--audio-buffer", "441"};
+  run.env.insert(run.env.end(), {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + device,
+                                 "SDL_DISKAUDIODELAY"});
+  ASSERT_EQ(app_tests::RunTwinDeck(run), 0) << app_tests::ReadFile(run.err);
+  const std::string log = app_tests::ReadFile(run.err);
+  ASSERT_NE(log.find("Audio output: disk driver"), std::string::npos) << log;
+  EXPECT_EQ(log.find("fell behind"), std::string::npos) << log;
+  EXPECT_EQ(log.find("misses"), std::string::npos) << log;
+  const std::vector<std::string> saved = Recordings(music);
+  ASSERT_EQ(saved.size(), 1u) << log;
+  const app_tests::Wav rec = app_tests::ReadWav(music + "/" + saved[0]);
+  ASSERT_EQ(rec.error, "");
+  ASSERT_EQ(rec.channels, 2);
+  EXPECT_EQ(rec.dataSize, rec.fileSize - 44);
+  const size_t frames = rec.pcm16.size() / 2;
+  // As long as it ran (the disk driver's pace strays from the wall clock by a few per cent).
+  EXPECT_NEAR(double(frames) / kRate, stop - start, 0.1 * (stop - start));
+  // The long track came during the recording: its tone is in the last half second, not the first.
+  const std::vector<float> left = testing_support::Channel(rec.samples, 0);
+  ASSERT_GT(left.size(), size_t(kRate));
+  const std::span<const float> first(left.data(), kRate / 2), last(left.data() + left.size() - kRate / 2, kRate / 2);
+  EXPECT_LT(testing_support::ToneAmplitude(first, kTrackHz), 0.01);
+  EXPECT_GT(testing_support::ToneAmplitude(last, kTrackHz), 0.05) << "the long track plays when the recording stops";
+
+  // What the device played, as the recorder quantises it.
+  const std::string raw = app_tests::ReadFile(device);
+  std::vector<float> played(raw.size() / sizeof(float));
+  std::memcpy(played.data(), raw.data(), played.size() * sizeof(float));
+  std::vector<int16_t> playedPcm(played.size());
+  std::transform(played.begin(), played.end(), playedPcm.begin(), RecorderPcm16);
+  const auto audible = std::find_if(rec.pcm16.begin(), rec.pcm16.end(), [](int16_t s) { return s != 0; });
+  ASSERT_NE(audible, rec.pcm16.end()) << "the right deck plays";
+  const size_t lead = size_t(audible - rec.pcm16.begin());
+  std::optional<size_t> from;
+  for (size_t f = 0; !from && 2 * f + rec.pcm16.size() <= playedPcm.size(); ++f)
+    if (playedPcm[2 * f + lead] == rec.pcm16[lead] &&
+        std::equal(rec.pcm16.begin(), rec.pcm16.end(), playedPcm.begin() + long(2 * f)))
+      from = f;
+  ASSERT_TRUE(from.has_value()) << "the recording is one unbroken stretch of what the device played";
+
+  // The --audio-out file holds the device's output from our first buffer on (the device played
+  // silence of its own while it was still paused).
+  const app_tests::Wav out = app_tests::ReadWav(folder / "load.wav");
+  ASSERT_EQ(out.error, "");
+  auto firstSound = [](const std::vector<float>& v) {
+    return size_t(std::find_if(v.begin(), v.end(), [](float x) { return x != 0; }) - v.begin());
+  };
+  ASSERT_LT(firstSound(out.samples), out.samples.size());
+  ASSERT_GE(firstSound(played), firstSound(out.samples));
+  const size_t silence = firstSound(played) - firstSound(out.samples);
+  ASSERT_GE(out.samples.size() + silence, 2 * (*from + frames));
+  ASSERT_LE(out.samples.size() + silence, played.size());
+  for (size_t i = 0; i < out.samples.size(); ++i)
+    ASSERT_NEAR(out.samples[i], played[silence + i], 0x1p-31) << "sample " << i << " of " << out.samples.size();
 }
 
 // The microphone button in the settings panel records two seconds of frame time from SDL's disk

@@ -2,7 +2,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,51 +59,91 @@ TEST(AudioDeviceTest, NullDeviceRendersInStepWithTheFrameClock) {
   EXPECT_EQ(audio.graph().renderedFrames(), 3675u) << "the fractional remainder is carried";
 }
 
+// Both layouts of the --audio-out file: 32-bit integer PCM in the classic 44-byte header (the
+// default, which every reader takes), and the render's floats with format 3, an 18-byte format
+// block and "fact" (the layout sox writes). Each holds exactly what the output tap saw.
 TEST(AudioDeviceTest, AudioOutWritesTheMasterOutputAsItPlays) {
-  const fs::path path = fs::temp_directory_path() / ("twindeck-audio-out-" + std::to_string(::getpid()) + ".wav");
-  std::vector<float> tapped;
-  {
-    EngineOptions options = World::HeadlessOptions();
-    options.audioOutPath = path.string();
-    World world(options);
-    world.engine().AddSystem(std::make_unique<AudioSystem>());
-    world.Load([] {
-      auto& voice = Node::Create("RightDisk").AddComponent<AudioVoice>();
-      voice.SetClip(testing_support::SineClip(440, 1.0));
-      voice.SetOutputGroup("Right");
-      voice.Play();
-    });
-    MixerParams::SetFloat("Right", "Distor", 0.5f);
-    const int tap = AudioListener::SubscribeOutput(
-        [&](std::span<const float> b, int) { tapped.insert(tapped.end(), b.begin(), b.end()); });
-    world.Step(30);
-    AudioListener::UnsubscribeOutput(tap);
-  }
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-  // The float header sox and other readers take without complaint: format 3 in an 18-byte
-  // format block, then "fact" with the frame count.
-  ASSERT_GT(bytes.size(), 58u);
-  auto u32 = [&](size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
+  struct Case {
+    AudioFileFormat format;
+    size_t header, formatBlock;
+    int formatCode;
   };
-  EXPECT_EQ(u32(16), 18u);
-  EXPECT_EQ(bytes[20], 3);
-  EXPECT_EQ(std::string(bytes.begin() + 38, bytes.begin() + 42), "fact");
-  EXPECT_EQ(u32(46), 30u * 735u);
-  EXPECT_EQ(u32(54), bytes.size() - 58);
-  EXPECT_EQ(u32(4), bytes.size() - 8);
-  const DecodedAudio wav = DecodeAudio(bytes, AudioType::Wav, "out");
-  ASSERT_TRUE(wav.clip) << wav.error;
-  EXPECT_EQ(wav.clip->channels(), 2);
-  EXPECT_EQ(wav.clip->frequency(), 44100);
-  ASSERT_EQ(wav.clip->samples(), 30u * 735u);
-  std::vector<float> written(wav.clip->samples() * 2);
-  wav.clip->GetData(written.data(), wav.clip->samples(), 0);
-  EXPECT_EQ(written, tapped);
-  EXPECT_GT(testing_support::PeakAbs(written), 0.2);
-  fs::remove(path);
+  for (const Case c : {Case{AudioFileFormat::Int32, 44, 16, 1}, Case{AudioFileFormat::Float32, 58, 18, 3}}) {
+    SCOPED_TRACE(c.formatCode);
+    const fs::path path = fs::temp_directory_path() / ("twindeck-audio-out-" + std::to_string(::getpid()) + ".wav");
+    std::vector<float> tapped;
+    {
+      EngineOptions options = World::HeadlessOptions();
+      options.audioOutPath = path.string();
+      options.audioOutFloat = c.format == AudioFileFormat::Float32;
+      World world(options);
+      world.engine().AddSystem(std::make_unique<AudioSystem>());
+      world.Load([] {
+        auto& voice = Node::Create("RightDisk").AddComponent<AudioVoice>();
+        voice.SetClip(testing_support::SineClip(440, 1.0));
+        voice.SetOutputGroup("Right");
+        voice.Play();
+      });
+      MixerParams::SetFloat("Right", "Distor", 0.5f);
+      const int tap = AudioListener::SubscribeOutput(
+          [&](std::span<const float> b, int) { tapped.insert(tapped.end(), b.begin(), b.end()); });
+      world.Step(30);
+      AudioListener::UnsubscribeOutput(tap);
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(path);
+    ASSERT_EQ(bytes.size(), c.header + tapped.size() * 4);
+    auto u32 = [&](size_t at) {
+      return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+             uint32_t(bytes[at + 3]) << 24;
+    };
+    auto u16 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8; };
+    EXPECT_EQ(u32(4), bytes.size() - 8);
+    EXPECT_EQ(u32(16), c.formatBlock);
+    EXPECT_EQ(u16(20), uint32_t(c.formatCode));
+    EXPECT_EQ(u16(22), 2u);
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(u32(28), 44100u * 8);
+    EXPECT_EQ(u16(32), 8u);
+    EXPECT_EQ(u16(34), 32u);
+    if (c.format == AudioFileFormat::Float32) {
+      EXPECT_EQ(std::string(bytes.begin() + 38, bytes.begin() + 42), "fact");
+      EXPECT_EQ(u32(46), 30u * 735u);
+    }
+    EXPECT_EQ(std::string(bytes.begin() + long(c.header) - 8, bytes.begin() + long(c.header) - 4), "data");
+    EXPECT_EQ(u32(c.header - 4), bytes.size() - c.header);
+    ASSERT_EQ(tapped.size(), 30u * 735u * 2);
+    EXPECT_GT(testing_support::PeakAbs(tapped), 0.2);
+    for (size_t i = 0; i < tapped.size(); ++i) {
+      const uint32_t word = u32(c.header + 4 * i);
+      if (c.format == AudioFileFormat::Float32)
+        ASSERT_EQ(std::bit_cast<float>(word), tapped[i]) << "sample " << i;
+      else
+        ASSERT_NEAR(double(int32_t(word)), double(tapped[i]) * 2147483648.0, 0.5) << "sample " << i;
+    }
+    // And a WAV reader (libsndfile) takes it as the same signal.
+    const DecodedAudio wav = DecodeAudio(bytes, AudioType::Wav, "out");
+    ASSERT_TRUE(wav.clip) << wav.error;
+    EXPECT_EQ(wav.clip->channels(), 2);
+    ASSERT_EQ(wav.clip->samples(), 30u * 735u);
+    std::vector<float> read(tapped.size());
+    wav.clip->GetData(read.data(), wav.clip->samples(), 0);
+    for (size_t i = 0; i < tapped.size(); ++i) ASSERT_NEAR(read[i], tapped[i], 1e-7) << "sample " << i;
+  }
+}
+
+// Full scale and beyond, in the integer file: 1.0 is the largest value (2^31 does not fit),
+// nothing wraps around, and what is not a number is silence.
+TEST(AudioDeviceTest, AudioOutIntegerSamplesClampAtFullScale) {
+  struct Case {
+    float in;
+    int32_t out;
+  };
+  for (const Case c :
+       {Case{0.5f, 1 << 30}, Case{-0.5f, -(1 << 30)}, Case{1.0f, INT32_MAX}, Case{-1.0f, INT32_MIN},
+        Case{1.7f, INT32_MAX}, Case{-3.0f, INT32_MIN}, Case{0x1p-31f, 1}, Case{0x1p-33f, 0}, Case{std::nanf(""), 0}})
+    EXPECT_EQ(AudioFileWriter::ToInt32(c.in), c.out) << c.in;
 }
 
 TEST(AudioDeviceTest, ADeviceThatDoesNotOpenFallsBackToTheNullDevice) {

@@ -51,8 +51,8 @@ class ScreenshotTest : public ::testing::Test {
   }
 
   // A red square under a green one, a half-transparent panel of blue, a texture, a label, a GUI box.
-  void BuildScene() {
-    world->Load([] {
+  void BuildScene(bool withGui = true) {
+    world->Load([withGui] {
       Node& root = Node::Create("UI Root");
       root.AddComponent<engine::UiRoot>();
       auto sprite = [&](const char* name, const char* art, Vec2 at, Vec2 size, int depth) -> engine::Sprite& {
@@ -87,7 +87,7 @@ class ScreenshotTest : public ::testing::Test {
       l.text = "HHHH";
       l.fontSize = 60;
       l.SetSize(400, 100);
-      root.AddComponent<Menu>();
+      if (withGui) root.AddComponent<Menu>();
     });
     world->Step(2);
   }
@@ -203,9 +203,12 @@ TEST_F(ScreenshotTest, UnchangedFramesAreNotDrawnAgain) {
 }
 
 // Only the areas that changed are drawn again, and the window then holds exactly what drawing
-// everything would: a turning, a moving and a vanishing widget over and under the others.
-TEST_F(ScreenshotTest, PartialRedrawsEqualAFullDraw) {
-  BuildScene();
+// everything would: a turning, a moving and a vanishing widget over and under the others. Without
+// a GUI over the widgets only those areas go to the window as well.
+class PartialRedrawTest : public ScreenshotTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PartialRedrawTest, PartialRedrawsEqualAFullDraw) {
+  BuildScene(GetParam());
   world->Step(40);
   auto expectShownEqualsFull = [&](const char* what) {
     std::vector<engine::Rgba8> shown, full;
@@ -231,6 +234,25 @@ TEST_F(ScreenshotTest, PartialRedrawsEqualAFullDraw) {
   Node::Find("Title")->GetComponent<engine::Label>()->text = "HI";
   world->Step();
   expectShownEqualsFull("a shorter text");
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutGui, PartialRedrawTest, ::testing::Bool());
+
+// A sprite's texture is looked up again when its artwork changes or the cache lets textures go.
+TEST_F(ScreenshotTest, SpritesFollowTheirArtworkAndTheCacheLettingGo) {
+  BuildScene();
+  world->Step(40);
+  const Vec2 redPart{640 - 320, 560};  // the part of Red that Green leaves free
+  ASSERT_TRUE(ColorAt(*world, redPart, {255, 0, 0, 255}));
+  Node::Find("Red")->GetComponent<engine::Sprite>()->spriteName = "Green";
+  world->Step();
+  EXPECT_TRUE(ColorAt(*world, redPart, {0, 255, 0, 255})) << "new artwork";
+  engine::SpriteCache::ClearTextures();
+  world->Step();
+  EXPECT_TRUE(ColorAt(*world, redPart, {0, 255, 0, 255})) << "drawn from a new texture";
+  engine::SpriteCache::ReleaseUnused(-1);
+  world->Step();
+  EXPECT_TRUE(ColorAt(*world, redPart, {0, 255, 0, 255})) << "and again";
 }
 
 // The software renderer's turned pictures are made once per angle and then drawn unturned: the
