@@ -1,5 +1,6 @@
 // The real console's frame, as the app builds it (headless, offscreen software renderer, fixed
 // clock), with both decks playing: every frame drawn, as a window would while the platters spin.
+// The idle frame (nothing playing, so nothing drawn) is reported beside it.
 // Measured in CPU time of the frame loop's thread (the mixer runs on its own), pinned to one core
 // (the first this process may run on), the median of several rounds. Goal: at most 3 ms. Exits 1
 // when missed or the decks do not play.
@@ -57,6 +58,21 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The median over rounds of each round's median frame CPU time.
+double MedianFrameMs(engine::Engine& engine) {
+  std::vector<double> rounds;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<double> frames;
+    for (int i = 0; i < kFramesPerRound; ++i) {
+      const double t0 = ThreadCpuMs();
+      engine.Frame();
+      frames.push_back(ThreadCpuMs() - t0);
+    }
+    rounds.push_back(Median(frames));
+  }
+  return Median(rounds);
+}
+
 }  // namespace
 
 int main() {
@@ -67,7 +83,7 @@ int main() {
   engine::Paths::SetPersistentDataPath(persistent);
   engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
 
-  std::vector<double> rounds;
+  double idle = 0, median = 0;
   bool played = true;
   {
     engine::EngineOptions options;
@@ -81,6 +97,7 @@ int main() {
     engine::SceneManager::LoadScene("Console");
     engine::SceneManager::ApplyPendingLoad();
     for (int i = 0; i < 120; ++i) engine.Frame();  // start-up and the first decoding out of the way
+    idle = MedianFrameMs(engine);
     std::string error;
     for (const char* play :
          {"\"UI Root/RightDeck/RightTransport/PlayBtn\"", "\"UI Root/LeftDeck/LeftTransport/PlayBtn\""})
@@ -98,23 +115,15 @@ int main() {
         played = false;
       }
     }
-    for (int round = 0; round < kRounds; ++round) {
-      std::vector<double> frames;
-      for (int i = 0; i < kFramesPerRound; ++i) {
-        const double t0 = ThreadCpuMs();
-        engine.Frame();
-        frames.push_back(ThreadCpuMs() - t0);
-      }
-      rounds.push_back(Median(frames));
-    }
+    median = MedianFrameMs(engine);
   }
   engine::SettingsStore::Close();
   std::error_code ec;
   fs::remove_all(persistent, ec);
 
-  const double median = Median(rounds);
-  std::printf("console frame, both decks playing, drawn: %.3f ms CPU median of %d rounds (goal <= %.0f ms)\n", median,
-              kRounds, kGoalMs);
+  std::printf(
+      "console frame, both decks playing, drawn: %.3f ms CPU median of %d rounds (goal <= %.0f ms); idle: %.3f ms\n",
+      median, kRounds, kGoalMs, idle);
   if (!played || median > kGoalMs) {
     std::printf("console_frame: goal missed\n");
     return 1;

@@ -40,6 +40,7 @@ struct RuntimeState {
   std::vector<RoutineEntry> routines;
   std::uint64_t nextId = 1;
   std::shared_ptr<const std::vector<Component*>> snapshot;
+  long structureGeneration = 0;
 };
 
 RuntimeState& S() {
@@ -96,7 +97,9 @@ void SweepRoutines() {
   std::erase_if(r, [](const RoutineEntry& e) { return e.stopped; });
 }
 
-void SweepTimers() { std::erase_if(S().timers, [](const Timer& t) { return t.cancelled; }); }
+void SweepTimers() {
+  std::erase_if(S().timers, [](const Timer& t) { return t.cancelled; });
+}
 
 }  // namespace
 
@@ -143,7 +146,12 @@ void SceneRuntime::Deactivate(Node& node) {
   }
 }
 
-void SceneRuntime::MarkStructureChanged() { S().snapshot.reset(); }
+void SceneRuntime::MarkStructureChanged() {
+  S().snapshot.reset();
+  ++S().structureGeneration;
+}
+
+long SceneRuntime::StructureGeneration() { return S().structureGeneration; }
 
 bool SceneRuntime::IsAlive(const Node* node) { return S().liveNodes.contains(node); }
 void SceneRuntime::RegisterNode(Node* node) {

@@ -33,6 +33,8 @@ class SceneRuntime {
   // Any change to which components exist or which nodes are active; the hook passes reuse their
   // list of components until the next change.
   static void MarkStructureChanged();
+  // Changes with every MarkStructureChanged: caches of the tree's shape compare it.
+  static long StructureGeneration();
 
   static bool IsAlive(const Node* node);
   static void RegisterNode(Node* node);

@@ -3,6 +3,7 @@
 #include "engine/core/node.h"
 #include "engine/ui/anchor.h"
 #include "engine/ui/grid.h"
+#include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_root.h"
@@ -155,6 +156,55 @@ TEST(Anchor, OnResizeModeLeavesLaterMovesAloneUntilTheNextResize) {
   engine::UiTree::ApplyLayout();
   EXPECT_EQ(s->WorldRect(), (engine::Rect{0, 0, 1280, 800}));
   engine::UiCanvas::Reset();
+}
+
+// The layout and draw passes keep the tree's shape between frames; every change of shape shows in
+// the very next pass, and values (a panel's alpha) are read afresh each time.
+TEST(UiTree, KeptShapeFollowsEveryChangeOfTheTree) {
+  testing_support::UiWorld world;
+  Node *box = nullptr, *fade = nullptr, *inner = nullptr, *root = nullptr;
+  engine::Panel* panel = nullptr;
+  world.Load([&] {
+    root = &Node::Create("UI Root");
+    root->AddComponent<engine::UiRoot>();
+    box = &Node::Create("Box", root);
+    box->AddComponent<engine::Sprite>().SetSize(10, 10);
+    fade = &Node::Create("Fade", root);
+    panel = &fade->AddComponent<engine::Panel>();
+    inner = &Node::Create("Inner", fade);
+    inner->AddComponent<engine::Sprite>().SetSize(10, 10);
+  });
+  world.Step(2);
+  // The alpha each named node's widget is drawn with; -1 when it is not drawn.
+  auto drawn = [](const char* name) {
+    std::vector<engine::UiDrawItem> items;
+    engine::UiTree::CollectDrawItems(items);
+    for (const auto& item : items)
+      if (item.widget->node().name == name) return item.alpha;
+    return -1.f;
+  };
+  ASSERT_EQ(drawn("Inner"), 1);
+
+  Node& late = Node::Create("Late", root);
+  late.AddComponent<engine::Sprite>();
+  late.AddComponent<engine::Anchor>().Stretch();
+  engine::UiTree::ApplyLayout();
+  EXPECT_EQ(drawn("Late"), 1) << "a new node";
+  EXPECT_EQ(late.GetComponent<engine::Sprite>()->WorldRect(), (engine::Rect{0, 0, 1280, 720})) << "laid out";
+
+  box->AddComponent<engine::Anchor>().SetRelative(nullptr, 0, 0, 0.5f, 0.5f);
+  engine::UiTree::ApplyLayout();
+  EXPECT_EQ(box->GetComponent<engine::Sprite>()->WorldRect(), (engine::Rect{0, 0, 640, 360})) << "a new component";
+
+  fade->SetActive(false);
+  EXPECT_EQ(drawn("Inner"), -1) << "a hidden parent";
+  fade->SetActive(true);
+  panel->alpha = 0.5f;
+  EXPECT_FLOAT_EQ(drawn("Inner"), 0.5f) << "shown again, under the panel's new alpha";
+  inner->SetParent(root);
+  EXPECT_EQ(drawn("Inner"), 1) << "moved out from under the panel";
+  Node::Destroy(box);
+  EXPECT_EQ(drawn("Box"), -1) << "destroyed, before the end of the frame";
 }
 
 }  // namespace
