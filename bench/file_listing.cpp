@@ -6,7 +6,8 @@
 //                                           "seconds=... entries=... first_frame_ms=..."
 //   bench_file_listing --frames DIR         the browser's frame (drawn, while scrolling) with
 //                                           100, 10,000 and 100,000 files made under DIR, and the
-//                                           longest frame while opening the 100,000-file folder;
+//                                           longest frame while opening the 100,000-file folder
+//                                           (and when its first rows and its whole list show);
 //                                           exits 1 when a goal is missed (medians within 1 ms of
 //                                           each other and at most 3 ms; opening at most 50 ms)
 #include <benchmark/benchmark.h>
@@ -190,24 +191,33 @@ double ScrollingFrameMs(BrowserHost& host, const std::string& dir) {
 }
 
 // The frames from a small folder into the big one: the one that starts the listing and those
-// until it shows.
-double LongestOpeningFrameMs(BrowserHost& host, const std::string& small, const std::string& big) {
+// until it is complete; and how long after the tap the first rows and the whole list show.
+struct Opening {
+  double longestFrameMs = 0;
+  double firstRowsMs = 0;
+  double completeMs = 0;
+  bool arrived = false;
+};
+
+Opening OpenBigFolder(BrowserHost& host, const std::string& small, const std::string& big) {
   host.dialog().listOnWorker = true;  // as the console's browser lists
   host.dialog().DirLoad(small);
   while (host.dialog().isListing()) host.engine().Frame();
   for (int f = 0; f < 3; ++f) host.engine().Frame();
-  double longest = 0;
+  Opening out;
+  const auto tap = std::chrono::steady_clock::now();
   host.dialog().DirLoad(big);  // what a tap on the folder's row does
   for (int after = 0; after < 3;) {
     const auto t = std::chrono::steady_clock::now();
     host.engine().Frame();
-    longest = std::max(longest, Ms(t));
-    if (!host.dialog().isListing()) ++after;
+    out.longestFrameMs = std::max(out.longestFrameMs, Ms(t));
+    if (out.firstRowsMs == 0 && host.dialog().currentFolder() == big && host.dialog().entries().size() > 1)
+      out.firstRowsMs = Ms(tap);
+    if (!host.dialog().isListing() && after++ == 0) out.completeMs = Ms(tap);
   }
-  if (host.dialog().currentFolder() != big || host.dialog().entries().size() < 100000)
-    std::printf("opening: the listing did not arrive\n");
+  out.arrived = host.dialog().currentFolder() == big && host.dialog().entries().size() > 100000;
   host.dialog().listOnWorker = false;
-  return longest;
+  return out;
 }
 
 int Frames(const fs::path& dir) {
@@ -223,15 +233,28 @@ int Frames(const fs::path& dir) {
     medians.push_back(Median(runs));
     std::printf("browser frame, %d files (scrolling, drawn): %.3f ms median\n", n, medians.back());
   }
-  std::vector<double> opening;
-  for (int r = 0; r < 3; ++r)
-    opening.push_back(LongestOpeningFrameMs(host, (dir / "100").string(), (dir / "100000").string()));
-  const double open = Median(opening);
-  std::printf("longest frame opening the 100000-file folder: %.1f ms (median of 3)\n", open);
+  std::vector<double> longest, firstRows, complete;
+  bool arrived = true;
+  for (int r = 0; r < 3; ++r) {
+    const Opening o = OpenBigFolder(host, (dir / "100").string(), (dir / "100000").string());
+    longest.push_back(o.longestFrameMs);
+    firstRows.push_back(o.firstRowsMs);
+    complete.push_back(o.completeMs);
+    arrived = arrived && o.arrived;
+  }
+  const double open = Median(longest);
+  std::printf(
+      "longest frame opening the 100000-file folder: %.1f ms (median of 3); first rows after %.1f ms, "
+      "complete after %.1f ms\n",
+      open, Median(firstRows), Median(complete));
   const auto [lo, hi] = std::minmax_element(medians.begin(), medians.end());
   bool met = true;
   if (*hi - *lo > 1 || *hi > 3) {
     std::printf("browser frame: goal missed (within 1 ms of each other and <= 3 ms)\n");
+    met = false;
+  }
+  if (!arrived) {
+    std::printf("opening a 100000-file folder: the listing did not arrive whole\n");
     met = false;
   }
   if (open > 50) {

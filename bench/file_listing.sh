@@ -6,7 +6,9 @@
 # Then the browser's drawn frame while scrolling 100, 10,000 and 100,000 files (goal: within 1 ms
 # of each other and at most 3 ms) and the longest frame while opening the 100,000-file folder
 # (goal: at most 50 ms).
+# Every run is pinned to one core (bench/timing.bash).
 set -euo pipefail
+. "$(dirname "$0")/timing.bash"
 BUILD=${BUILD:-build}
 bench="$BUILD/bench/bench_file_listing"
 [ -x "$bench" ] || { echo "file_listing: $bench is not built"; exit 1; }
@@ -15,18 +17,17 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/twindeck-file-listing-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 FILES=10000 FOLDERS=200 "$bench" --make-folder "$work/big"
 
-now() { date +%s.%N; }
 # Best of five, with the folder's metadata in the cache for both.
-ls -l "$work/big" >/dev/null
+"${pin[@]}" ls -l "$work/big" >/dev/null
 ls_s=1000
 for _ in 1 2 3 4 5; do
   t0=$(now)
-  ls -l "$work/big" >/dev/null
+  "${pin[@]}" ls -l "$work/big" >/dev/null
   t1=$(now)
   ls_s=$(awk -v a="$t0" -v b="$t1" -v best="$ls_s" 'BEGIN { d = b - a; print (d < best ? d : best) }')
 done
 
-ours=$("$bench" --list "$work/big")
+ours=$("${pin[@]}" "$bench" --list "$work/big")
 ours_s=$(echo "$ours" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p')
 field() { echo "$ours" | sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
@@ -40,5 +41,5 @@ awk -v r="$ratio" 'BEGIN { exit !(r <= 2) }' || {
   echo "file_listing: goal missed"
   missed=1
 }
-"$bench" --frames "$work/frames" || missed=1
+"${pin[@]}" "$bench" --frames "$work/frames" || missed=1
 exit $missed

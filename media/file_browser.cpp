@@ -25,6 +25,7 @@ namespace media {
 namespace {
 
 constexpr float kWheelStepPixels = 96;
+constexpr std::size_t kUnbound = static_cast<std::size_t>(-1);  // a row that shows no entry yet
 
 }  // namespace
 
@@ -57,10 +58,9 @@ void FileBrowser::Awake() {
 }
 
 void FileBrowser::Update() {
-  std::erase_if(superseded_, [](const std::future<Listed>& f) {
+  std::erase_if(superseded_, [](const std::future<void>& f) {
     return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   });
-  if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) Show(pending_.get());
   // The mouse wheel scrolls the list while the pointer is over it.
   if (const float steps = engine::Input::ScrollDelta(); steps != 0 && scrollView && !closing_)
     if (scrollView->WorldViewRect().Contains(engine::Input::PointerPosition()))
@@ -71,6 +71,8 @@ void FileBrowser::Update() {
     Relayout();
     doAlpha = 0;
   }
+  // After the countdown, so that a listing begun here is laid out again on the second frame.
+  if (stream_) TakeArrived();
   BindRowsInView();
 }
 
@@ -134,10 +136,12 @@ engine::Node* FileBrowser::RowFor(std::size_t index) const {
 }
 
 void FileBrowser::OnDestroy() {
-  // The workers call into this browser: let them finish before it goes.
+  // The workers call into this browser: stop them and let them finish before it goes.
+  if (stream_) stream_->dropped = true;
   if (pending_.valid()) pending_.wait();
   for (const auto& f : superseded_) f.wait();
   superseded_.clear();
+  stream_.reset();
   alive_.reset();
   // Destroyed without closing (its scene went away): keep the stack balanced all the same.
   if (registered_) shell::BackButton::RemoveLastAction();
@@ -154,6 +158,7 @@ void FileBrowser::Relayout() {
 
 void FileBrowser::ClearScrollView() {
   entries_.clear();
+  folderEnd_ = 0;
   rows_.clear();
   boundTo_.clear();
   extent_ = nullptr;
@@ -162,66 +167,132 @@ void FileBrowser::ClearScrollView() {
 }
 
 void FileBrowser::DirLoad(const std::string& path) {
+  if (stream_) {
+    stream_->dropped = true;
+    if (pending_.valid()) superseded_.push_back(std::move(pending_));
+  }
+  stream_ = std::make_shared<Stream>();
+  shownAttempt_ = -1;
   if (!listOnWorker) {
-    Show(ReadListing(path));
+    ReadListing(path, *stream_);
+    TakeArrived();
+    BindRowsInView();
     return;
   }
-  if (pending_.valid()) superseded_.push_back(std::move(pending_));
-  pending_ = std::async(std::launch::async, [this, path] { return ReadListing(path); });
-  if (folderLabel) folderLabel->text = path + "   (listing...)";
+  // The stream is the worker's own as well: a dropped one outlives the browser's hold on it.
+  pending_ = std::async(std::launch::async, [this, path, stream = stream_] { ReadListing(path, *stream); });
+  ShowFolderLine(path, "listing...");
 }
 
-FileBrowser::Listed FileBrowser::ReadListing(const std::string& path) {
-  Listed out;
+void FileBrowser::ReadListing(const std::string& path, Stream& stream) {
+  Stream::Outcome out;
   out.folder = path;
   const auto accept = [this](const std::string& file, std::uintmax_t size) { return Accepts(file, size); };
+  const auto batch = [&](std::vector<ListedEntry>& folders, std::vector<ListedEntry>& files) {
+    if (stream.dropped) return false;
+    const std::lock_guard lock(stream.mutex);
+    stream.parts.push_back({out.attempt, out.folder, std::move(folders), std::move(files)});
+    return true;
+  };
+  FolderListing listing;
   for (;;) {
-    out.listing = ReadFolder(out.folder, accept);
-    if (out.listing.error != FolderListing::Error::AccessDenied) break;
-    out.warnings.push_back(out.listing.errorText);
+    listing = ReadFolder(out.folder, accept, batch);
+    if (listing.error != FolderListing::Error::AccessDenied) break;
+    out.warnings.push_back(listing.errorText);
     if (out.notice.empty()) out.notice = "cannot open " + out.folder + ": access denied";
     const std::string retry = RetryFolder(out.folder);
-    if (retry == out.folder) {
-      // The folder to fall back on refuses access too: an empty list, not an endless retry.
-      out.listing = {};
-      break;
-    }
+    // What the refused attempt handed over goes; so does all of it when the folder to fall back on
+    // refuses access too (an empty list, not an endless retry).
+    ++out.attempt;
+    if (retry == out.folder) break;
     out.folder = retry;
   }
-  if (out.listing.error == FolderListing::Error::Other) {
-    out.warnings.push_back(out.listing.errorText);
+  if (listing.error == FolderListing::Error::Other) {
+    out.warnings.push_back(listing.errorText);
     if (out.notice.empty()) out.notice = "this folder cannot be listed";
   }
-  return out;
+  const std::lock_guard lock(stream.mutex);
+  stream.outcome = std::move(out);
 }
 
-void FileBrowser::Show(Listed listed) {
-  for (const std::string& warning : listed.warnings) engine::Log::Warning("File browser: " + warning);
+void FileBrowser::TakeArrived() {
+  std::vector<Stream::Part> parts;
+  std::optional<Stream::Outcome> outcome;
+  {
+    const std::lock_guard lock(stream_->mutex);
+    parts.swap(stream_->parts);
+    outcome.swap(stream_->outcome);
+  }
+  for (Stream::Part& part : parts) {
+    if (part.attempt != shownAttempt_) {
+      shownAttempt_ = part.attempt;
+      BeginListing(part.folder);
+    }
+    Append(part);
+  }
+  if (!outcome) {
+    if (!parts.empty()) ShowFolderLine(currentFolder_, "listing... " + std::to_string(listed_) + " so far");
+    return;
+  }
+  stream_.reset();
+  for (const std::string& warning : outcome->warnings) engine::Log::Warning("File browser: " + warning);
+  if (outcome->attempt != shownAttempt_) BeginListing(outcome->folder);  // nothing of it was handed over
+  notice_ = std::move(outcome->notice);
+  ShowFolderLine(currentFolder_, notice_);
+}
+
+void FileBrowser::BeginListing(const std::string& folder) {
   ClearScrollView();
-  const std::string& folder = listed.folder;
   currentFolder_ = folder;
-  notice_ = std::move(listed.notice);
-  // A deep path keeps the label's size and its end (the folder listed, the notice): its start goes.
-  if (folderLabel)
-    folderLabel->text = engine::ElideStart(notice_.empty() ? folder : folder + "   (" + notice_ + ")",
-                                           folderLabel->width, static_cast<float>(folderLabel->fontSize));
-
-  const FolderListing& listing = listed.listing;
+  notice_.clear();
   const UpEntry up = UpEntryFor(folder);
-  entries_.reserve(listing.folders.size() + listing.files.size() + 1);
   if (!up.target.empty()) entries_.push_back({up.target, "...", up.icon, false});
-  for (const ListedEntry& entry : listing.folders) entries_.push_back({entry.path, entry.name, std::string(), false});
-  const std::string fileIcon = FileIcon();
-  for (const ListedEntry& entry : listing.files) entries_.push_back({entry.path, entry.name, fileIcon, true});
-  BuildRows();
-
+  folderEnd_ = entries_.size();
+  listed_ = 0;
+  EnsureRows();
+  UpdateExtent();
   // Laid out at once so the first frame shows the list, and again once the old entries are gone.
   Relayout();
-  BindRowsInView();
   doAlpha = 1;
 }
 
-void FileBrowser::BuildRows() {
+void FileBrowser::Append(Stream::Part& part) {
+  if (!part.folders.empty()) {
+    const std::size_t at = folderEnd_;
+    const float pitch = RowPitch();
+    // Folders go before the files already shown; whoever looks at those keeps them in place.
+    const bool inFiles = ui_grid && scrollView &&
+                         (ui_grid->localPosition.y - scrollView->ViewRect().yMax()) / pitch >= static_cast<float>(at);
+    std::vector<Entry> folders;
+    folders.reserve(part.folders.size());
+    for (ListedEntry& entry : part.folders)
+      folders.push_back({std::move(entry.path), std::move(entry.name), {}, false});
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(folders.begin()),
+                    std::make_move_iterator(folders.end()));
+    folderEnd_ += folders.size();
+    listed_ += folders.size();
+    if (inFiles) ui_grid->localPosition.y += static_cast<float>(folders.size()) * pitch;
+    // Every row from there on shows another entry now.
+    std::fill(boundTo_.begin(), boundTo_.end(), kUnbound);
+    bindStale_ = true;
+  }
+  const std::string fileIcon = FileIcon();
+  for (ListedEntry& entry : part.files)
+    entries_.push_back({std::move(entry.path), std::move(entry.name), fileIcon, true});
+  listed_ += part.files.size();
+  EnsureRows();
+  UpdateExtent();
+  if (scrollView) scrollView->UpdateScrollbars();
+}
+
+// A deep path keeps the label's size and its end (the folder listed, the notice): its start goes.
+void FileBrowser::ShowFolderLine(const std::string& folder, const std::string& note) {
+  if (!folderLabel) return;
+  folderLabel->text = engine::ElideStart(note.empty() ? folder : folder + "   (" + note + ")", folderLabel->width,
+                                         static_cast<float>(folderLabel->fontSize));
+}
+
+void FileBrowser::EnsureRows() {
   if (!ui_grid || !itemTemplate || entries_.empty()) return;
   if (auto* grid = ui_grid->GetComponent<engine::Grid>()) grid->SetEnabled(false);  // rows place themselves
   const float pitch = RowPitch();
@@ -229,7 +300,10 @@ void FileBrowser::BuildRows() {
   // Enough rows to cover the view, a row of margin at each end and one row cut in half.
   const auto inView = static_cast<std::size_t>(std::ceil(viewHeight / pitch));
   const std::size_t count = std::min(entries_.size(), inView + 3);
-  for (std::size_t row = 0; row < count; ++row) {
+  if (rows_.size() >= count) return;
+  bindStale_ = true;
+  while (rows_.size() < count) {
+    const std::size_t row = rows_.size();
     engine::Node& node = engine::Node::Instantiate(itemTemplate, ui_grid);
     if (row == 0)
       if (engine::Node* picture = node.Child(1))
@@ -240,15 +314,22 @@ void FileBrowser::BuildRows() {
         if (row < boundTo_.size()) Activate(boundTo_[row]);
       });
     rows_.push_back(&node);
-    boundTo_.push_back(entries_.size());  // bound to nothing yet
+    boundTo_.push_back(kUnbound);
   }
-  // The extent spans the rows' frames from the first entry's top to the last one's bottom.
+}
+
+// The extent spans the rows' frames from the first entry's top to the last one's bottom.
+void FileBrowser::UpdateExtent() {
+  if (!ui_grid || rows_.empty()) return;
+  const float pitch = RowPitch();
   const auto* frame = rows_.front()->GetComponent<engine::Widget>();
   const engine::Vec2 rowSize = frame ? engine::Vec2{frame->width, frame->height} : engine::Vec2{0, pitch};
   const float span = static_cast<float>(entries_.size() - 1) * pitch;
-  extent_ = &engine::Node::Create("Extent", ui_grid);
+  if (!extent_) extent_ = &engine::Node::Create("Extent", ui_grid);
   extent_->localPosition = {0, -span / 2};
-  extent_->AddComponent<engine::Widget>().SetSize(rowSize.x, span + rowSize.y);
+  auto* widget = extent_->GetComponent<engine::Widget>();
+  if (!widget) widget = &extent_->AddComponent<engine::Widget>();
+  widget->SetSize(rowSize.x, span + rowSize.y);
 }
 
 void FileBrowser::Activate(std::size_t index) {

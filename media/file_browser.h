@@ -10,13 +10,19 @@
 // extent widget as tall as the whole list gives the scroll view its range. A folder of 100,000
 // files so costs a frame what a folder of ten does. Rows are placed one cell height of the grid
 // apart; the grid's own layout is switched off.
-// Main thread. With `listOnWorker` a listing is read on a worker thread and shown in the first
-// frame after it is complete, so a huge folder does not stall the frame loop; a newer listing
-// supersedes one still being read (its result is dropped). Without it, DirLoad lists at once.
+// Main thread. With `listOnWorker` a listing is read on a worker thread and shown as it arrives:
+// each frame adds the entries read since the last one (folders still before files, each in the
+// order the file system gives them), and the folder line says it is still listing until the read
+// is complete, so a huge folder neither stalls the frame loop nor shows nothing for long. A newer
+// listing supersedes one still being read: the old read stops and nothing more of it shows.
+// Without `listOnWorker`, DirLoad lists at once (scripted runs stay repeatable).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,8 +96,8 @@ class FileBrowser : public engine::Component, public PathOperations {
   // (it refused access) or why the list is empty (it could not be read); empty when all went well.
   const std::string& notice() const { return notice_; }
   bool isClosing() const { return closing_; }
-  // A listing is being read on the worker.
-  bool isListing() const { return pending_.valid(); }
+  // A listing is being read on the worker (what has arrived of it is shown).
+  bool isListing() const { return stream_ != nullptr; }
 
  protected:
   struct UpEntry {
@@ -109,22 +115,41 @@ class FileBrowser : public engine::Component, public PathOperations {
   virtual void ChooseFile(const std::string& path) = 0;
   // Variant steps of closing, after the back action is popped.
   virtual void OnClosing() {}
-  // Where listings come from (the file system).
-  virtual FolderListing ReadFolder(const std::string& path, const FolderListing::Filter& accept) {
-    return FolderListing::Read(path, accept);
+  // Where listings come from (the file system); the entries go to `batch` as they are read. Runs
+  // on the worker with `listOnWorker`.
+  virtual FolderListing ReadFolder(const std::string& path, const FolderListing::Filter& accept,
+                                   const FolderListing::Batch& batch) {
+    return FolderListing::Read(path, accept, batch);
   }
 
  private:
-  // What reading a folder found; made without touching the scene or the log, so on any thread.
-  struct Listed {
-    std::string folder;  // the folder listed (another than asked for when that refused access)
-    FolderListing listing;
-    std::string notice;
-    std::vector<std::string> warnings;
+  // One listing on its way from the reader (on any thread, without touching the scene or the log)
+  // to the list: the parts read so far and, once the read is over, its outcome.
+  struct Stream {
+    struct Part {
+      int attempt = 0;  // a retry at another folder starts the list over
+      std::string folder;
+      std::vector<ListedEntry> folders, files;
+    };
+    struct Outcome {
+      int attempt = 0;
+      std::string folder;  // the folder listed (another than asked for when that refused access)
+      std::string notice;
+      std::vector<std::string> warnings;
+    };
+    std::mutex mutex;
+    std::vector<Part> parts;           // guarded by mutex
+    std::optional<Outcome> outcome;    // guarded by mutex
+    std::atomic<bool> dropped{false};  // superseded: the reader stops at its next batch
   };
-  Listed ReadListing(const std::string& path);
-  void Show(Listed listed);
-  void BuildRows();
+  void ReadListing(const std::string& path, Stream& stream);
+  // Shows what has arrived of the current listing; ends it once its outcome is there.
+  void TakeArrived();
+  void BeginListing(const std::string& folder);
+  void Append(Stream::Part& part);
+  void ShowFolderLine(const std::string& folder, const std::string& note);
+  void EnsureRows();
+  void UpdateExtent();
   void BindRow(std::size_t row, std::size_t index);
   void PickFile(const std::string& path);
   void Relayout();
@@ -134,13 +159,17 @@ class FileBrowser : public engine::Component, public PathOperations {
   std::string currentFolder_;
   std::string notice_;
   std::vector<Entry> entries_;
-  std::vector<engine::Node*> rows_;   // the row nodes of this listing, in the grid
-  std::vector<std::size_t> boundTo_;  // per row: the entry it shows
-  std::string templateIcon_;          // the icon a row shows when its entry names none
-  engine::Node* extent_ = nullptr;    // the undrawn widget as tall as the list
+  std::vector<engine::Node*> rows_;            // the row nodes of this listing, in the grid
+  std::vector<std::size_t> boundTo_;           // per row: the entry it shows
+  std::string templateIcon_;                   // the icon a row shows when its entry names none
+  engine::Node* extent_ = nullptr;             // the undrawn widget as tall as the list
+  std::size_t folderEnd_ = 0;                  // where the next folder goes: after the folders, before the files
+  std::size_t listed_ = 0;                     // folders and files of the listing shown so far
+  std::shared_ptr<Stream> stream_;             // the listing being read, if any
+  int shownAttempt_ = -1;                      // the attempt of stream_ the entries are from; -1: none yet
+  std::future<void> pending_;                  // the worker reading stream_
+  std::vector<std::future<void>> superseded_;  // dropped readers still stopping
   // The first entry the rows were last bound from; a listing makes it stale.
-  std::future<Listed> pending_;
-  std::vector<std::future<Listed>> superseded_;  // still being read; dropped when done
   bool bindStale_ = true;
   std::size_t boundFirst_ = 0;
   bool registered_ = false;  // the back action is on the stack

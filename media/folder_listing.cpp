@@ -1,5 +1,6 @@
 #include "media/folder_listing.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -14,7 +15,8 @@ bool IsAccessDenied(const std::error_code& ec) {
 
 }  // namespace
 
-FolderListing FolderListing::Read(const std::string& folder, const Filter& accept) {
+FolderListing FolderListing::Read(const std::string& folder, const Filter& accept, const Batch& batch,
+                                  std::size_t batchEntries) {
   FolderListing out;
   auto fail = [&](const std::error_code& ec) {
     out.error = IsAccessDenied(ec) ? Error::AccessDenied : Error::Other;
@@ -26,7 +28,16 @@ FolderListing FolderListing::Read(const std::string& folder, const Filter& accep
     fail(ec);
     return out;
   }
+  std::size_t looked = 0;
+  batchEntries = std::max<std::size_t>(batchEntries, 1);
+  const auto handOver = [&] {
+    const bool goOn = batch(out.folders, out.files);
+    out.folders.clear();
+    out.files.clear();
+    return goOn;
+  };
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (batch && ++looked % batchEntries == 0 && !handOver()) return out;
     const fs::directory_entry& entry = *it;
     std::error_code entryError;
     // Both follow symlinks; a link that cannot be resolved is neither.
@@ -45,6 +56,7 @@ FolderListing FolderListing::Read(const std::string& folder, const Filter& accep
   }
   // A failure part-way keeps what was read before it.
   if (ec) fail(ec);
+  if (batch) handOver();
   return out;
 }
 

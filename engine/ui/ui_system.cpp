@@ -225,6 +225,7 @@ bool UiSystem::DrawChanges(bool force) {
   lastSignature_ = signature;
   redrawRequested_ = false;
   renderer_->Record(items_, commands_);
+  recordedThisFrame_ = true;
   std::vector<UiRenderer::Region> regions;
   if (!full) regions = UiRenderer::Changes(lastCommands_, commands_);
   const bool guiChanged = gui != lastGui_;
@@ -300,6 +301,7 @@ void UiSystem::Render() {
   // Nobody looks at a headless frame: it is drawn only when a screenshot needs it (a screenshot
   // draws the whole present state, so it equals what a window would show). A window is drawn
   // again only when something on it changed.
+  recordedThisFrame_ = false;
   if (!skipUnseenFrames_ || !pendingScreenshots_.empty()) {
     UiTree::ApplyLayout();
     UiTree::CollectDrawItems(items_);
@@ -321,9 +323,13 @@ void UiSystem::Render() {
     }
   }
   if (Engine* e = Engine::Instance()) e->NoteFrameDrawn(drewLastFrame_);
-  if (Time::frameCount % 60 == 0) {
+  // Recording a frame stamps every texture on screen; a frame with nothing changed records
+  // nothing. So unused textures are looked for only right after a recording: an idle screen
+  // keeps its artwork, and the first touch after a quiet spell finds it ready.
+  if (recordedThisFrame_ && Time::frameCount - lastReleaseCheck_ >= 60) {
     SpriteCache::ReleaseUnused(kSpriteIdleFrames);
     renderer_->ReleaseUnused(kTextIdleFrames);
+    lastReleaseCheck_ = Time::frameCount;
   }
 }
 

@@ -96,6 +96,8 @@ class UiSystem : public EngineSystem {
   int canvasWidth_ = 0, canvasHeight_ = 0;
   long drawnFrames_ = 0;
   bool drewLastFrame_ = true;
+  bool recordedThisFrame_ = false;  // the frame's quads were recorded (something changed)
+  long lastReleaseCheck_ = 0;       // frame of the last look for unused textures
   EventHandle qualityHandle_ = 0;
   EventHandle textureLimitHandle_ = 0;
   bool shutDown_ = false;

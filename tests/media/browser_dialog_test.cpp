@@ -248,10 +248,11 @@ class HeldListing : public UIOpenFileDialogClassic {
   std::atomic<int> reads{0};
 
  protected:
-  media::FolderListing ReadFolder(const std::string& path, const media::FolderListing::Filter& accept) override {
+  media::FolderListing ReadFolder(const std::string& path, const media::FolderListing::Filter& accept,
+                                  const media::FolderListing::Batch& batch) override {
     ++reads;
     released.wait();
-    return UIOpenFileDialogClassic::ReadFolder(path, accept);
+    return UIOpenFileDialogClassic::ReadFolder(path, accept, batch);
   }
 };
 
@@ -288,6 +289,113 @@ TEST_F(BrowserDialogTest, AListingOnTheWorkerLetsFramesRunAndShowsWhenItArrives)
   EXPECT_EQ(dialog.entries().size(), 32u) << "up entry, the sub-folder and 30 tracks";
   b.world.Step(2);
   EXPECT_EQ(dialog.currentFolder(), b.dir.path()) << "the superseded listing never shows";
+}
+
+// A browser whose listing of the folder `held` hands over its files in two batches, the folders
+// only with the second, and waits after the first until the test lets it go on.
+class BatchedListing : public UIOpenFileDialogClassic {
+ public:
+  struct Hold {
+    std::promise<void> first, second, goOn;
+    std::shared_future<void> go{goOn.get_future().share()};
+  };
+  // Both set before the listing of `held` starts.
+  std::string held;
+  std::shared_ptr<Hold> hold;
+
+ protected:
+  media::FolderListing ReadFolder(const std::string& path, const media::FolderListing::Filter& accept,
+                                  const media::FolderListing::Batch& batch) override {
+    if (path != held) return UIOpenFileDialogClassic::ReadFolder(path, accept, batch);
+    const std::shared_ptr<Hold> h = hold;
+    media::FolderListing all = UIOpenFileDialogClassic::ReadFolder(path, accept, {});
+    const auto half = all.files.begin() + static_cast<std::ptrdiff_t>(all.files.size() / 2);
+    std::vector<media::ListedEntry> none, first(all.files.begin(), half), rest(half, all.files.end());
+    batch(none, first);
+    h->first.set_value();
+    h->go.wait();
+    batch(all.folders, rest);
+    h->second.set_value();
+    return {};
+  }
+};
+
+TEST_F(BrowserDialogTest, AListingShowsAsItArrivesAndOneSupersededShowsNoMore) {
+  const std::string big = b.Folder("big"), other = b.Folder("other");
+  for (int i = 0; i < 40; ++i) b.File("big/t" + std::to_string(100 + i) + ".wav");
+  b.Folder("big/sub one");
+  b.Folder("big/sub two");
+  b.File("other/only.mp3");
+  engine::Node& popup = engine::Node::Instantiate(
+      {"PopupOpenFile",
+       [](engine::Node& root) {
+         BrowserWorld::Template<BatchedListing>().build(root);
+         auto& dialog = *root.GetComponent<BatchedListing>();
+         dialog.listOnWorker = true;
+         dialog.folderLabel = &engine::Node::Create("Folder", &root).AddComponent<engine::Label>();
+         dialog.folderLabel->SetSize(4000, 28);
+       }},
+      b.root);
+  auto& dialog = *popup.GetComponent<BatchedListing>();
+  const auto listed = [&] {
+    for (int f = 0; f < 500 && dialog.isListing(); ++f) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      b.world.Step();
+    }
+    return !dialog.isListing();
+  };
+  b.world.StepSeconds(0.2);  // opened
+  ASSERT_TRUE(listed());
+  // What the whole listing shows: folders first, then files, each in the file system's order.
+  const auto all = media::FolderListing::Read(
+      big, [](const std::string& path, std::uintmax_t) { return media::PathOperations::Extension(path) == ".wav"; });
+  ASSERT_EQ(all.folders.size(), 2u);
+  ASSERT_EQ(all.files.size(), 40u);
+  std::vector<std::string> whole{"..."}, firstHalf{"..."};
+  for (const auto& folder : all.folders) whole.push_back(folder.name);
+  for (std::size_t i = 0; i < all.files.size(); ++i) {
+    whole.push_back(all.files[i].name);
+    if (i < 20) firstHalf.push_back(all.files[i].name);
+  }
+
+  dialog.held = big;
+  dialog.hold = std::make_shared<BatchedListing::Hold>();
+  auto hold = dialog.hold;
+  dialog.DirLoad(big);
+  hold->first.get_future().wait();
+  b.world.Step(3);  // the first batch shows, and the list is laid out again
+  EXPECT_TRUE(dialog.isListing());
+  EXPECT_EQ(dialog.currentFolder(), big);
+  EXPECT_EQ(BrowserWorld::Labels(dialog), firstHalf);
+  EXPECT_NE(dialog.folderLabel->text.find("listing"), std::string::npos) << dialog.folderLabel->text;
+  // Looking at the files when the folders arrive: they stay where they are.
+  dialog.ShowEntry(15);
+  b.world.Step();
+  ASSERT_NE(dialog.RowFor(15), nullptr);
+  const float y = dialog.RowFor(15)->WorldPosition().y;
+
+  hold->goOn.set_value();
+  hold->second.get_future().wait();
+  ASSERT_TRUE(listed());
+  EXPECT_EQ(BrowserWorld::Labels(dialog), whole);
+  EXPECT_EQ(dialog.folderLabel->text.find("listing"), std::string::npos) << dialog.folderLabel->text;
+  ASSERT_NE(dialog.RowFor(17), nullptr);
+  EXPECT_EQ(dialog.RowFor(17)->Child(0)->GetComponent<engine::Label>()->text, firstHalf[15]);
+  EXPECT_FLOAT_EQ(dialog.RowFor(17)->WorldPosition().y, y);
+
+  // Superseded after its first batch was handed over but before a frame took it: nothing of the
+  // old listing shows, neither that batch nor the rest it reads after.
+  hold = dialog.hold = std::make_shared<BatchedListing::Hold>();
+  dialog.DirLoad(big);
+  hold->first.get_future().wait();
+  dialog.DirLoad(other);
+  hold->goOn.set_value();
+  hold->second.get_future().wait();
+  ASSERT_TRUE(listed());
+  EXPECT_EQ(dialog.currentFolder(), other);
+  EXPECT_EQ(BrowserWorld::Labels(dialog), (std::vector<std::string>{"...", "only.mp3"}));
+  b.world.Step(2);
+  EXPECT_EQ(BrowserWorld::Labels(dialog), (std::vector<std::string>{"...", "only.mp3"}));
 }
 
 TEST_F(BrowserDialogTest, APickRunsTheHandlersInOrderWhileTheBrowserExistsThenCloses) {

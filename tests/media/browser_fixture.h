@@ -74,9 +74,10 @@ class Refusing : public Dialog {
   std::vector<std::string> reads;
 
  protected:
-  media::FolderListing ReadFolder(const std::string& path, const media::FolderListing::Filter& accept) override {
+  media::FolderListing ReadFolder(const std::string& path, const media::FolderListing::Filter& accept,
+                                  const media::FolderListing::Batch& batch) override {
     reads.push_back(path);
-    if (!denied.count(path)) return Dialog::ReadFolder(path, accept);
+    if (!denied.count(path)) return Dialog::ReadFolder(path, accept, batch);
     media::FolderListing refused;
     refused.error = media::FolderListing::Error::AccessDenied;
     refused.errorText = path + ": Permission denied";

@@ -178,6 +178,27 @@ TEST_F(ScreenshotTest, HeadlessFramesAreDrawnOnlyForScreenshots) {
 }
 
 // A window is drawn again only when something on it changes: a move, a text, a texture's pixels.
+// Artwork on screen stays through a long quiet spell (frames that draw nothing stamp nothing), so
+// the first change after it draws at once; artwork gone from the screen is still let go.
+TEST_F(ScreenshotTest, ArtworkOnScreenOutlastsAQuietSpell) {
+  BuildScene();
+  world->Step(40);
+  const long before = engine::SpriteCache::RasterisationCount();
+  world->Step(1300);  // over twice the release age, nothing changing
+  Node::Find("Green")->localPosition.x += 3;
+  world->Step(1);
+  EXPECT_EQ(engine::SpriteCache::RasterisationCount(), before) << "the artwork was made again after the quiet spell";
+
+  const long long bytes = engine::SpriteCache::TextureBytes();
+  Node::Find("Red")->SetActive(false);
+  auto* title = Node::Find("Title")->GetComponent<engine::Label>();
+  for (int i = 0; i < 700; ++i) {  // the screen keeps changing elsewhere
+    title->text = i % 2 ? "HHHH" : "HHHI";
+    world->Step();
+  }
+  EXPECT_LT(engine::SpriteCache::TextureBytes(), bytes) << "the hidden artwork's texture is kept";
+}
+
 TEST_F(ScreenshotTest, UnchangedFramesAreNotDrawnAgain) {
   BuildScene();
   world->Step(40);  // artwork settles at its exact size
