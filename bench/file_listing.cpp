@@ -7,7 +7,8 @@
 //   bench_file_listing --frames DIR         the browser's frame (drawn, while scrolling) with
 //                                           100, 10,000 and 100,000 files made under DIR, and the
 //                                           longest frame while opening the 100,000-file folder
-//                                           (and when its first rows and its whole list show);
+//                                           (and when its first rows and its whole list show),
+//                                           and, without a goal, the frame over the real console;
 //                                           exits 1 when a goal is missed (medians within 1 ms of
 //                                           each other and at most 3 ms; opening at most 50 ms)
 #include <benchmark/benchmark.h>
@@ -23,11 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "app/app_runner.h"
 #include "app/scenes/file_browser_template.h"
+#include "app/scenes/scene_table.h"
+#include "console/sound_pack.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/paths.h"
 #include "engine/core/scene.h"
+#include "engine/store/settings_store.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_system.h"
@@ -220,33 +226,85 @@ Opening OpenBigFolder(BrowserHost& host, const std::string& small, const std::st
   return out;
 }
 
+// The same scrolling frame with the browser opened over the real console (nothing playing), as
+// the console's add-track buttons open it: the redrawn list lies over the console's artwork.
+// Figure only; 0 when the console cannot be built.
+double FrameOverConsoleMs(const std::string& folder) {
+  std::string pattern = (fs::temp_directory_path() / "twindeck-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 0;
+  engine::Paths::SetPersistentDataPath(pattern);
+  engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
+  double ms = 0;
+  {
+    engine::EngineOptions options;
+    options.headless = true;
+    options.drawHeadlessFrames = true;
+    options.fixedFrameSeconds = 1.0 / 60.0;
+    engine::Engine engine(options);
+    app::InstallSystems(engine);
+    engine::SceneManager::SetBuildList(app::BuildSceneList());
+    engine::SceneManager::LoadScene("Console");
+    engine::SceneManager::ApplyPendingLoad();
+    for (int f = 0; f < 60; ++f) engine.Frame();
+    engine::Node* root = engine::Node::Find("UI Root");
+    auto* pack = root ? root->GetComponent<console::SoundPack>() : nullptr;
+    if (pack) pack->ShowOpenFileDialog();
+    engine::Node* popup = engine::Node::Find(console::SoundPack::kBrowserNode);
+    auto* dialog = popup ? popup->GetComponent<media::UIOpenFileDialogClassic>() : nullptr;
+    if (dialog) {
+      for (int f = 0; f < 30; ++f) engine.Frame();  // opened
+      dialog->DirLoad(folder);
+      while (dialog->isListing()) engine.Frame();
+      for (int f = 0; f < 5; ++f) engine.Frame();
+      std::vector<double> frames;
+      for (int f = 0; f < 120; ++f) {
+        dialog->scrollView->SetDragAmount(-1, static_cast<float>(f % 60) / 59.f);
+        const auto t = std::chrono::steady_clock::now();
+        engine.Frame();
+        frames.push_back(Ms(t));
+      }
+      ms = Median(frames);
+    }
+    engine::SceneManager::UnloadAll();
+    shell::BackButton::Forget();
+  }
+  engine::SettingsStore::Close();
+  std::error_code ec;
+  fs::remove_all(pattern, ec);
+  return ms;
+}
+
 int Frames(const fs::path& dir) {
   const int sizes[] = {100, 10000, 100000};
   for (const int n : sizes) MakeFolder(dir / std::to_string(n), n, 0, true);
-  BrowserHost host(true, true);
-  host.engine().Frame();
   std::vector<double> medians;
-  for (const int n : sizes) {
-    const std::string folder = (dir / std::to_string(n)).string();
-    std::vector<double> runs;
-    for (int r = 0; r < 3; ++r) runs.push_back(ScrollingFrameMs(host, folder));
-    medians.push_back(Median(runs));
-    std::printf("browser frame, %d files (scrolling, drawn): %.3f ms median\n", n, medians.back());
-  }
   std::vector<double> longest, firstRows, complete;
   bool arrived = true;
-  for (int r = 0; r < 3; ++r) {
-    const Opening o = OpenBigFolder(host, (dir / "100").string(), (dir / "100000").string());
-    longest.push_back(o.longestFrameMs);
-    firstRows.push_back(o.firstRowsMs);
-    complete.push_back(o.completeMs);
-    arrived = arrived && o.arrived;
+  {
+    BrowserHost host(true, true);
+    host.engine().Frame();
+    for (const int n : sizes) {
+      const std::string folder = (dir / std::to_string(n)).string();
+      std::vector<double> runs;
+      for (int r = 0; r < 3; ++r) runs.push_back(ScrollingFrameMs(host, folder));
+      medians.push_back(Median(runs));
+      std::printf("browser frame, %d files (scrolling, drawn): %.3f ms median\n", n, medians.back());
+    }
+    for (int r = 0; r < 3; ++r) {
+      const Opening o = OpenBigFolder(host, (dir / "100").string(), (dir / "100000").string());
+      longest.push_back(o.longestFrameMs);
+      firstRows.push_back(o.firstRowsMs);
+      complete.push_back(o.completeMs);
+      arrived = arrived && o.arrived;
+    }
   }
   const double open = Median(longest);
   std::printf(
       "longest frame opening the 100000-file folder: %.1f ms (median of 3); first rows after %.1f ms, "
       "complete after %.1f ms\n",
       open, Median(firstRows), Median(complete));
+  std::printf("browser frame over the idle console, 10000 files (scrolling, drawn): %.3f ms median (no goal)\n",
+              FrameOverConsoleMs((dir / "10000").string()));
   const auto [lo, hi] = std::minmax_element(medians.begin(), medians.end());
   bool met = true;
   if (*hi - *lo > 1 || *hi > 3) {

@@ -221,6 +221,25 @@ TEST_F(BrowserDialogTest, AScrollByOneRowRebindsOnlyTheRowThatLeft) {
   EXPECT_EQ(dialog.RowFor(next)->Child(0)->GetComponent<engine::Label>()->text, dialog.entries()[next].label);
 }
 
+// A browser that shows a still list leaves the screen as it is: nothing is drawn again until the
+// list moves.
+TEST_F(BrowserDialogTest, AStillListIsNotDrawnAgain) {
+  if (!b.world.ui().hasScreen()) GTEST_SKIP() << "no offscreen video driver";
+  for (int i = 0; i < 200; ++i) b.File("t" + std::to_string(1000 + i) + ".mp3");
+  auto& dialog = b.Open<UIOpenFileDialogClassic>();
+  dialog.DirLoad(b.dir.path());
+  b.world.StepSeconds(1);  // opened, laid out, artwork settled
+  const auto drawnOver = [&](int frames) {
+    const long before = b.world.ui().drawnFrames();
+    b.world.Step(frames);
+    return b.world.ui().drawnFrames() - before;
+  };
+  EXPECT_EQ(drawnOver(10), 0);
+  dialog.scrollView->MoveContent({0, 100});
+  EXPECT_EQ(drawnOver(1), 1) << "the list moved";
+  EXPECT_EQ(drawnOver(10), 0);
+}
+
 TEST_F(BrowserDialogTest, TappingARowFarDownPicksThatFile) {
   for (int i = 0; i < 2000; ++i) b.File("t" + std::to_string(100000 + i) + ".wav");
   auto& dialog = b.Open<UIOpenFileDialogClassic>();
