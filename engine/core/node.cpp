@@ -12,6 +12,7 @@ namespace engine {
 namespace {
 
 Vec2 Rotate(Vec2 v, float degrees) {
+  if (degrees == 0) return v;  // most nodes: no sine and cosine for every level of every look-up
   const float r = degrees * std::numbers::pi_v<float> / 180.f;
   const float c = std::cos(r), s = std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
