@@ -545,7 +545,10 @@ void UiRenderer::RecordTexture(const TextureWidget& t, float alpha, Command& c, 
       e.version = t.version();
     }
     tex = e.texture;
-    contents = t.version();
+    // Texture widgets' pixels are their own: two of them may both be at version 1.
+    Hash h;
+    h.Add(t.id()), h.Add(t.version());
+    contents = h.value();
   }
   Quad(tex, t.node(), t.LocalRect(), t.color, alpha, c);
 }
