@@ -14,6 +14,7 @@
 #include "analytics/event_manager.h"
 #include "app/app_runner.h"
 #include "app/scenes/scene_table.h"
+#include "bench/console_bench.h"
 #include "bench/pin_to_one_core.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -42,24 +43,19 @@ double Median(std::vector<double> v) {
 int main() {
   bench::PinToOneCore();
   engine::Log::SetEchoToStderr(false);
-  std::string pattern = (fs::temp_directory_path() / "twindeck-bench-XXXXXX").string();
-  const std::string persistent = mkdtemp(pattern.data()) ? pattern : ".";
-  engine::Paths::SetPersistentDataPath(persistent);
-  engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
+  const std::string persistent = bench::UseTemporaryPersistentFolder();
+  if (persistent.empty()) {
+    std::fprintf(stderr, "analytics_console_frame: no temporary folder for the settings\n");
+    return 1;
+  }
   engine::SettingsStore::SetInt(native::AnalyticsService::kConsentKey, 1);
   native::AnalyticsService analytics;
   analytics.Start();
 
   std::vector<double> plain, generating;
   {
-    engine::EngineOptions options;
-    options.headless = true;
-    options.fixedFrameSeconds = 1.0 / 60.0;
-    engine::Engine engine(options);
-    app::InstallSystems(engine);
-    engine::SceneManager::SetBuildList(app::BuildSceneList());
-    engine::SceneManager::LoadScene("Console");
-    engine::SceneManager::ApplyPendingLoad();
+    const auto console = bench::OpenConsole(false);
+    engine::Engine& engine = *console;
     auto& plugin = engine::Node::Create("Omnistat").AddComponent<Omnistat::EventManager>();
     for (int i = 0; i < 300; ++i) engine.Frame();  // start-up and the first decoding out of the way
     if (Omnistat::EventManager::Instance != &plugin) {

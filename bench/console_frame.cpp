@@ -15,6 +15,7 @@
 
 #include "app/app_runner.h"
 #include "app/scenes/scene_table.h"
+#include "bench/console_bench.h"
 #include "bench/pin_to_one_core.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/engine.h"
@@ -64,24 +65,18 @@ double MedianFrameMs(engine::Engine& engine) {
 int main() {
   bench::PinToOneCore();
   engine::Log::SetEchoToStderr(false);
-  std::string pattern = (fs::temp_directory_path() / "twindeck-bench-XXXXXX").string();
-  const std::string persistent = mkdtemp(pattern.data()) ? pattern : ".";
-  engine::Paths::SetPersistentDataPath(persistent);
-  engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
+  const std::string persistent = bench::UseTemporaryPersistentFolder();
+  if (persistent.empty()) {
+    std::fprintf(stderr, "console_frame: no temporary folder for the settings\n");
+    return 1;
+  }
 
   double idle = 0, median = 0;
   bool played = true;
   {
-    engine::EngineOptions options;
-    options.headless = true;
-    options.fixedFrameSeconds = 1.0 / 60.0;
-    options.drawHeadlessFrames = true;  // the frame a window shows is what is measured
-    engine::Engine engine(options);
-    app::InstallSystems(engine);
+    const auto console = bench::OpenConsole(true);  // the frame a window shows is what is measured
+    engine::Engine& engine = *console;
     auto* ui = engine.GetSystem<engine::UiSystem>();
-    engine::SceneManager::SetBuildList(app::BuildSceneList());
-    engine::SceneManager::LoadScene("Console");
-    engine::SceneManager::ApplyPendingLoad();
     for (int i = 0; i < 120; ++i) engine.Frame();  // start-up and the first decoding out of the way
     idle = MedianFrameMs(engine);
     std::string error;

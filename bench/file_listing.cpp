@@ -27,6 +27,7 @@
 #include "app/app_runner.h"
 #include "app/scenes/file_browser_template.h"
 #include "app/scenes/scene_table.h"
+#include "bench/console_bench.h"
 #include "console/sound_pack.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -230,21 +231,12 @@ Opening OpenBigFolder(BrowserHost& host, const std::string& small, const std::st
 // the console's add-track buttons open it: the redrawn list lies over the console's artwork.
 // Figure only; 0 when the console cannot be built.
 double FrameOverConsoleMs(const std::string& folder) {
-  std::string pattern = (fs::temp_directory_path() / "twindeck-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 0;
-  engine::Paths::SetPersistentDataPath(pattern);
-  engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
+  const std::string persistent = bench::UseTemporaryPersistentFolder();
+  if (persistent.empty()) return 0;
   double ms = 0;
   {
-    engine::EngineOptions options;
-    options.headless = true;
-    options.drawHeadlessFrames = true;
-    options.fixedFrameSeconds = 1.0 / 60.0;
-    engine::Engine engine(options);
-    app::InstallSystems(engine);
-    engine::SceneManager::SetBuildList(app::BuildSceneList());
-    engine::SceneManager::LoadScene("Console");
-    engine::SceneManager::ApplyPendingLoad();
+    const auto console = bench::OpenConsole(true);
+    engine::Engine& engine = *console;
     for (int f = 0; f < 60; ++f) engine.Frame();
     engine::Node* root = engine::Node::Find("UI Root");
     auto* pack = root ? root->GetComponent<console::SoundPack>() : nullptr;
@@ -270,7 +262,7 @@ double FrameOverConsoleMs(const std::string& folder) {
   }
   engine::SettingsStore::Close();
   std::error_code ec;
-  fs::remove_all(pattern, ec);
+  fs::remove_all(persistent, ec);
   return ms;
 }
 
