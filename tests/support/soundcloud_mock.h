@@ -182,12 +182,13 @@ class SoundCloudMock {
   }
 
   web_test::SelfSigned cert_;
-  web_test::LocalServer server_;
   web_test::Gate slow_;
   std::string mp3_;
   std::string challenge_;
   mutable std::mutex mutex_;
   std::vector<Seen> seen_;
+  // Last, so that it is stopped first: its handler threads use everything above.
+  web_test::LocalServer server_;
 };
 
 }  // namespace testing_support
