@@ -366,8 +366,9 @@ TEST_F(ConfigTest, ASecondReaderRemovesItsOwnNode) {
 }
 
 TEST_F(ConfigTest, FetchedConfigurationParsesAndAFailedFetchStopsTheApp) {
-  web_test::LocalServer server;
+  // Before the server, whose threads read them until it is gone.
   const std::string buildsText = builds.Serialize(), projectText = project.Serialize();
+  web_test::LocalServer server;
   server.routes().Get("/ok/velto_builds.txt",
                       [&](const httplib::Request&, httplib::Response& r) { r.set_content(buildsText, "text/plain"); });
   server.routes().Get("/ok/velto_project.txt",

@@ -34,12 +34,13 @@ class CountingServer {
   }
   ~CountingServer() { gate.Open(); }
 
-  web_test::LocalServer server;
   web_test::Gate gate;
   std::atomic<int> entered{0};  // slow requests that reached their handler
   std::atomic<int> requests{0};
   std::atomic<int> active{0};
   std::atomic<int> maxActive{0};
+  // Last, so that it is stopped first: its handler threads use everything above.
+  web_test::LocalServer server;
 
  private:
   void Handle(httplib::Response& res, int status) {

@@ -62,12 +62,12 @@ class CheckInternetManagerTest : public ::testing::Test {
   }
   void DismissAlert() { world.Tap(*engine::Node::Find("InternetAlert/Box/Ok")); }
 
+  bool online = true;  // before the server, whose threads use them until it is gone
+  int served = 0;
   web_test::LocalServer server;
   testing_support::UiWorld world;
   CheckInternetManager* manager = nullptr;
   engine::Node* alert = nullptr;
-  bool online = true;
-  int served = 0;
   int interstitials = 0;
   engine::EventHandle logHandle = 0;
 };

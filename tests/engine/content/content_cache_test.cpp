@@ -120,9 +120,9 @@ TEST_F(ContentCacheTest, ZeroChecksumSkipsTheCheckAndAChangedChecksumFetchesAgai
 // Bad deliveries over HTTP: nothing of them is ever cached and the error says why.
 TEST_F(ContentCacheTest, BrokenDeliveriesCacheNothing) {
   const TestPackage p = MakePackage(dir_ / "work", 1, {{"Snd/Extra/a.txt", std::string(200000, 'a')}});
+  const std::string body = p.bytes;  // before the server, whose threads read it until it is gone
   web_test::LocalServer server;
   auto& r = server.routes();
-  const std::string body = p.bytes;
   r.Get("/package",
         [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/octet-stream"); });
   r.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
