@@ -43,8 +43,8 @@ double Median(std::vector<double> v) {
 int main() {
   bench::PinToOneCore();
   engine::Log::SetEchoToStderr(false);
-  const std::string persistent = bench::UseTemporaryPersistentFolder();
-  if (persistent.empty()) {
+  const bench::TemporaryPersistentFolder persistent;
+  if (!persistent.made()) {
     std::fprintf(stderr, "analytics_console_frame: no temporary folder for the settings\n");
     return 1;
   }
@@ -79,9 +79,6 @@ int main() {
   analytics.writer().Flush();
   const auto stored = analytics.store().Count();
   analytics.Stop();
-  engine::SettingsStore::Close();
-  std::error_code ec;
-  fs::remove_all(persistent, ec);
 
   const double a = Median(plain), b = Median(generating);
   const double ratio = a > 0 ? b / a : 0;

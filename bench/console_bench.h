@@ -16,15 +16,32 @@
 
 namespace bench {
 
-// Points the persistent data, the settings store with it, at a new temporary folder. Returns the
-// folder (the caller removes it), or "" when none could be made.
-inline std::string UseTemporaryPersistentFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "twindeck-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return {};
-  engine::Paths::SetPersistentDataPath(pattern);
-  engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
-  return pattern;
-}
+// Points the persistent data, the settings store with it, at a new temporary folder while it
+// lives; then closes the store and removes the folder.
+class TemporaryPersistentFolder {
+ public:
+  TemporaryPersistentFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "twindeck-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    path_ = pattern;
+    engine::Paths::SetPersistentDataPath(path_);
+    engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
+  }
+  ~TemporaryPersistentFolder() {
+    if (path_.empty()) return;
+    engine::SettingsStore::Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryPersistentFolder(const TemporaryPersistentFolder&) = delete;
+  TemporaryPersistentFolder& operator=(const TemporaryPersistentFolder&) = delete;
+
+  // False when no folder could be made.
+  bool made() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+};
 
 // drawFrames: every frame is drawn, as a window showing it would (headless runs draw none).
 inline std::unique_ptr<engine::Engine> OpenConsole(bool drawFrames) {

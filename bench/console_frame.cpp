@@ -65,8 +65,8 @@ double MedianFrameMs(engine::Engine& engine) {
 int main() {
   bench::PinToOneCore();
   engine::Log::SetEchoToStderr(false);
-  const std::string persistent = bench::UseTemporaryPersistentFolder();
-  if (persistent.empty()) {
+  const bench::TemporaryPersistentFolder persistent;
+  if (!persistent.made()) {
     std::fprintf(stderr, "console_frame: no temporary folder for the settings\n");
     return 1;
   }
@@ -98,9 +98,6 @@ int main() {
     }
     median = MedianFrameMs(engine);
   }
-  engine::SettingsStore::Close();
-  std::error_code ec;
-  fs::remove_all(persistent, ec);
 
   std::printf(
       "console frame, both decks playing, drawn: %.3f ms CPU median of %d rounds (goal <= %.0f ms); idle: %.3f ms\n",

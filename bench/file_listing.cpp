@@ -231,8 +231,8 @@ Opening OpenBigFolder(BrowserHost& host, const std::string& small, const std::st
 // the console's add-track buttons open it: the redrawn list lies over the console's artwork.
 // Figure only; 0 when the console cannot be built.
 double FrameOverConsoleMs(const std::string& folder) {
-  const std::string persistent = bench::UseTemporaryPersistentFolder();
-  if (persistent.empty()) return 0;
+  const bench::TemporaryPersistentFolder persistent;
+  if (!persistent.made()) return 0;
   double ms = 0;
   {
     const auto console = bench::OpenConsole(true);
@@ -260,9 +260,6 @@ double FrameOverConsoleMs(const std::string& folder) {
     engine::SceneManager::UnloadAll();
     shell::BackButton::Forget();
   }
-  engine::SettingsStore::Close();
-  std::error_code ec;
-  fs::remove_all(persistent, ec);
   return ms;
 }
 
