@@ -23,11 +23,7 @@ void Settings::Awake() {
   button_ = GetComponent<engine::Button>();
   if (!button_) button_ = &node().AddComponent<engine::Button>();
   subscription_ = button_->onClick.Subscribe([this] { OnClick(); });
-  if (ExitCollider) {
-    ExitCollider->onClick.Subscribe([this, alive = std::weak_ptr<int>(lifetime_)] {
-      if (!alive.expired()) OnClick();
-    });
-  }
+  if (ExitCollider) exitSubscription_ = ExitCollider->onClick.Subscribe([this] { OnClick(); });
   Show(press);
 }
 
@@ -35,7 +31,8 @@ void Settings::Awake() {
 void Settings::Start() { Show(press); }
 
 void Settings::OnDestroy() {
-  if (button_ && GetComponent<engine::Button>() == button_) button_->onClick.Unsubscribe(subscription_);
+  subscription_.Reset();
+  exitSubscription_.Reset();
   button_ = nullptr;
 }
 

@@ -30,8 +30,7 @@ void BackAction::SceneLoaded(int buildIndex) {
 }
 
 void BackAction::Close() {
-  if (loadedHandle_) engine::SceneManager::sceneLoaded.Unsubscribe(loadedHandle_);
-  loadedHandle_ = 0;
+  loadedHandle_.Reset();
   if (pushed_ && shell::BackButton::StackExists()) shell::BackButton::RemoveLastAction();
   pushed_ = false;
   close_.reset();

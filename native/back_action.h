@@ -30,7 +30,7 @@ class BackAction {
 
   std::shared_ptr<std::function<void()>> close_;
   bool pushed_ = false;
-  engine::EventHandle loadedHandle_ = 0;
+  engine::Subscription loadedHandle_;
 };
 
 }  // namespace native

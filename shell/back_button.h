@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace engine {
 class Button;
@@ -51,6 +52,7 @@ class BackButton : public engine::Component {
   static void Forget();
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   static void PushQuitAction();
 };
 
