@@ -44,7 +44,8 @@ TextLayout Layout(const std::string& text) {
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
       const int room = pixels > 12 ? kMaxLines : std::max(1, rows - static_cast<int>(layout.lines.size()));
-      const std::string wrapped = engine::WrapToWidth(text.substr(start, end - start), kTextWidth, static_cast<float>(pixels), room);
+      const std::string wrapped =
+          engine::WrapToWidth(text.substr(start, end - start), kTextWidth, static_cast<float>(pixels), room);
       for (std::size_t from = 0; from <= wrapped.size();) {
         std::size_t to = wrapped.find('\n', from);
         if (to == std::string::npos) to = wrapped.size();
