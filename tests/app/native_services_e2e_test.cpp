@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/device.h"
 #include "engine/core/node.h"
@@ -156,7 +158,12 @@ TEST_F(NativeServicesEndToEnd, SharingCompletesOnlyWhenTheBrowserOpened) {
   events::Sharing::Share("vk", {{"url", "https://example.org/mix"}});
   world.Step();
   world.Tap(service->sharing().confirm()->shareButton()->node());
-  for (int i = 0; i < 2000 && completed == 0; ++i) world.Step();
+  // The opener is a real process: wait for its end on the wall clock, not for a number of frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (completed == 0 && std::chrono::steady_clock::now() < deadline) {
+    world.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(completed, 1);
 }
 
