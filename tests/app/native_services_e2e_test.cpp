@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/device.h"
 #include "engine/core/node.h"
@@ -159,9 +160,12 @@ TEST_F(NativeServicesEndToEnd, SharingCompletesOnlyWhenTheBrowserOpened) {
   events::Sharing::Share("vk", {{"url", "https://example.org/mix"}});
   world.Step();
   world.Tap(service->sharing().confirm()->shareButton()->node());
-  // The opener is another process: wait for its exit on the wall clock, not for a number of frames.
+  // The opener is a real process: wait for its end on the wall clock, not for a number of frames.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (completed == 0 && std::chrono::steady_clock::now() < deadline) world.Step();
+  while (completed == 0 && std::chrono::steady_clock::now() < deadline) {
+    world.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(completed, 1);
 }
 
