@@ -19,6 +19,7 @@
 #include "engine/native/native_messages.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/localization.h"
 #include "engine/ui/ui_canvas.h"
 #include "events/ad.h"
 #include "events/linux_bridge.h"
@@ -50,6 +51,7 @@ class NativeServicesEndToEnd : public ::testing::Test {
     events::VeltoEvents::ResetStatics();
     engine::NativeMessages::Clear();
     engine::SettingsStore::DeleteAll();
+    engine::Localization::Reset();
     shell::BackButton::Forget();
     testing_support::CopyVeltoConfig(art.path());
     art.AddSvg("Promo", "Red", "#ff0000", 1000, 560);
@@ -57,8 +59,8 @@ class NativeServicesEndToEnd : public ::testing::Test {
     Write(
         art.path() + "/Promo/manifest.json",
         R"({"promos": [{"kind": "interstitial", "image": "Red", "link": "https://example.org/", "minViewSeconds": 1}]})");
-    Write(art.path() + "/Policy/base.txt", "Base policy.\n");
-    Write(art.path() + "/Policy/register.txt", "Register policy.\n");
+    Write(art.path() + "/Localization/EN.json",
+          R"({"consent.baseText": "Base policy.", "consent.registerText": "Register policy."})");
     Write(art.path() + "/Policy/links.json", R"({"privacy": "https://example.org/privacy"})");
 
     events::NativeBridge::SetImplementation(std::make_unique<events::LinuxBridge>());
