@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "shell/back_button.h"
 
 namespace engine {
 class Button;
@@ -34,8 +35,7 @@ class Settings : public engine::Component {
   engine::Button* button_ = nullptr;
   engine::Subscription subscription_;
   engine::Subscription exitSubscription_;  // the exit button may outlive this component
-  bool backPushed_ = false;
-  // The back action may outlive this component: it checks that we are still here.
+  shell::ActionId backAction_ = 0;
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "shell/back_button.h"
 
 namespace engine {
 class TweenRotation;
@@ -42,7 +43,7 @@ class UILoadingProgress : public engine::Component {
   void TweenFinished();
 
   bool setUp_ = false;
-  bool registered_ = false;  // the do-nothing back action is on the stack
+  ActionId backAction_ = 0;  // the do-nothing back action on the stack
   bool closing_ = false;
   bool shown_ = false;
 };
