@@ -344,11 +344,13 @@ TEST_F(ConsolePanelsTest, TourStartedTwiceLeavesNoPanelOpen) {
 }
 
 // The desktop keys: Space plays and pauses the deck touched last, Control or Command with O
-// opens that deck's browser, Control with S saves a waiting recording, with = and - zooms.
+// opens that deck's browser, Control with S saves a waiting recording, with = and - zooms. Each
+// chord is typed within one frame, as a quick hand or xdotool types it.
 TEST_F(ConsolePanelsTest, DesktopKeysActOnTheDeckTouchedLast) {
   auto chord = [this](engine::Key modifier, engine::Key key) {
     engine::Input::InjectKeyDown(modifier);
-    world.PressKey(key);
+    engine::Input::InjectKeyDown(key);
+    engine::Input::InjectKeyUp(key);
     engine::Input::InjectKeyUp(modifier);
     world.Step();
   };
