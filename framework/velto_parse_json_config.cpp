@@ -232,7 +232,6 @@ engine::Routine VeltoParseJsonConfig::ReadFile(std::string fileName, bool (*pars
     engine::HttpRequest request;
     request.url = path;
     request.maxBodyBytes = kMaxFileBytes;
-    request.stallSeconds = stallSeconds;
     engine::WebFetch fetch(std::move(request));
     co_await fetch;
     // A failed fetch is a read error: its body (an error page, nothing) is no configuration.

@@ -28,8 +28,6 @@ class VeltoParseJsonConfig : public engine::Component {
   static constexpr const char* kProjectFile = "velto_project.txt";
   // A configuration file larger than this (read or fetched) is a reading error.
   static constexpr std::size_t kMaxFileBytes = 512 * 1024;
-  // Seconds without progress that end a fetched file's transfer; 0 takes the engine's limit.
-  static inline long stallSeconds = 0;
 
   static VeltoParseJsonConfig* instance;
   static bool isInit;  // both files parsed

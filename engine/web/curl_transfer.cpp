@@ -120,7 +120,7 @@ bool CurlTransfer::Configure(const HttpRequest& request, const TransferPolicy& p
   if (request.timeoutMs > 0) curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, request.timeoutMs);
   curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, HttpRequest::kStallBytesPerSecond);
   curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
-                   request.stallSeconds > 0 ? request.stallSeconds : HttpRequest::kDefaultStallSeconds);
+                   request.stallSeconds > 0 ? request.stallSeconds : HttpRequest::DefaultStallSeconds());
   // Refuses an announced length past the cap before any of the body arrives.
   if (maxBodyBytes_ > 0) curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes_));
 

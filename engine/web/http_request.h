@@ -39,7 +39,7 @@ struct HttpRequest {
   // time-out of 0 sets no limit (the stall limit still ends a transfer that stops moving).
   long connectTimeoutMs = 0;
   long timeoutMs = 0;
-  // Seconds below kStallBytesPerSecond that end the transfer; 0 takes kDefaultStallSeconds.
+  // Seconds below kStallBytesPerSecond that end the transfer; 0 takes DefaultStallSeconds().
   long stallSeconds = 0;
   // The longest body accepted, in memory or streamed; a longer one (announced or arriving) ends
   // the transfer with an error. 0 sets no cap: only for streamed bodies the caller bounds itself.
@@ -50,6 +50,11 @@ struct HttpRequest {
   // Certificate authorities (PEM file) trusted instead of the system's; certificates and host
   // names are always verified.
   std::string caBundlePath;
+
+  // The stall limit of requests that set none: kDefaultStallSeconds unless the program chose
+  // another (a command-line option, tests). Any thread.
+  static long DefaultStallSeconds();
+  static void SetDefaultStallSeconds(long seconds);
 };
 
 }  // namespace engine

@@ -437,7 +437,7 @@ TEST_F(ConfigTest, AFileThatIsNoRegularFileOrTooLargeIsAReadErrorWithoutBlocking
 }
 
 TEST_F(ConfigTest, AFetchThatStallsOrNeverEndsIsAReadErrorWithinItsLimits) {
-  VeltoParseJsonConfig::stallSeconds = 1;
+  const testing_support::StallLimitScope stallLimit(1);
   const std::string buildsText = builds.Serialize();
   for (const auto mode : {testing_support::HostileServer::Mode::Stall, testing_support::HostileServer::Mode::Endless}) {
     VeltoParseJsonConfig::ResetState();
@@ -459,7 +459,6 @@ TEST_F(ConfigTest, AFetchThatStallsOrNeverEndsIsAReadErrorWithinItsLimits) {
               std::string::npos)
         << log.errors[0];
   }
-  VeltoParseJsonConfig::stallSeconds = 0;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/web/http_request.h"
+
 namespace testing_support {
 
 class HostileServer {
@@ -62,6 +64,18 @@ class HostileServer {
   std::vector<int> connections_;
   std::vector<std::thread> handlers_;
   std::thread acceptor_;
+};
+
+// Sets the engine's default stall limit for the life of the object (tests want short ones).
+class StallLimitScope {
+ public:
+  explicit StallLimitScope(long seconds) : previous_(engine::HttpRequest::DefaultStallSeconds()) {
+    engine::HttpRequest::SetDefaultStallSeconds(seconds);
+  }
+  ~StallLimitScope() { engine::HttpRequest::SetDefaultStallSeconds(previous_); }
+
+ private:
+  long previous_;
 };
 
 }  // namespace testing_support
