@@ -87,6 +87,11 @@ bool HostileServer::SendBody(int fd, std::size_t bytes) {
 }
 
 void HostileServer::Handle(int fd) {
+  Answer(fd);
+  ++finished_;
+}
+
+void HostileServer::Answer(int fd) {
   std::string request;
   while (request.find("\r\n\r\n") == std::string::npos && !stopping_) {
     if (!Readable(fd, 50)) continue;

@@ -39,8 +39,10 @@ class HostileServer {
   int port() const { return port_; }
   // Body bytes sent so far in the mode's answers.
   std::uint64_t bytesSent() const { return bytesSent_.load(); }
-  // Requests accepted so far.
+  // Requests accepted so far, and connections whose handling has ended (the client hung up, or
+  // the answer was complete).
   int requests() const { return requests_.load(); }
+  int finished() const { return finished_.load(); }
 
   int trickleIntervalMs = 250;
   // The status line's code of the mode's answers.
@@ -49,6 +51,7 @@ class HostileServer {
  private:
   void AcceptLoop();
   void Handle(int fd);
+  void Answer(int fd);
   bool SendAll(int fd, const std::string& data);
   bool SendBody(int fd, std::size_t bytes);
 
@@ -59,6 +62,7 @@ class HostileServer {
   std::atomic<bool> stopping_{false};
   std::atomic<std::uint64_t> bytesSent_{0};
   std::atomic<int> requests_{0};
+  std::atomic<int> finished_{0};
   std::map<std::string, std::string> served_;
   std::mutex mutex_;
   std::vector<int> connections_;
