@@ -40,12 +40,14 @@ void DeskShortcuts::Update() {
     if (e.position.x < third) leftTouched = true;
     if (e.position.x > 2 * third) leftTouched = false;
   }
-  if (!Input::GetKey(Key::LeftControl) && !Input::GetKey(Key::RightControl)) return;
-  if (Input::GetKeyDown(Key::S)) Save();
-  if (Input::GetKeyDown(Key::O)) Open();
-  if (Input::GetKeyDown(Key::Q)) Quit();
-  if (Input::GetKeyDown(Key::Equals)) Zoom(kZoomStep);
-  if (Input::GetKeyDown(Key::Minus)) Zoom(-kZoomStep);
+  auto chord = [](Key key) {
+    return Input::GetKeyDownWith(Key::LeftControl, key) || Input::GetKeyDownWith(Key::RightControl, key);
+  };
+  if (chord(Key::S)) Save();
+  if (chord(Key::O)) Open();
+  if (chord(Key::Q)) Quit();
+  if (chord(Key::Equals)) Zoom(kZoomStep);
+  if (chord(Key::Minus)) Zoom(-kZoomStep);
 }
 
 bool DeskShortcuts::BrowserOpen() { return SoundPack::BrowserOpen(); }

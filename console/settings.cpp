@@ -1,6 +1,7 @@
 #include "console/settings.h"
 
 #include <memory>
+#include <utility>
 
 #include "engine/core/node.h"
 #include "engine/ui/button.h"
@@ -45,14 +46,12 @@ void Settings::OnClick() {
 }
 
 void Settings::Show(bool shown) {
-  if (shown && !backPushed_ && shell::BackButton::StackExists()) {
-    shell::BackButton::AddAction([this, alive = std::weak_ptr<int>(lifetime_)] {
+  if (shown && !backAction_ && shell::BackButton::StackExists()) {
+    backAction_ = shell::BackButton::AddAction([this, alive = std::weak_ptr<int>(lifetime_)] {
       if (!alive.expired() && press) OnClick();
     });
-    backPushed_ = true;
-  } else if (!shown && backPushed_) {
-    backPushed_ = false;
-    if (shell::BackButton::StackExists()) shell::BackButton::RemoveLastAction();
+  } else if (!shown && backAction_) {
+    shell::BackButton::RemoveAction(std::exchange(backAction_, 0));
   }
   if (PanelSet) {
     PanelSet->alpha = shown ? 1.f : 0.f;

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "shell/back_button.h"
 
 namespace engine {
 class Button;
@@ -33,7 +34,7 @@ class Settings : public engine::Component {
 
   engine::Button* button_ = nullptr;
   engine::EventHandle subscription_ = 0;
-  bool backPushed_ = false;
+  shell::ActionId backAction_ = 0;
   // The exit button may outlive this component: its handler checks that we are still here.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -134,7 +134,7 @@ std::string VeltoNetwork::FileGetRequest(const std::string& url, const std::stri
   request.connectTimeoutMs = textTimeoutMs;
   request.timeoutMs = fileTimeoutMs;
   request.maxBodyBytes = maxFileBytes;
-  request.stop = &stopDownload_;
+  request.cancel = &stopDownload_;
   std::size_t received = 0;
   bool writeFailed = false;
   const auto response = engine::HttpClient().Download(request, [&](std::string_view block) {

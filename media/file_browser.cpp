@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -41,16 +42,13 @@ void FileBrowser::Awake() {
   }
   if (mCancel) mCancel->onClick.Subscribe([this] { OnCancel(); });
 
-  shell::BackButton::AddAction([this, alive = std::weak_ptr<bool>(alive_)] {
+  backAction_ = shell::BackButton::AddAction([this, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.expired()) {
-      // Only reachable if this browser went without closing; drop its stale action.
       engine::Log::Warning("File browser: its back action outlived it");
-      shell::BackButton::RemoveLastAction();
       return;
     }
     OnCancel();
   });
-  registered_ = true;
 
   // The scale tween that closing plays in reverse also opens the browser.
   if (auto* tween = GetComponent<engine::TweenScale>()) tween->PlayForward();
@@ -144,8 +142,7 @@ void FileBrowser::OnDestroy() {
   stream_.reset();
   alive_.reset();
   // Destroyed without closing (its scene went away): keep the stack balanced all the same.
-  if (registered_) shell::BackButton::RemoveLastAction();
-  registered_ = false;
+  shell::BackButton::RemoveAction(std::exchange(backAction_, 0));
 }
 
 void FileBrowser::Relayout() {
@@ -360,8 +357,7 @@ void FileBrowser::OnCancel() {
   auto* tween = GetComponent<engine::TweenScale>();
   engine::Node* self = &node();
   if (tween) tween->onFinished.Subscribe([self] { engine::Node::Destroy(self); });
-  if (registered_) shell::BackButton::RemoveLastAction();
-  registered_ = false;
+  shell::BackButton::RemoveAction(std::exchange(backAction_, 0));
   OnClosing();
   if (tween) {
     tween->PlayReverse();

@@ -31,6 +31,7 @@
 #include "engine/ui/rect.h"
 #include "media/folder_listing.h"
 #include "media/path_operations.h"
+#include "shell/back_button.h"
 
 namespace engine {
 class Button;
@@ -172,7 +173,7 @@ class FileBrowser : public engine::Component, public PathOperations {
   // The first entry the rows were last bound from; a listing makes it stale.
   bool bindStale_ = true;
   std::size_t boundFirst_ = 0;
-  bool registered_ = false;  // the back action is on the stack
+  shell::ActionId backAction_ = 0;  // our entry on the back-key stack
   bool closing_ = false;
   // Lets the back action notice a browser that is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

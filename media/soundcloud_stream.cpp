@@ -48,7 +48,7 @@ std::shared_ptr<SoundCloudStream> SoundCloudStream::Start(std::string mediaUrl, 
   request.maxBodyBytes = 0;
   std::thread([state, request = std::move(request), name = std::move(name)]() mutable {
     // Dropping the stream stops the transfer at once, even while nothing arrives.
-    request.stop = &state->abort;
+    request.cancel = &state->abort;
     std::vector<unsigned char> body;
     bool tooLarge = false;
     const auto response = engine::HttpClient().Download(request, [&](std::string_view block) {

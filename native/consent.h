@@ -1,8 +1,9 @@
 #pragma once
-// The consent side of the desktop services. The texts are packaged in the data folder's "Policy"
-// folder: "base.txt" (the policy the app needs), "register.txt" (what registering shares) and
-// "links.json" ({"privacy": "https://...", "eula": "https://...", "terms": "https://..."}; an
-// address that is not https is ignored). The decisions live in the settings store:
+// The consent side of the desktop services. The texts are in every localization table:
+// "consent.baseText" (what is kept and sent, and how to withdraw) and "consent.registerText" (what
+// registering shares); a table without both shows the English ones. The links are packaged in the
+// data folder's "Policy/links.json" ({"privacy": "https://...", "eula": "https://...", "terms":
+// "https://..."}; an address that is not https is ignored). The decisions live in the settings store:
 //   "twindeck.consent.base", "twindeck.consent.register": 1 accepted, 2 declined, missing: none.
 // Answers go to the "policy" listener as onPolicyHandler {"event": e, "type": "base" | "register"}:
 // "ready" when the listener is added, "shown" when the window opens, "accepted" / "revoked" for
@@ -32,6 +33,8 @@ class Consent {
   static constexpr int kDeclined = 2;
   static constexpr double kWatchSeconds = 0.5;
   static constexpr const char* kFolder = "Policy";
+  static constexpr const char* kBaseTextKey = "consent.baseText";
+  static constexpr const char* kRegisterTextKey = "consent.registerText";
 
   Consent(const Listeners& listeners, std::function<engine::Node*()> host);
   ~Consent();

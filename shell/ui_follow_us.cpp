@@ -1,5 +1,7 @@
 #include "shell/ui_follow_us.h"
 
+#include <utility>
+
 #include "engine/core/device.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -144,7 +146,7 @@ void UIFollowUs::Update() {
 }
 
 void UIFollowUs::OnDestroy() {
-  if (showing_) BackButton::RemoveLastAction();
+  BackButton::RemoveAction(std::exchange(backAction_, 0));
   showing_ = false;
 }
 
@@ -155,7 +157,7 @@ void UIFollowUs::Open() {
   if (auto* button = backdrop_->GetComponent<engine::Button>()) button->collider()->SetEnabled(true);
   showing_ = true;
   Play(true);
-  BackButton::AddAction([this] { Close(); });
+  backAction_ = BackButton::AddAction([this] { Close(); });
 }
 
 void UIFollowUs::Close() {
@@ -163,7 +165,7 @@ void UIFollowUs::Close() {
   if (auto* button = backdrop_->GetComponent<engine::Button>()) button->collider()->SetEnabled(false);
   showing_ = false;
   Play(false);
-  BackButton::RemoveLastAction();
+  BackButton::RemoveAction(std::exchange(backAction_, 0));
 }
 
 void UIFollowUs::Play(bool forward) {

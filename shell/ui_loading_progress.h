@@ -7,6 +7,7 @@
 // Main thread.
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "shell/back_button.h"
 
 namespace engine {
 class TweenRotation;
@@ -39,7 +40,7 @@ class UILoadingProgress : public engine::Component {
   void TweenFinished();
 
   bool setUp_ = false;
-  bool registered_ = false;  // the do-nothing back action is on the stack
+  ActionId backAction_ = 0;  // the do-nothing back action on the stack
   bool closing_ = false;
   bool shown_ = false;
 };

@@ -25,7 +25,7 @@ constexpr float kStandStillRate = 0.05f;
 constexpr float kVoicePitchGlideSeconds = 0.005f;
 constexpr float kMaxVoicePitch = 4.0f;
 // Room kept in the retire queue before applying a command: one clip plus every one-shot.
-constexpr size_t kRetireReserve = AudioGraph::kMaxOneShots + 2;
+constexpr size_t kRetireReserve = AudioGraph::kMaxOneShots + 3;
 
 float StandStillGain(float rate) { return std::min(1.0f, rate / kStandStillRate); }
 
@@ -170,9 +170,18 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
   if (auto* c = std::get_if<SetClip>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
       inUse_[c->voice] = true;
+      // A clip replaced while it sounds fades out beside the new one, which fades in when played.
+      const bool playing = s->state == PlayState::Playing;
+      if (playing) {
+        Retire(s->tailClip);
+        s->fade.BeginOut(s->reader, sampleRate_);
+        s->fade.BeginIn(sampleRate_);
+      } else {
+        s->fade.inLeft = 0;
+      }
+      if (s->fade.tailLeft > 0 && !s->tailClip) s->tailClip = std::move(s->clip);
       Retire(s->clip);
       s->clip = std::move(c->clip);
-      s->fade.Cancel();
       s->state = PlayState::Stopped;
       restart(*s, 0);
     }
@@ -187,6 +196,7 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
   } else if (auto* c = std::get_if<Pause>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
       if (s->state == PlayState::Playing) {
+        Retire(s->tailClip);
         s->fade.BeginOut(s->reader, sampleRate_);
         s->state = PlayState::Paused;
       }
@@ -202,7 +212,10 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
     }
   } else if (auto* c = std::get_if<Stop>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
-      if (s->state == PlayState::Playing) s->fade.BeginOut(s->reader, sampleRate_);
+      if (s->state == PlayState::Playing) {
+        Retire(s->tailClip);
+        s->fade.BeginOut(s->reader, sampleRate_);
+      }
       s->state = PlayState::Stopped;
       restart(*s, 0);
       StopOneShots(c->voice);
@@ -235,6 +248,7 @@ void AudioGraph::Apply(AudioCommand& command) noexcept {
   } else if (auto* c = std::get_if<Release>(&command)) {
     if (VoiceSlot* s = slotOf(c->voice)) {
       Retire(s->clip);
+      Retire(s->tailClip);
       StopOneShots(c->voice);
       s->fade.Cancel();
       s->state = PlayState::Stopped;
@@ -288,11 +302,12 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     }
     sounding = true;
   }
-  if (s.fade.tailLeft > 0 && s.clip) {
-    const float ratio = float(s.clip->frequency()) / float(sampleRate_);
+  if (s.tailClip && s.fade.tailLeft == 0) Retire(s.tailClip);
+  if (const SoundClip* tailSource = s.tailClip ? s.tailClip.get() : s.clip.get(); s.fade.tailLeft > 0 && tailSource) {
+    const float ratio = float(tailSource->frequency()) / float(sampleRate_);
     float* tl = sounding ? scratch_->shotL : vl;
     float* tr = sounding ? scratch_->shotR : vr;
-    s.fade.tail.Render(*s.clip, tl, tr, frames, factorFrom * ratio, factorTo * ratio,
+    s.fade.tail.Render(*tailSource, tl, tr, frames, factorFrom * ratio, factorTo * ratio,
                        c.loop.load(std::memory_order_relaxed), scratch_->reader);
     s.fade.ScaleTail(tl, tr, frames, sampleRate_);
     if (sounding)

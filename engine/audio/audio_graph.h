@@ -101,7 +101,8 @@ class AudioGraph {
   enum class PlayState { Stopped, Playing, Paused };
   struct VoiceSlot {  // render thread only
     SoundClipPtr clip;
-    int shots = 0;  // one-shots sounding for this voice
+    SoundClipPtr tailClip;  // the replaced clip while its fade-out tail plays; else the tail plays `clip`
+    int shots = 0;          // one-shots sounding for this voice
     PlayState state = PlayState::Stopped;
     VoiceResampler reader;
     VoiceFade fade;

@@ -81,7 +81,7 @@ std::uintmax_t CurlTransfer::ReserveLimit() const {
 }
 
 CurlTransfer::CurlTransfer(const HttpRequest& request, const TransferPolicy& policy)
-    : url_(request.url), cookies_(policy.cookies), maxBodyBytes_(request.maxBodyBytes), stop_(request.stop) {
+    : url_(request.url), cookies_(policy.cookies), maxBodyBytes_(request.maxBodyBytes), cancel_(request.cancel) {
   EnsureCurlGlobal();
   easy_ = curl_easy_init();
   if (!easy_) {
@@ -123,6 +123,7 @@ bool CurlTransfer::Configure(const HttpRequest& request, const TransferPolicy& p
                    request.stallSeconds > 0 ? request.stallSeconds : HttpRequest::DefaultStallSeconds());
   // Refuses an announced length past the cap before any of the body arrives.
   if (maxBodyBytes_ > 0) curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes_));
+  if (request.noProxy) curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
 
   std::string url = request.url;
   if (policy.allowFiles) {

@@ -53,7 +53,7 @@ class CurlTransfer {
   void SetSinkFailure(std::string reason) { sinkFailure_ = std::move(reason); }
   // Makes a running transfer stop at its next progress check (CURLE_ABORTED_BY_CALLBACK). Any thread.
   void RequestAbort() { abort_.store(true); }
-  bool abortRequested() const { return abort_.load() || (stop_ && stop_->load()); }
+  bool abortRequested() const { return abort_.load() || (cancel_ && cancel_->load()); }
 
  private:
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
@@ -79,11 +79,11 @@ class CurlTransfer {
   std::uint64_t bodyBytes_ = 0;
   bool overCap_ = false;
   std::string sinkFailure_;
-  const std::atomic<bool>* stop_ = nullptr;
   HttpResponse response_;
   std::atomic<curl_off_t> downloaded_{0};
   std::atomic<curl_off_t> downloadTotal_{0};
   std::atomic<bool> abort_{false};
+  const std::atomic<bool>* cancel_ = nullptr;
 };
 
 }  // namespace engine

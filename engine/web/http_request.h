@@ -44,12 +44,14 @@ struct HttpRequest {
   // The longest body accepted, in memory or streamed; a longer one (announced or arriving) ends
   // the transfer with an error. 0 sets no cap: only for streamed bodies the caller bounds itself.
   std::uint64_t maxBodyBytes = kDefaultMaxBodyBytes;
-  // When set, storing true (any thread) ends the transfer within about a tenth of a second with
-  // "Request aborted". Must outlive the transfer.
-  const std::atomic<bool>* stop = nullptr;
+  // When set, storing true (any thread) ends the transfer within about a tenth of a second, even
+  // while nothing arrives, with the error "Request aborted". It must outlive the request.
+  const std::atomic<bool>* cancel = nullptr;
   // Certificate authorities (PEM file) trusted instead of the system's; certificates and host
   // names are always verified.
   std::string caBundlePath;
+  // Straight to the host, never through a proxy named by http_proxy and the like.
+  bool noProxy = false;
 
   // The stall limit of requests that set none: kDefaultStallSeconds unless the program chose
   // another (a command-line option, tests). Any thread.

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/device.h"
 #include "engine/core/node.h"
@@ -17,6 +19,7 @@
 #include "engine/native/native_messages.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/localization.h"
 #include "engine/ui/ui_canvas.h"
 #include "events/ad.h"
 #include "events/linux_bridge.h"
@@ -48,6 +51,7 @@ class NativeServicesEndToEnd : public ::testing::Test {
     events::VeltoEvents::ResetStatics();
     engine::NativeMessages::Clear();
     engine::SettingsStore::DeleteAll();
+    engine::Localization::Reset();
     shell::BackButton::Forget();
     testing_support::CopyVeltoConfig(art.path());
     art.AddSvg("Promo", "Red", "#ff0000", 1000, 560);
@@ -55,8 +59,8 @@ class NativeServicesEndToEnd : public ::testing::Test {
     Write(
         art.path() + "/Promo/manifest.json",
         R"({"promos": [{"kind": "interstitial", "image": "Red", "link": "https://example.org/", "minViewSeconds": 1}]})");
-    Write(art.path() + "/Policy/base.txt", "Base policy.\n");
-    Write(art.path() + "/Policy/register.txt", "Register policy.\n");
+    Write(art.path() + "/Localization/EN.json",
+          R"({"consent.baseText": "Base policy.", "consent.registerText": "Register policy."})");
     Write(art.path() + "/Policy/links.json", R"({"privacy": "https://example.org/privacy"})");
 
     events::NativeBridge::SetImplementation(std::make_unique<events::LinuxBridge>());
@@ -156,7 +160,12 @@ TEST_F(NativeServicesEndToEnd, SharingCompletesOnlyWhenTheBrowserOpened) {
   events::Sharing::Share("vk", {{"url", "https://example.org/mix"}});
   world.Step();
   world.Tap(service->sharing().confirm()->shareButton()->node());
-  for (int i = 0; i < 2000 && completed == 0; ++i) world.Step();
+  // The opener is a real process: wait for its end on the wall clock, not for a number of frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (completed == 0 && std::chrono::steady_clock::now() < deadline) {
+    world.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(completed, 1);
 }
 

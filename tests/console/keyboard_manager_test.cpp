@@ -79,6 +79,23 @@ TEST_F(KeyboardTest, SaveStandsAloneWhileTheRestIsAChainOfFirstMatches) {
   EXPECT_EQ(Frame({Key::LeftCommand}, {Key::O, Key::C}), Names{"Open"});
 }
 
+// Modifier and key down and up again between two frames: the chord is there on the next frame,
+// and only when the modifier went down first.
+TEST_F(KeyboardTest, AChordTypedWithinOneFrameCounts) {
+  raised.clear();
+  for (Key k : {Key::LeftCommand, Key::O}) Input::InjectKeyDown(k);
+  for (Key k : {Key::O, Key::LeftCommand}) Input::InjectKeyUp(k);
+  world.Step();
+  EXPECT_EQ(raised, Names{"Open"});
+  raised.clear();
+  Input::InjectKeyDown(Key::O);
+  Input::InjectKeyDown(Key::LeftCommand);
+  Input::InjectKeyUp(Key::O);
+  Input::InjectKeyUp(Key::LeftCommand);
+  world.Step();
+  EXPECT_EQ(raised, Names{}) << "O went down before the modifier";
+}
+
 TEST_F(KeyboardTest, OnlyTheLeftCommandKeyIsTheModifier) {
   EXPECT_EQ(Frame({Key::RightCommand}, {Key::S}), Names{});
   EXPECT_EQ(Frame({Key::LeftControl}, {Key::S}), Names{});

@@ -157,6 +157,41 @@ TEST_F(AnalyticsUploaderTest, OnlyHttpsOrPlainHttpToThisMachine) {
   for (const auto& [url, allowed] : cases) EXPECT_EQ(AnalyticsUploader::IsAllowedUrl(url), allowed) << url;
 }
 
+TEST_F(AnalyticsUploaderTest, ARefusedAddressIsLoggedWithoutItsSecrets) {
+  std::vector<std::string> lines;
+  auto subscription = engine::Log::messageReceived.Subscribe(
+      [&](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
+  AddRows(1);
+  EXPECT_EQ(Uploader("http://user:SECRET-PW@192.0.2.10/x?token=SECRET-TOKEN")->UploadOnce(), Outcome::Idle);
+  engine::Log::messageReceived.Unsubscribe(subscription);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("http://192.0.2.10/x"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
+}
+
+// A proxy named in the environment would carry "this machine only" events to another host.
+TEST_F(AnalyticsUploaderTest, LoopbackUploadsNeverGoThroughAProxy) {
+  std::atomic<int> proxied{0};
+  web_test::LocalServer proxy;
+  proxy.routes().set_pre_routing_handler([&](const httplib::Request&, httplib::Response& response) {
+    ++proxied;
+    response.status = 200;
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  proxy.Start();
+  UploadEndpoint endpoint;
+  AddRows(3);
+  const std::string proxyUrl = proxy.Url("");
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) setenv(name, proxyUrl.c_str(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  const Outcome outcome = Uploader(endpoint.Url())->UploadOnce();
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) unsetenv(name);
+  EXPECT_EQ(outcome, Outcome::Sent);
+  EXPECT_EQ(endpoint.Batches(), (std::vector<std::size_t>{3}));
+  EXPECT_EQ(proxied.load(), 0);
+}
+
 TEST_F(AnalyticsUploaderTest, BackOffDoublesFromOneSecondToFiveMinutes) {
   std::vector<long> waits;
   milliseconds wait{0};

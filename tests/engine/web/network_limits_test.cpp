@@ -62,7 +62,7 @@ TEST(HttpClientLimitsStopTest, AStopEndsATransferThatReceivesNothing) {
   std::atomic<bool> stop{false};
   HttpRequest request = Limited(server.Url("/file"));
   request.stallSeconds = 60;
-  request.stop = &stop;
+  request.cancel = &stop;
   auto done = std::async(std::launch::async, [&] { return engine::HttpClient().Send(request); });
   while (server.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const auto stoppedAt = Clock::now();
