@@ -58,7 +58,7 @@ Consent::Consent(const Listeners& listeners, std::function<engine::Node*()> host
 }
 
 Consent::~Consent() {
-  engine::Localization::languageChanged.Unsubscribe(languageHandle_);
+  languageHandle_.Reset();
   if (window_) engine::Node::Destroy(&window_->node());
 }
 

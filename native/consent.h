@@ -75,7 +75,7 @@ class Consent {
   double nextWatch_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool registerOnly_ = false;
-  engine::EventHandle languageHandle_ = 0;
+  engine::Subscription languageHandle_;
 };
 
 }  // namespace native

@@ -98,7 +98,7 @@ class AnalyticsPathTest : public ::testing::Test {
     bridge.StartApp();
   }
   ~AnalyticsPathTest() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle_);
+    logHandle_.Reset();
     engine::NativeClass::Unregister(native::AnalyticsEventGenerator::kClassName);
   }
 
@@ -111,7 +111,7 @@ class AnalyticsPathTest : public ::testing::Test {
   std::vector<std::string> lines;
 
  private:
-  engine::EventHandle logHandle_ = 0;
+  engine::Subscription logHandle_;
 };
 
 TEST_F(AnalyticsPathTest, EventsBecomeRowsWithTheirArgumentsAsJson) {

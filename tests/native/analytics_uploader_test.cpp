@@ -163,7 +163,7 @@ TEST_F(AnalyticsUploaderTest, ARefusedAddressIsLoggedWithoutItsSecrets) {
       [&](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
   AddRows(1);
   EXPECT_EQ(Uploader("http://user:SECRET-PW@192.0.2.10/x?token=SECRET-TOKEN")->UploadOnce(), Outcome::Idle);
-  engine::Log::messageReceived.Unsubscribe(subscription);
+  subscription.Reset();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("http://192.0.2.10/x"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
