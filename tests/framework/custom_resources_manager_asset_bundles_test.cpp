@@ -376,10 +376,10 @@ TEST_F(AssetBundleRunTest, AHostilePackageServerEndsTheFetchWithAnErrorAndTheCon
     engine::Paths::SetDataPath(server.Url("/data"));
     LogLines log;
     std::vector<std::string> speeds;
-    const auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
+    auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
     const auto start = std::chrono::steady_clock::now();
     Run();
-    Downloader::loadingSpeed.Unsubscribe(hs);
+    hs.Reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(activeScene, "Console");
     EXPECT_TRUE(Mentions(log, error)) << (log.errors.empty() ? "" : log.errors.back());
