@@ -91,7 +91,8 @@ class AnalyticsPathTest : public ::testing::Test {
     store->Open((folder / "analytics.db"));
     writer->Start();
     engine::NativeClass::Register(native::AnalyticsEventGenerator::kClassName,
-                                  std::make_shared<native::AnalyticsEventGenerator>(writer, "run", [] { return 42; }));
+                                  std::make_shared<native::AnalyticsEventGenerator>(
+                                      writer, [this] { return consent.load(); }, "run", [] { return 42; }));
     logHandle_ = engine::Log::messageReceived.Subscribe(
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
     bridge.SetDebugMode(true);
