@@ -1,7 +1,7 @@
 // Real-time soak: the console's audio load through SDL's dummy driver (a real device thread,
 // 256-frame buffers) while a 60 fps frame loop scratches, turns knobs, fires pads and reads
 // spectra. Reports underruns (a callback that took longer than its buffer lasts) and the callback
-// duration's 99th percentile against the buffer period (goals: no underruns, under 25 %); the
+// duration's 99th percentile against the buffer period (goals: no underruns, under 1.5 %); the
 // gap from one callback's start to the next against the period (1st, 50th and 99th percentile,
 // longest) and the late wake-ups, gaps over two periods (goal: none); and the rate at which the
 // driver really called back beside the rate its period implies. Exits 1 on any miss or when
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   auto percent = [&](double seconds) { return period > 0 ? 100.0 * seconds / period : 0.0; };
   std::printf(
       "audio_soak: %.1f min, %llu callbacks of %.2f ms, %llu underruns (goal 0), callback median %.3f ms, "
-      "99th percentile %.3f ms = %.1f %% of the period (goal < 25 %%), longest %.3f ms\n",
+      "99th percentile %.3f ms = %.1f %% of the period (goal < 1.5 %%), longest %.3f ms\n",
       minutes, (unsigned long long)s.callbacks, period * 1e3, (unsigned long long)s.underruns, s.medianSeconds * 1e3,
       s.p99Seconds * 1e3, percent(s.p99Seconds), s.maxSeconds * 1e3);
   std::printf(
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
       (unsigned long long)s.lateWakeups);
   std::printf("audio_soak: the driver called back %.1f times a second (%.1f expected from the period)\n", rate,
               period > 0 ? 1 / period : 0);
-  const bool met = s.callbacks > 0 && s.underruns == 0 && s.lateWakeups == 0 && s.p99Seconds < 0.25 * period;
+  const bool met = s.callbacks > 0 && s.underruns == 0 && s.lateWakeups == 0 && s.p99Seconds < 0.015 * period;
   if (!met) std::printf("audio_soak: goal missed\n");
   return met ? 0 : 1;
 }
