@@ -342,6 +342,40 @@ TEST_F(ContentCacheTest, RefusesHostileArchiveEntries) {
   }
 }
 
+// A sparse entry declaring 10 GiB around one 4 KiB block is refused, not unpacked short.
+TEST_F(ContentCacheTest, RefusesSparseEntries) {
+  const std::string tar = (dir_ / "work" / "sparse.tar").string();
+  archive* a = archive_write_new();
+  archive_write_set_format_pax_restricted(a);
+  archive_write_open_filename(a, tar.c_str());
+  const std::string manifest = "{\"scenes\": []}";
+  archive_entry* e = archive_entry_new();
+  archive_entry_set_pathname(e, "manifest.json");
+  archive_entry_set_filetype(e, AE_IFREG);
+  archive_entry_set_perm(e, 0644);
+  archive_entry_set_size(e, static_cast<la_int64_t>(manifest.size()));
+  archive_write_header(a, e);
+  archive_write_data(a, manifest.data(), manifest.size());
+  archive_entry_clear(e);
+  archive_entry_set_pathname(e, "big.bin");
+  archive_entry_set_filetype(e, AE_IFREG);
+  archive_entry_set_perm(e, 0644);
+  archive_entry_set_size(e, 10ll << 30);
+  archive_entry_sparse_add_entry(e, 0, 4096);
+  archive_write_header(a, e);
+  const std::string block(4096, 'b');
+  archive_write_data(a, block.data(), block.size());
+  archive_entry_free(e);
+  archive_write_close(a);
+  archive_write_free(a);
+
+  ContentFetch fetch = ContentCache::LoadFromCacheOrDownload("file://" + tar, 1, 0);
+  ASSERT_TRUE(Await(fetch));
+  EXPECT_FALSE(fetch.package());
+  EXPECT_NE(fetch.error().find("sparse"), std::string::npos) << fetch.error();
+  EXPECT_EQ(CacheEntries(), std::vector<std::string>{});
+}
+
 TEST_F(ContentCacheTest, MountedPackageAddsResourcesAfterTheDataFolder) {
   const TestPackage p = MakePackage(dir_ / "work", 1, {{"Snd/Extra/beat.txt", "pkg"}, {"Snd/Shared/same.txt", "pkg"}});
   WriteFile(dir_ / "data" / "Snd/Shared/same.txt", "data");

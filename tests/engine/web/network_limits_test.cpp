@@ -29,6 +29,7 @@ HttpRequest Limited(const std::string& url, std::uint64_t cap = 256 * 1024) {
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct HostileCase {
+  friend void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
   const char* name;
   HostileServer::Mode mode;
   std::uint64_t announced;
@@ -110,6 +111,15 @@ TEST_F(WebFetchLimitsTest, AFileDownloadStopsAtItsCapAndCountsBytesWithoutALengt
   auto counted = engine::WebFetch::ToFile(slow, path);
   ASSERT_TRUE(web_test::StepFramesUntil(web_, [&] { return counted.bytesReceived() >= 3; }));
   EXPECT_EQ(counted.progress(), 0);
+}
+
+// A full disk says so, with the file it could not write.
+TEST_F(WebFetchLimitsTest, AFullDiskIsReportedAsSuch) {
+  HostileServer server(HostileServer::Mode::Stall);
+  server.Serve("/package", std::string(100000, 'p'));
+  auto fetch = engine::WebFetch::ToFile(Limited(server.Url("/package")), "/dev/full");
+  ASSERT_TRUE(web_test::StepFramesUntilDone(web_, fetch));
+  EXPECT_EQ(fetch.error(), "no space left on the device (/dev/full)");
 }
 
 }  // namespace
