@@ -22,7 +22,7 @@ namespace engine {
 class ContentCache {
  public:
   // The largest package fetched when its size is not known beforehand.
-  static constexpr std::uint64_t kMaxPackageBytes = 4ull << 30;
+  static constexpr std::uint64_t kMaxPackageBytes = 1ull << 30;
 
   static std::string DefaultRoot();
   static std::string Root();
