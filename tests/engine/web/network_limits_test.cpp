@@ -107,6 +107,9 @@ TEST_F(WebFetchLimitsTest, AFileDownloadStopsAtItsCapAndCountsBytesWithoutALengt
   auto counted = engine::WebFetch::ToFile(slow, path);
   ASSERT_TRUE(web_test::StepFramesUntil(web_, [&] { return counted.bytesReceived() >= 3; }));
   EXPECT_EQ(counted.progress(), 0);
+  // The aborted worker ends at once and is taken back.
+  counted.Abort();
+  EXPECT_TRUE(web_test::StepFramesUntil(web_, [] { return engine::WebSystem::BusyWorkers() == 0; }));
 }
 
 // A full disk says so, with the file it could not write.
