@@ -156,7 +156,9 @@ TEST_F(NativeServicesEndToEnd, SharingCompletesOnlyWhenTheBrowserOpened) {
   events::Sharing::Share("vk", {{"url", "https://example.org/mix"}});
   world.Step();
   world.Tap(service->sharing().confirm()->shareButton()->node());
-  for (int i = 0; i < 2000 && completed == 0; ++i) world.Step();
+  // The opener runs as a process reaped on a worker thread: wait for the answer itself.
+  ASSERT_TRUE(world.StepUntil([&] { return completed > 0; }));
+  world.Step(2);
   EXPECT_EQ(completed, 1);
 }
 

@@ -189,12 +189,10 @@ class AssetBundleRunTest : public ::testing::Test {
          {"Console", [] { engine::Node::Create("Console Root"); }},
          {"Other", [] {}}});
     bool seen = false;
-    for (int frame = 0; frame < 3000; ++frame) {
+    world.StepUntil([&] {
       seen = seen || Downloader::Instance;
-      if (seen && !Downloader::Instance && engine::SceneManager::ActiveSceneName() != "SceneCustomCode") break;
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+      return seen && !Downloader::Instance && engine::SceneManager::ActiveSceneName() != "SceneCustomCode";
+    });
     EXPECT_TRUE(seen) << "the host never created the downloader";
     activeScene = engine::SceneManager::ActiveSceneName();
     Downloader::loadingProgress.Unsubscribe(h);

@@ -5,10 +5,11 @@
 #include <atomic>
 #include <deque>
 
-#include "support/temp_folder.h"
 #include "engine/core/log.h"
 #include "engine/json/json_value.h"
 #include "engine/web/local_server.h"
+#include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace native_test {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(AnalyticsUploaderTest, WorkerRetriesAfterAFailureUntilEverythingIsSent) {
   uploader->maxBackoff = milliseconds(4);
   uploader->idleWait = milliseconds(1);
   uploader->Start();
-  for (int i = 0; i < 5000 && store->Count() > 0; ++i) std::this_thread::sleep_for(milliseconds(1));
+  testing_support::WaitUntil([&] { return store->Count() == 0; });
   uploader->Stop();
   EXPECT_EQ(store->Count(), 0);
   EXPECT_EQ(endpoint.Batches(), (std::vector<std::size_t>{200, 200, 200, 50}));
