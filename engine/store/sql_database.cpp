@@ -76,6 +76,7 @@ SqlDatabase::~SqlDatabase() { Close(); }
 bool SqlDatabase::Open(const std::string& path, int busyTimeoutMs, Access access) {
   Close();
   std::error_code ec;
+  lastCode_ = 0;
   if (access != Access::Create && !std::filesystem::exists(path, ec)) {
     lastError_ = "no such file";
     return false;
@@ -152,6 +153,12 @@ std::int64_t SqlDatabase::Changes() const { return db_ ? sqlite3_changes64(db_) 
 
 void SqlDatabase::Remember(const char* what) {
   lastError_ = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+  lastCode_ = db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM;
+}
+
+bool SqlDatabase::LastFailureIsDamage() const {
+  const int primary = lastCode_ & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
 }  // namespace engine

@@ -72,6 +72,8 @@ class SqlDatabase {
 
   // SQLite's message for the last failure of this connection, or why it could not open.
   std::string LastError() const;
+  // The last failure found the file damaged or not a database at all.
+  bool LastFailureIsDamage() const;
 
  private:
   bool OpenReadOnly(const std::string& path, int busyTimeoutMs);
@@ -79,6 +81,7 @@ class SqlDatabase {
 
   sqlite3* db_ = nullptr;
   std::string lastError_;
+  int lastCode_ = 0;
 };
 
 }  // namespace engine
