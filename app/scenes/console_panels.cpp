@@ -174,7 +174,8 @@ console::OtherButtonControl& PanelButton(Node& root, const std::string& name, co
 
 // Each panel button closes the other buttons of its group: the four deck panels are one group
 // (the playlist and effects panels of both decks cover the same screen edges), the three pad
-// rows another. Links beyond a group's size stay empty.
+// rows another. Links beyond a group's size stay empty. A panel of one group that opens over an
+// open panel of the other closes it.
 void LinkGroups(const std::vector<console::OtherButtonControl*>& deck,
                 const std::vector<console::OtherButtonControl*>& pads) {
   for (console::OtherButtonControl* button : deck) {
@@ -192,6 +193,11 @@ void LinkGroups(const std::vector<console::OtherButtonControl*>& deck,
     button->obj6 = others[0];
     button->obj7 = others[1];
   }
+  for (console::OtherButtonControl* button : deck)
+    for (console::OtherButtonControl* pad : pads) {
+      button->overlapping.push_back(&pad->node());
+      pad->overlapping.push_back(&button->node());
+    }
 }
 
 // --- help tour ---------------------------------------------------------------------------------

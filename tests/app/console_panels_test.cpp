@@ -97,7 +97,14 @@ class ConsolePanelsTest : public ::testing::Test {
 
 using Names = std::vector<std::string>;
 
+// On a 4:3 screen an open pad row lies below the decks' side panels, so one of each group may be
+// open.
 TEST_F(ConsolePanelsTest, AtMostOnePanelOfEachGroupIsOpen) {
+  struct ResetCanvas {
+    ~ResetCanvas() { engine::UiCanvas::Reset(); }
+  } reset;
+  engine::UiCanvas::SetWindowSize(1024, 768);
+  world.StepSeconds(0.25);
   EXPECT_EQ(Open(), Names{});
   Tap("LeftPlaylistBtn");
   Tap("Pads2Btn");
@@ -113,6 +120,29 @@ TEST_F(ConsolePanelsTest, AtMostOnePanelOfEachGroupIsOpen) {
   world.TapAt(testing_support::UiWorld::CenterOf(Get("UI Root")) + engine::Vec2{0, 300});
   world.StepSeconds(0.5);
   EXPECT_EQ(Open(), Names{});
+}
+
+// At 16:9 and wider an open pad row lies across the decks' side panels: whichever opens closes
+// the one it would cover, so no panel takes the touches meant for another (a drag on the Echo
+// knob once played a pad).
+TEST_F(ConsolePanelsTest, OnAWideScreenAPadRowAndASidePanelNeverShareTheScreen) {
+  struct ResetCanvas {
+    ~ResetCanvas() { engine::UiCanvas::Reset(); }
+  } reset;
+  for (const std::pair<int, int> shape : {std::pair{1280, 720}, std::pair{2560, 1080}}) {
+    SCOPED_TRACE(std::to_string(shape.first) + " x " + std::to_string(shape.second));
+    engine::UiCanvas::SetWindowSize(shape.first, shape.second);
+    world.StepSeconds(0.25);
+    Tap("RightEffectsBtn");
+    Tap("Pads1Btn");
+    EXPECT_EQ(Open(), Names{"Pads1Btn"});
+    Tap("LeftPlaylistBtn");
+    EXPECT_EQ(Open(), Names{"LeftPlaylistBtn"});
+    Tap("Pads3Btn");
+    EXPECT_EQ(Open(), Names{"Pads3Btn"});
+    Tap("Pads3Btn");
+    EXPECT_EQ(Open(), Names{});
+  }
 }
 
 TEST_F(ConsolePanelsTest, EffectsPanelsHoldEachDecksSevenKnobs) {
