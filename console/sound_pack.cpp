@@ -203,6 +203,7 @@ void SoundPack::AddLoadedFile(const std::string& path) {
   AddTrackTarget* button = namePressedBtn == "RightAddTrackBtn" ? RightAddTrackBtn : LeftAddTrackBtn;
   if (button) {
     button->AddObject();
+    fileAdded.Raise(nameLoadTrack.back(), button == LeftAddTrackBtn);
   } else {
     engine::Log::Warning("SoundPack: no add-track button is linked for " +
                          (namePressedBtn.empty() ? std::string("LeftAddTrackBtn") : namePressedBtn));

@@ -59,6 +59,8 @@ class SoundPack : public engine::Component {
   // Raised with a short message for the screen when an added file cannot be played (it is
   // unreadable or does not decode); the file's playlist entry stays, marked as unplayable.
   engine::Event<const std::string&> fileFailed;
+  // A picked file was listed in a deck's playlist: its display name, and true for the left deck.
+  engine::Event<const std::string&, bool> fileAdded;
   // The added file at this path was found not to play (its length measurement or its load failed).
   bool IsUnplayable(const std::string& path) const;
 

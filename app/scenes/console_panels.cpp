@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/scenes/scene_pieces.h"
+#include "console/added_file_notice.h"
 #include "console/audio_pause_manager.h"
 #include "console/automix.h"
 #include "console/buttons_control.h"
@@ -332,6 +333,9 @@ Node& BuildConsolePanels(Node& root) {
       &PanelButton(root, "Pads2Btn", "BtnPads2", -274, pads[1]),
       &PanelButton(root, "Pads3Btn", "BtnPads3", -230, pads[2])};
   LinkGroups(deckButtons, padButtons);
+  auto& notice = root.AddComponent<console::AddedFileNotice>();
+  notice.leftPlaylistBtn = deckButtons[0];
+  notice.rightPlaylistBtn = deckButtons[2];
 
   for (const bool left : {true, false}) {
     auto& add = PanelButton(root, left ? "LeftAddTrackBtn" : "RightAddTrackBtn", "BtnAdd", left ? -518 : 518,

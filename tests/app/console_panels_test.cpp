@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/scenes/console_scene.h"
+#include "console/added_file_notice.h"
 #include "console/disk_control.h"
 #include "console/main_control.h"
 #include "console/other_button_control.h"
@@ -30,6 +31,7 @@
 #include "engine/ui/localization.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/rect.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
 #include "engine/ui/ui_canvas.h"
@@ -340,6 +342,32 @@ TEST_F(ConsolePanelsTest, AFileThatCannotPlayIsToldOnScreenForAFewSeconds) {
   EXPECT_EQ(Get("ToastText").GetComponent<engine::Label>()->text, "noise.mp3 cannot be played");
   world.StepSeconds(6);
   EXPECT_EQ(toast->alpha, 0);
+}
+
+// A picked file shows where it went: its deck's playlist opens scrolled to the new entry, which
+// wears the "new" colour for a few seconds, and the toast names the file.
+TEST_F(ConsolePanelsTest, APickedFileOpensItsPlaylistAtTheNewEntryAndIsNamed) {
+  auto* pack = Get("UI Root").GetComponent<console::SoundPack>();
+  auto* view = Get("LeftPlaylist").Child(0)->GetComponent<engine::ScrollView>();
+  ASSERT_NE(view, nullptr);
+  pack->namePressedBtn = "LeftAddTrackBtn";
+  for (int i = 1; i <= 14; ++i) pack->AddLoadedFile(data.path() + "/missing/track " + std::to_string(i) + ".mp3");
+  world.StepSeconds(0.5);
+  EXPECT_EQ(Open(), Names{"LeftPlaylistBtn"});
+  EXPECT_EQ(Get("ToastText").GetComponent<engine::Label>()->text,
+            "Added track 14.mp3: tap it in the playlist to play it");
+  const auto entries = console::MainControl::Entries(console::MainControl::GridOf(&Get("LeftPlaylist")));
+  ASSERT_EQ(entries.size(), 14u);
+  auto colour = [](console::TrackControl* entry) { return entry->GetComponent<engine::Widget>()->color; };
+  EXPECT_EQ(colour(entries.back()), console::AddedFileNotice::kNewEntry);
+  const engine::Rect shown = view->WorldViewRect();
+  const engine::Rect last = entries.back()->GetComponent<engine::Widget>()->WorldRect();
+  EXPECT_TRUE(shown.Contains(last.Center())) << "scrolled to the new entry";
+  EXPECT_FALSE(shown.Contains(entries.front()->GetComponent<engine::Widget>()->WorldRect().Center()));
+
+  world.StepSeconds(console::AddedFileNotice::kHighlightSeconds + 0.5);
+  EXPECT_EQ(colour(entries.back()), console::MainControl::kNormal);
+  EXPECT_EQ(Open(), Names{"LeftPlaylistBtn"}) << "the playlist stays open";
 }
 
 // Back closes what is on top before it quits, and a press released within the frame counts.
