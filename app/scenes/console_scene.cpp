@@ -380,6 +380,7 @@ void BuildToast(Node& root, console::SoundPack& pack) {
   toast.panel->alpha = 0;
   toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
   pack.fileFailed.Subscribe([&toast](const std::string& text) { toast.Show(text); });
+  pack.packsMissing.Subscribe([&toast](const std::string& text) { toast.Show(text); });
   if (auto* notice = root.GetComponent<console::AddedFileNotice>())
     notice->message.Subscribe([&toast](const std::string& text) { toast.Show(text); });
 }

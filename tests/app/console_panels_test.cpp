@@ -332,9 +332,17 @@ TEST_F(ConsolePanelsTest, TheBrowserIsModalAndKeepsItsDeck) {
   EXPECT_EQ(pack->pathLoadTrack, std::vector<std::string>{"/music/intro.mp3"});
 }
 
+// This console's data folder is empty: it says so on screen and in the log as it starts.
+TEST_F(ConsolePanelsTest, ADataFolderWithoutSoundPacksSaysWhichAreMissing) {
+  EXPECT_EQ(Get("Toast").GetComponent<engine::Panel>()->alpha, 1);
+  EXPECT_EQ(Get("ToastText").GetComponent<engine::Label>()->text, "Sound packs missing: preset4-preset15, Oneshots");
+  EXPECT_EQ(console::SoundPack::MissingPacks().size(), 13u);
+}
+
 TEST_F(ConsolePanelsTest, AFileThatCannotPlayIsToldOnScreenForAFewSeconds) {
   auto* pack = Get("UI Root").GetComponent<console::SoundPack>();
   auto* toast = Get("Toast").GetComponent<engine::Panel>();
+  world.StepSeconds(6);  // past the message about the missing sound packs
   EXPECT_EQ(toast->alpha, 0);
   pack->fileFailed.Raise("noise.mp3 cannot be played");
   world.Step();
