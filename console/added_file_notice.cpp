@@ -25,13 +25,8 @@ TrackControl* EntryNumbered(bool left, int32_t numTrack) {
 }  // namespace
 
 void AddedFileNotice::Start() {
-  pack_ = GetComponent<SoundPack>();
-  if (pack_) added_ = pack_->fileAdded.Subscribe([this](const std::string& name, bool left) { Announce(name, left); });
-}
-
-void AddedFileNotice::OnDestroy() {
-  if (pack_) pack_->fileAdded.Unsubscribe(added_);
-  pack_ = nullptr;
+  if (auto* pack = GetComponent<SoundPack>())
+    added_ = pack->fileAdded.Subscribe([this](const std::string& name, bool left) { Announce(name, left); });
 }
 
 void AddedFileNotice::Announce(const std::string& name, bool left) {

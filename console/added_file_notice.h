@@ -13,7 +13,6 @@
 namespace console {
 
 class OtherButtonControl;
-class SoundPack;
 
 class AddedFileNotice : public engine::Component {
  public:
@@ -27,15 +26,13 @@ class AddedFileNotice : public engine::Component {
   engine::Event<const std::string&> message;
 
   void Start() override;
-  void OnDestroy() override;
   // The file `name` was listed as the last entry of the left or the right deck's playlist.
   void Announce(const std::string& name, bool left);
 
  private:
   void EndHighlight(bool left, int32_t numTrack);
 
-  SoundPack* pack_ = nullptr;
-  engine::EventHandle added_ = 0;
+  engine::Subscription added_;
 };
 
 }  // namespace console

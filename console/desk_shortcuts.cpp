@@ -17,9 +17,7 @@ using engine::Input;
 using engine::Key;
 
 void DeskShortcuts::Awake() {
-  auto on = [this](KeyboardAction& action, auto handler) {
-    subscriptions_.emplace_back(&action, action.Subscribe(handler));
-  };
+  auto on = [this](KeyboardAction& action, auto handler) { subscriptions_.push_back(action.Subscribe(handler)); };
   on(KeyboardManager::SpacePressed, [this] { PlayPause(); });
   on(KeyboardManager::SavePressed, [this] { Save(); });
   on(KeyboardManager::OpenPressed, [this] { Open(); });
@@ -28,10 +26,7 @@ void DeskShortcuts::Awake() {
   on(KeyboardManager::ZoomOutPressed, [] { Zoom(-kZoomStep); });
 }
 
-void DeskShortcuts::OnDestroy() {
-  for (auto& [action, handle] : subscriptions_) action->Unsubscribe(handle);
-  subscriptions_.clear();
-}
+void DeskShortcuts::OnDestroy() { subscriptions_.clear(); }
 
 void DeskShortcuts::Update() {
   for (const engine::PointerEvent& e : Input::FramePointerEvents()) {

@@ -24,11 +24,7 @@ void Settings::Awake() {
   button_ = GetComponent<engine::Button>();
   if (!button_) button_ = &node().AddComponent<engine::Button>();
   subscription_ = button_->onClick.Subscribe([this] { OnClick(); });
-  if (ExitCollider) {
-    ExitCollider->onClick.Subscribe([this, alive = std::weak_ptr<int>(lifetime_)] {
-      if (!alive.expired()) OnClick();
-    });
-  }
+  if (ExitCollider) exitSubscription_ = ExitCollider->onClick.Subscribe([this] { OnClick(); });
   Show(press);
 }
 
@@ -36,7 +32,8 @@ void Settings::Awake() {
 void Settings::Start() { Show(press); }
 
 void Settings::OnDestroy() {
-  if (button_ && GetComponent<engine::Button>() == button_) button_->onClick.Unsubscribe(subscription_);
+  subscription_.Reset();
+  exitSubscription_.Reset();
   button_ = nullptr;
 }
 

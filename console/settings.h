@@ -33,9 +33,9 @@ class Settings : public engine::Component {
   void Show(bool shown);
 
   engine::Button* button_ = nullptr;
-  engine::EventHandle subscription_ = 0;
+  engine::Subscription subscription_;
+  engine::Subscription exitSubscription_;  // the exit button may outlive this component
   shell::ActionId backAction_ = 0;
-  // The exit button may outlive this component: its handler checks that we are still here.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 

@@ -38,9 +38,9 @@ void FileBrowser::Awake() {
     auto* anchor = mBackgroud->GetComponent<engine::Anchor>();
     if (!anchor) anchor = &mBackgroud->node().AddComponent<engine::Anchor>();
     anchor->Stretch();
-    mBackgroud->onClick.Subscribe([this] { OnCancel(); });
+    subscriptions_.push_back(mBackgroud->onClick.Subscribe([this] { OnCancel(); }));
   }
-  if (mCancel) mCancel->onClick.Subscribe([this] { OnCancel(); });
+  if (mCancel) subscriptions_.push_back(mCancel->onClick.Subscribe([this] { OnCancel(); }));
 
   backAction_ = shell::BackButton::AddAction([this, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.expired()) {
@@ -307,7 +307,7 @@ void FileBrowser::EnsureRows() {
         if (auto* sprite = picture->GetComponent<engine::Sprite>()) templateIcon_ = sprite->spriteName;
     if (auto* drag = node.GetComponent<engine::DragScrollView>()) drag->scrollView = scrollView;
     if (auto* button = node.GetComponent<engine::Button>())
-      button->onClick.Subscribe([this, row] {
+      button->onClick.SubscribeForever([this, row] {
         if (row < boundTo_.size()) Activate(boundTo_[row]);
       });
     rows_.push_back(&node);
@@ -356,7 +356,7 @@ void FileBrowser::OnCancel() {
   closing_ = true;
   auto* tween = GetComponent<engine::TweenScale>();
   engine::Node* self = &node();
-  if (tween) tween->onFinished.Subscribe([self] { engine::Node::Destroy(self); });
+  if (tween) tween->onFinished.SubscribeForever([self] { engine::Node::Destroy(self); });
   shell::BackButton::RemoveAction(std::exchange(backAction_, 0));
   OnClosing();
   if (tween) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/node.h"
 #include "engine/ui/rect.h"
 #include "media/folder_listing.h"
@@ -124,6 +125,7 @@ class FileBrowser : public engine::Component, public PathOperations {
   }
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   // One listing on its way from the reader (on any thread, without touching the scene or the log)
   // to the list: the parts read so far and, once the read is over, its outcome.
   struct Stream {

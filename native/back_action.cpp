@@ -37,8 +37,7 @@ void BackAction::SceneLoaded(int buildIndex) {
 }
 
 void BackAction::Close() {
-  if (loadedHandle_) engine::SceneManager::sceneLoaded.Unsubscribe(loadedHandle_);
-  loadedHandle_ = 0;
+  loadedHandle_.Reset();
   if (engine::BackKeyStack* stack = Stack(); pushed_ && stack) stack->Remove(pushed_);
   pushed_ = 0;
   close_.reset();

@@ -31,7 +31,7 @@ class BackAction {
 
   std::shared_ptr<std::function<void()>> close_;
   engine::BackKeyStack::Id pushed_ = 0;  // our entry on the stack
-  engine::EventHandle loadedHandle_ = 0;
+  engine::Subscription loadedHandle_;
 };
 
 }  // namespace native

@@ -58,7 +58,7 @@ Consent::Consent(const Listeners& listeners, std::function<engine::Node*()> host
 }
 
 Consent::~Consent() {
-  engine::Localization::languageChanged.Unsubscribe(languageHandle_);
+  languageHandle_.Reset();
   if (window_) engine::Node::Destroy(&window_->node());
 }
 
@@ -79,6 +79,8 @@ void Consent::Reload() {
   if (baseText_.empty())
     engine::Log::Warning(std::string("Consent: the English localization table has no ") + kBaseTextKey);
   seenBase_ = Decision(kBaseKey);
+  // No base decision means none at all: a registration left by a withdrawn consent goes too.
+  if (seenBase_ == 0 && engine::SettingsStore::HasKey(kRegisterKey)) engine::SettingsStore::DeleteKey(kRegisterKey);
   seenRegister_ = Decision(kRegisterKey);
 }
 
@@ -181,8 +183,11 @@ void Consent::Tick(double now) {
        {std::tuple{kBaseKey, &seenBase_, kBase}, std::tuple{kRegisterKey, &seenRegister_, kRegister}}) {
     const int current = Decision(key);
     if (current == *seen) continue;
+    const bool withdrawn = key == kBaseKey && *seen == kAccepted;
     *seen = current;
     Send(current == kAccepted ? "accepted" : "revoked", type);
+    // Withdrawing the base consent withdraws the registration too (reported by the next turn).
+    if (withdrawn) engine::SettingsStore::DeleteKey(kRegisterKey);
   }
 }
 

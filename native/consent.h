@@ -8,8 +8,9 @@
 // Answers go to the "policy" listener as onPolicyHandler {"event": e, "type": "base" | "register"}:
 // "ready" when the listener is added, "shown" when the window opens, "accepted" / "revoked" for
 // a decision, and for a decision changed or removed by another process (the store is looked at
-// every half second). The window opens by itself once, when the listener is added and no base
-// decision is stored. Main thread; Tick once a frame.
+// every half second). Withdrawing the base consent (Decline, or its key changed or removed
+// elsewhere) clears the register decision too; the analytics service then forgets its events. The window opens by
+// itself once, when the listener is added and no base decision is stored. Main thread; Tick once a frame.
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,7 +76,7 @@ class Consent {
   double nextWatch_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool registerOnly_ = false;
-  engine::EventHandle languageHandle_ = 0;
+  engine::Subscription languageHandle_;
 };
 
 }  // namespace native

@@ -87,17 +87,17 @@ void ConsentWindow::Awake() {
         DialogButton(panel, std::string("ConsentLink") + std::to_string(i), linkCaptions[i],
                      {-250.0f + 250.0f * static_cast<float>(i), -kHeight / 2 + 110}, 220, kDepth + 2);
     const Link link = static_cast<Link>(i);
-    button.onClick.Subscribe([this, link] {
+    button.onClick.SubscribeForever([this, link] {
       if (!finished() && onLink) onLink(link);
     });
     links_[i] = &button;
   }
   accept_ = &DialogButton(panel, "ConsentAccept", engine::Localization::Get("consent.accept", "Accept"),
                           {130, -kHeight / 2 + 44}, 200, kDepth + 2);
-  accept_->onClick.Subscribe([this] { Finish(1); });
+  accept_->onClick.SubscribeForever([this] { Finish(1); });
   decline_ = &DialogButton(panel, "ConsentDecline", engine::Localization::Get("consent.decline", "Decline"),
                            {-130, -kHeight / 2 + 44}, 200, kDepth + 2);
-  decline_->onClick.Subscribe([this] { Finish(2); });
+  decline_->onClick.SubscribeForever([this] { Finish(2); });
   OpenBackAction();
 }
 

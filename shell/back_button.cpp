@@ -59,11 +59,11 @@ void BackButton::Awake() {
     s.onBackPressed.clear();
     PushQuitAction();
   }
-  if (buttonBack) buttonBack->onClick.Subscribe([this] { ExecuteBackAction(); });
+  if (buttonBack) subscriptions_.push_back(buttonBack->onClick.Subscribe([this] { ExecuteBackAction(); }));
   const std::size_t wired = std::min(buttonsStartScene.size(), sceneNames.size());
   for (std::size_t i = 0; i < wired; ++i) {
     if (!buttonsStartScene[i] || sceneNames[i].empty()) continue;
-    buttonsStartScene[i]->onClick.Subscribe([name = sceneNames[i]] { StartScene(name); });
+    subscriptions_.push_back(buttonsStartScene[i]->onClick.Subscribe([name = sceneNames[i]] { StartScene(name); }));
   }
   s.wasCalled = false;
 }

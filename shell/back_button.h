@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace engine {
 class Button;
@@ -60,6 +61,7 @@ class BackButton : public engine::Component {
   static void Forget();
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   static void PushQuitAction();
 };
 

@@ -71,7 +71,7 @@ void UIFollowUs::Awake() {
   auto& backdropButton = backdrop_->AddComponent<engine::Button>();
   Tint(backdropButton, colorTint);
   backdropButton.duration = 0;
-  backdropButton.onClick.Subscribe([this] { Close(); });
+  backdropButton.onClick.SubscribeForever([this] { Close(); });
   backdrop_->AddComponent<engine::Anchor>().Stretch();
   backdropButton.collider()->SetEnabled(false);
 
@@ -109,7 +109,7 @@ void UIFollowUs::Awake() {
     linkButton.normalSprite = link.icon;
     const float from = below ? (i - 1) * kAspect : (5 - i) * kAspect;
     button.AddComponent<engine::Anchor>().SetRelative(column_, 0, from, 1, from + kAspect);
-    linkButton.onClick.Subscribe([this, address = link.address] {
+    linkButton.onClick.SubscribeForever([this, address = link.address] {
       Close();
       engine::Device::OpenURL(address);
     });
@@ -132,7 +132,7 @@ void UIFollowUs::Awake() {
     t->duration = kTweenSeconds;
 
   // 6. The toggle.
-  toggle_->onClick.Subscribe([this] { Toggle(); });
+  toggle_->onClick.SubscribeForever([this] { Toggle(); });
 }
 
 void UIFollowUs::Update() {

@@ -27,7 +27,7 @@ void UILoadingProgress::Awake() {
   backAction_ = BackButton::AddAction([] {});  // dropped (and warned about) when there is no stack
   if (progress) progress->PlayForward();
   if (scale) {
-    scale->onFinished.Subscribe([this] { TweenFinished(); });
+    subscriptions_.push_back(scale->onFinished.Subscribe([this] { TweenFinished(); }));
     scale->PlayForward();
   }
 }

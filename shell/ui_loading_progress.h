@@ -5,6 +5,8 @@
 // nothing: it keeps a do-nothing action on top of the back-button stack. `onShow` runs when it
 // has fully appeared, `onCancel` when it has shrunk away, just before its node goes.
 // Main thread.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "shell/back_button.h"
@@ -37,6 +39,7 @@ class UILoadingProgress : public engine::Component {
   bool isClosing() const { return closing_; }
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   void TweenFinished();
 
   bool setUp_ = false;

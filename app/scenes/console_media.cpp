@@ -119,13 +119,13 @@ class RecordingStatus : public engine::Component {
   DialogView* dialogView = nullptr;
 
   void Start() override {
-    writer->saveCompleted.Subscribe([this](const std::string& path) {
+    saveCompleted_ = writer->saveCompleted.Subscribe([this](const std::string& path) {
       const std::filesystem::path p(path);
       Show(engine::Localization::Format("save.saved", "Saved {0} in {1}",
                                         {p.filename().string(), p.parent_path().string()}));
       if (IsTheMix(writer->lastOutcome().clip)) LetGoOfTheMix();
     });
-    writer->saveFailed.Subscribe([this](const std::string&) {
+    saveFailed_ = writer->saveFailed.Subscribe([this](const std::string&) {
       const media::SaveWav::Outcome& failed = writer->lastOutcome();
       // Microphone recordings have their own retry (the microphone button).
       if (!IsTheMix(failed.clip)) return;
@@ -190,6 +190,7 @@ class RecordingStatus : public engine::Component {
   }
 
  private:
+  engine::Subscription saveCompleted_, saveFailed_;
   bool IsTheMix(const engine::SoundClipPtr& clip) const { return clip && clip == recorder->recorded(); }
   static bool SameFolder(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -293,7 +294,7 @@ class MicrophoneButton : public engine::Component {
   void Awake() override {
     auto* button = GetComponent<engine::Button>();
     if (!button) button = &node().AddComponent<engine::Button>();
-    button->onClick.Subscribe([this] { Toggle(); });
+    click_ = button->onClick.Subscribe([this] { Toggle(); });
   }
   void Update() override {
     auto* sprite = GetComponent<engine::Sprite>();
@@ -314,6 +315,7 @@ class MicrophoneButton : public engine::Component {
   }
 
  private:
+  engine::Subscription click_;
   void Toggle() {
     if (!mic->Recording && mic->unsaved) {
       mic->RetrySave();
@@ -441,7 +443,7 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   status.dialogSize = &sizeText;
   status.dialog = &dialog;
   status.dialogView = &dialogView;
-  fallbackButton.onClick.Subscribe([&status] { status.SaveInPersistentFolder(); });
+  fallbackButton.onClick.SubscribeForever([&status] { status.SaveInPersistentFolder(); });
 
   // The microphone: in the settings panel when there is one, else beside the title.
   Node& micParent = settingsPanel ? *settingsPanel : root;

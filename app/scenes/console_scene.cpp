@@ -379,10 +379,10 @@ void BuildToast(Node& root, console::SoundPack& pack) {
   toast.panel = &node.AddComponent<engine::Panel>();
   toast.panel->alpha = 0;
   toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
-  pack.fileFailed.Subscribe([&toast](const std::string& text) { toast.Show(text); });
-  pack.packsMissing.Subscribe([&toast](const std::string& text) { toast.Show(text); });
+  pack.fileFailed.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  pack.packsMissing.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   if (auto* notice = root.GetComponent<console::AddedFileNotice>())
-    notice->message.Subscribe([&toast](const std::string& text) { toast.Show(text); });
+    notice->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
 }
 
 // The keyboard shortcuts and the desktop actions that subscribe to them.

@@ -120,7 +120,19 @@ class AudioGraph {
 
   void RenderBlock(float* interleaved, int frames) noexcept;
   void ApplyCommands() noexcept;
+  // One function per command; a clip left in the command afterwards goes back to the main thread.
   void Apply(AudioCommand& command) noexcept;
+  void ApplyCommand(std::monostate&) noexcept {}
+  void ApplyCommand(audio_command::SetClip& c) noexcept;
+  void ApplyCommand(audio_command::Play& c) noexcept;
+  void ApplyCommand(audio_command::Pause& c) noexcept;
+  void ApplyCommand(audio_command::UnPause& c) noexcept;
+  void ApplyCommand(audio_command::Stop& c) noexcept;
+  void ApplyCommand(audio_command::Seek& c) noexcept;
+  void ApplyCommand(audio_command::OneShot& c) noexcept;
+  void ApplyCommand(audio_command::Release& c) noexcept;
+  VoiceSlot* SlotOf(int voice) noexcept;
+  void Restart(VoiceSlot& slot, double frame) noexcept;
   void RenderVoice(int slot, float* busL, float* busR, int frames, SmoothedValue::Ramp groupPitch) noexcept;
   void StopOneShots(int voice) noexcept;
   void SetOneShotsPaused(int voice, bool paused) noexcept;

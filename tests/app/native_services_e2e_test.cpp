@@ -101,8 +101,8 @@ class NativeServicesEndToEnd : public ::testing::Test {
 TEST_F(NativeServicesEndToEnd, InterstitialShowPausesTheAppUntilTheBackKeyClosesIt) {
   ASSERT_TRUE(events::VeltoEvents::isInit);
   int impressions = 0, closed = 0;
-  events::Ad::Interstitial::Impression.Subscribe([&] { ++impressions; });
-  events::Ad::Interstitial::Closed.Subscribe([&] { ++closed; });
+  events::Ad::Interstitial::Impression.SubscribeForever([&] { ++impressions; });
+  events::Ad::Interstitial::Closed.SubscribeForever([&] { ++closed; });
   EXPECT_EQ(events::Ad::Interstitial::getCurrentInterstitialDelay(), 60);
   world.PressKey(engine::Key::Escape);  // the start-up consent window is dismissed first
   ASSERT_EQ(service->consent().window(), nullptr);
@@ -129,7 +129,7 @@ TEST_F(NativeServicesEndToEnd, ConsentAsksOnceAtStartAndTheDecisionComesBackAsPo
   auto* window = service->consent().window();
   ASSERT_NE(window, nullptr);
   std::vector<std::string> accepted;
-  events::Policy::Accepted.Subscribe([&](const std::string& type) { accepted.push_back(type); });
+  events::Policy::Accepted.SubscribeForever([&](const std::string& type) { accepted.push_back(type); });
   world.Tap(window->acceptButton()->node());
   world.Step();
   EXPECT_EQ(accepted, (std::vector<std::string>{"base", "register"}));
@@ -146,8 +146,8 @@ TEST_F(NativeServicesEndToEnd, SharingCompletesOnlyWhenTheBrowserOpened) {
   chmod(opener.c_str(), 0700);
   engine::Device::SetUrlOpener(opener);
   int completed = 0, canceled = 0;
-  events::Sharing::Completed.Subscribe([&] { ++completed; });
-  events::Sharing::Canceled.Subscribe([&] { ++canceled; });
+  events::Sharing::Completed.SubscribeForever([&] { ++completed; });
+  events::Sharing::Canceled.SubscribeForever([&] { ++canceled; });
   EXPECT_EQ(events::Sharing::GetSocialNetworks(), (std::vector<std::string>{"facebook", "vk", "twitter", "email"}));
 
   events::Sharing::Share("vk", {{"url", "https://example.org/mix"}});

@@ -21,7 +21,7 @@ class KeyboardTest : public ::testing::Test {
   testing_support::UiWorld world;
   KeyboardManager* manager = nullptr;
   std::vector<std::string> raised;
-  std::vector<std::pair<console::KeyboardAction*, engine::EventHandle>> subscriptions;
+  std::vector<engine::Subscription> subscriptions;
 
   void SetUp() override {
     world.Load([&] { manager = &engine::Node::Create("Keyboard").AddComponent<KeyboardManager>(); });
@@ -33,13 +33,11 @@ class KeyboardTest : public ::testing::Test {
         {&KeyboardManager::ExitPressed, "Exit"},         {&KeyboardManager::SpacePressed, "Space"}};
     for (auto [action, name] : all) {
       std::string n = name;
-      subscriptions.push_back({action, action->Subscribe([this, n] { raised.push_back(n); })});
+      subscriptions.push_back(action->Subscribe([this, n] { raised.push_back(n); }));
     }
     world.Step();
   }
-  void TearDown() override {
-    for (auto [action, handle] : subscriptions) action->Unsubscribe(handle);
-  }
+  void TearDown() override { subscriptions.clear(); }
 
   // Holds `held`, presses `pressed` in one frame, then lets everything go.
   std::vector<std::string> Frame(std::initializer_list<Key> held, std::initializer_list<Key> pressed) {

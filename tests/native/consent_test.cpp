@@ -208,8 +208,10 @@ TEST_F(ConsentTest, DeclineIsStoredAsRevokedAndBackKeyLeavesNoDecision) {
   EXPECT_EQ(engine::SettingsStore::GetInt(Consent::kBaseKey), Consent::kDeclined);
 }
 
+// Removing the base decision withdraws the consent: the registration goes with it.
 TEST_F(ConsentTest, DecisionRemovedByAnotherProcessIsReportedRevokedWithinASecond) {
   engine::SettingsStore::SetInt(Consent::kBaseKey, Consent::kAccepted);
+  engine::SettingsStore::SetInt(Consent::kRegisterKey, Consent::kAccepted);
   Restart();
   Listen("policy");
   world->Step();
@@ -222,15 +224,27 @@ TEST_F(ConsentTest, DecisionRemovedByAnotherProcessIsReportedRevokedWithinASecon
   }
   world->StepSeconds(1.0);
   EXPECT_EQ(Policy("revoked", "base"), 1u);
-  EXPECT_EQ(Policy("revoked", "register"), 0u);
   world->StepSeconds(1.0);
   EXPECT_EQ(Policy("revoked", "base"), 1u) << "reported once";
+  EXPECT_EQ(Policy("revoked", "register"), 1u);
+  EXPECT_FALSE(engine::SettingsStore::HasKey(Consent::kRegisterKey));
 
   engine::SettingsDatabase other;
   ASSERT_TRUE(other.Open(storePath));
   other.SetInt(Consent::kBaseKey, Consent::kAccepted);
   world->StepSeconds(1.0);
   EXPECT_EQ(Policy("accepted", "base"), 1u);
+}
+
+TEST_F(ConsentTest, ARegistrationLeftWithoutABaseDecisionIsClearedAtStart) {
+  engine::SettingsStore::SetInt(Consent::kRegisterKey, Consent::kAccepted);
+  Restart();
+  EXPECT_FALSE(engine::SettingsStore::HasKey(Consent::kRegisterKey));
+  engine::SettingsStore::SetInt(Consent::kBaseKey, Consent::kDeclined);
+  engine::SettingsStore::SetInt(Consent::kRegisterKey, Consent::kAccepted);
+  Restart();
+  EXPECT_EQ(engine::SettingsStore::GetInt(Consent::kRegisterKey), Consent::kAccepted)
+      << "a registration accepted beside a declined base is a choice of its own";
 }
 
 TEST_F(ConsentTest, PageAddressesAreHttpsOnly) {

@@ -28,7 +28,7 @@ class BackButtonTest : public ::testing::Test {
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle);
+    logHandle.Reset();
     engine::SceneManager::UnloadAll();
     BackButton::Forget();
     engine::Input::Reset();
@@ -58,7 +58,7 @@ class BackButtonTest : public ::testing::Test {
 
   testing_support::UiWorld world;
   std::vector<std::string> lines;
-  engine::EventHandle logHandle = 0;
+  engine::Subscription logHandle;
 };
 
 TEST_F(BackButtonTest, TheMenuSceneResetsTheStackToTheQuitAction) {
