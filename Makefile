@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # compile time of -O2 -g, which matters on CI's two cores.
 SANITIZER_FLAGS = "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 
-.PHONY: all deps configure build run test test-asan test-tsan bench fuzz clean
+.PHONY: all deps configure build run test test-repeat test-asan test-tsan lint bench fuzz clean
 
 all: build
 
@@ -24,6 +24,16 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The suite run REPEAT times (each test until it fails) on two cores that two busy loops share with
+# it: a test that waits for a count of frames instead of the event fails here. Takes a while, so
+# it is not part of CI.
+REPEAT      ?= 20
+REPEAT_CPUS ?= 0,1
+test-repeat: build
+	@taskset -c $(REPEAT_CPUS) yes > /dev/null & b1=$$!; taskset -c $(REPEAT_CPUS) yes > /dev/null & b2=$$!; \
+	trap 'kill $$b1 $$b2' EXIT; \
+	cd $(BUILD) && taskset -c $(REPEAT_CPUS) ctest -j 2 --timeout 300 --output-on-failure --repeat until-fail:$(REPEAT)
 
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
