@@ -27,8 +27,7 @@ double Now() {
 bool WriteAll(int fd, const void* data, size_t bytes, off_t offset, size_t& written) {
   written = 0;
   while (written < bytes) {
-    const ssize_t n =
-        ::pwrite(fd, static_cast<const char*>(data) + written, bytes - written, offset + off_t(written));
+    const ssize_t n = ::pwrite(fd, static_cast<const char*>(data) + written, bytes - written, offset + off_t(written));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;

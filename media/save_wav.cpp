@@ -389,6 +389,7 @@ bool SaveWav::Begin(Job job) {
   total_ = uint64_t(clip.samples()) * uint64_t(channels);
   position_ = 0;
   syncStarted_ = 0;
+  engine::Log::Info("Saving " + job_.path);
   if (const RecordedTakes::Take* take = RecordedTakes::Find(job_.clip.get())) {
     // Already on disk: the first step moves the file to its final name.
     takeFd_ = take->fd;

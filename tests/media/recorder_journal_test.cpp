@@ -51,8 +51,10 @@ struct JournalScene {
   bool WaitForJournal(size_t samples) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (recorder->journal()->journalled() < samples)
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
   }
 };
