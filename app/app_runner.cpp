@@ -127,7 +127,7 @@ int RunApp(const AppOptions& options) {
     // The desktop stand-in for the phone's events library, reached through the native-class seam.
     native::EventService::Register();
     engine::SceneManager::SetBuildList(BuildSceneList());
-    engine::SceneManager::sceneLoaded.Subscribe(
+    engine::SceneManager::sceneLoaded.SubscribeForever(
         [](const std::string& name, int) { engine::Log::Info("Scene '" + name + "' opened"); });
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);

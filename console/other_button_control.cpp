@@ -35,7 +35,7 @@ void OtherButtonControl::Awake() {
 }
 
 void OtherButtonControl::OnDestroy() {
-  if (button_ && GetComponent<engine::Button>() == button_) button_->onClick.Unsubscribe(subscription_);
+  subscription_.Reset();
   button_ = nullptr;
 }
 

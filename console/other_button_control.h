@@ -51,7 +51,7 @@ class OtherButtonControl : public engine::Component, public AddTrackTarget {
   std::string name_;
   Kind kind_ = Kind::None;
   engine::Button* button_ = nullptr;
-  engine::EventHandle subscription_ = 0;
+  engine::Subscription subscription_;
 };
 
 }  // namespace console

@@ -190,7 +190,7 @@ void SoundPack::ShowOpenFileDialog() {
   }
   // The handlers run while the browser still exists. The file goes to the deck whose button
   // opened this browser, whatever was pressed since.
-  dialog->FileSelected().Subscribe([this, dialog, opener = namePressedBtn] {
+  fileSelected_ = dialog->FileSelected().Subscribe([this, dialog, opener = namePressedBtn] {
     namePressedBtn = opener;
     AddLoadedFile(dialog->SelectedPath());
   });

@@ -105,6 +105,7 @@ class SoundPack : public engine::Component {
   void AddLoadedFile(const std::string& path);
 
  private:
+  engine::Subscription fileSelected_;  // the open browser's
   void FillSlot(ClipList& slot, ClipList clips, const std::string& folder);
   void Swap();
   void RebuildNames();

@@ -153,7 +153,7 @@ void VeltoEvents::isInitPlugin(std::function<void()> callback) {
   if (isInit) {
     callback();
   } else {
-    EndInit.Subscribe(std::move(callback));
+    EndInit.SubscribeForever(std::move(callback));
   }
 }
 
@@ -197,10 +197,8 @@ void VeltoEvents::StartPlugin() {
     sceneLoadedHandle_ = engine::SceneManager::sceneLoaded.Subscribe([this](const std::string&, int) {
       if (PauseController::needToPause) StartCoroutine(RepauseRoutine());
     });
-    subscriptions_.emplace_back(&Ad::Interstitial::Impression,
-                                Ad::Interstitial::Impression.Subscribe([] { PauseController::PauseApp(); }));
-    subscriptions_.emplace_back(&Ad::Interstitial::Closed,
-                                Ad::Interstitial::Closed.Subscribe([] { PauseController::ResumeApp(); }));
+    subscriptions_.push_back(Ad::Interstitial::Impression.Subscribe([] { PauseController::PauseApp(); }));
+    subscriptions_.push_back(Ad::Interstitial::Closed.Subscribe([] { PauseController::ResumeApp(); }));
   }
   loadedHandle_ = InterstitialLoadedEvent.Subscribe([this] { OnStatusInterstitialLoaded(); });
   failedHandle_ = InterstitialFailedEvent.Subscribe([] {});
@@ -252,19 +250,14 @@ void VeltoEvents::SyncFromHost(bool atStartup) {
 }
 
 void VeltoEvents::SubscribeForwarders() {
-  forwarders_.emplace_back(&NewSceneEvent, NewSceneEvent.Subscribe([] { NativeBridge::NewSceneEvent(); }));
-  forwarders_.emplace_back(&PauseEvent, PauseEvent.Subscribe([] { NativeBridge::PauseSceneEvent(); }));
-  forwarders_.emplace_back(&ResumeEvent, ResumeEvent.Subscribe([] { NativeBridge::ResumeSceneEvent(); }));
-  forwarders_.emplace_back(&ApplicationInactiveEvent,
-                           ApplicationInactiveEvent.Subscribe([] { NativeBridge::ApplicationInactiveEvent(); }));
-  forwarders_.emplace_back(&OrientationChangeEvent,
-                           OrientationChangeEvent.Subscribe([] { NativeBridge::OrientationChangeEvent(); }));
+  forwarders_.push_back(NewSceneEvent.Subscribe([] { NativeBridge::NewSceneEvent(); }));
+  forwarders_.push_back(PauseEvent.Subscribe([] { NativeBridge::PauseSceneEvent(); }));
+  forwarders_.push_back(ResumeEvent.Subscribe([] { NativeBridge::ResumeSceneEvent(); }));
+  forwarders_.push_back(ApplicationInactiveEvent.Subscribe([] { NativeBridge::ApplicationInactiveEvent(); }));
+  forwarders_.push_back(OrientationChangeEvent.Subscribe([] { NativeBridge::OrientationChangeEvent(); }));
 }
 
-void VeltoEvents::UnsubscribeForwarders() {
-  for (auto& [event, handle] : forwarders_) event->Unsubscribe(handle);
-  forwarders_.clear();
-}
+void VeltoEvents::UnsubscribeForwarders() { forwarders_.clear(); }
 
 void VeltoEvents::Update() {
   if (Instance != this) return;
@@ -333,11 +326,10 @@ void VeltoEvents::OnDestroy() {
   engine::NativeMessages::Unregister(*this);
   if (Instance != this) return;
   UnsubscribeForwarders();
-  for (auto& [event, handle] : subscriptions_) event->Unsubscribe(handle);
   subscriptions_.clear();
-  if (sceneLoadedHandle_) engine::SceneManager::sceneLoaded.Unsubscribe(sceneLoadedHandle_);
-  InterstitialLoadedEvent.Unsubscribe(loadedHandle_);
-  InterstitialFailedEvent.Unsubscribe(failedHandle_);
+  sceneLoadedHandle_.Reset();
+  loadedHandle_.Reset();
+  failedHandle_.Reset();
   Instance = nullptr;
   isInit = false;
   currentObjectName.clear();
@@ -512,9 +504,8 @@ void VeltoEvents::OnStatusInterstitialLoaded() {
 }
 
 void VeltoEvents::EndStatusSequence() {
-  InterstitialLoadedEvent.Unsubscribe(loadedHandle_);
-  InterstitialFailedEvent.Unsubscribe(failedHandle_);
-  loadedHandle_ = failedHandle_ = 0;
+  loadedHandle_.Reset();
+  failedHandle_.Reset();
   NativeBridge::RemoveInterstitialListener();
   EndShowStatus.Raise();
   if (adsLoaded) {

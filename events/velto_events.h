@@ -148,11 +148,11 @@ class VeltoEvents : public engine::Component {
   void OnStatusInterstitialLoaded();
   void EndStatusSequence();
 
-  std::vector<std::pair<engine::Event<>*, engine::EventHandle>> forwarders_;
-  std::vector<std::pair<engine::Event<>*, engine::EventHandle>> subscriptions_;
-  engine::EventHandle sceneLoadedHandle_ = 0;
-  engine::EventHandle loadedHandle_ = 0;
-  engine::EventHandle failedHandle_ = 0;
+  std::vector<engine::Subscription> forwarders_;
+  std::vector<engine::Subscription> subscriptions_;
+  engine::Subscription sceneLoadedHandle_;
+  engine::Subscription loadedHandle_;
+  engine::Subscription failedHandle_;
   engine::RoutineHandle statusRoutine_ = 0;
   std::unique_ptr<framework::Menu> menu_;
 };

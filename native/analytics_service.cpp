@@ -17,12 +17,14 @@ bool AnalyticsService::Start(const std::string& path) {
   Stop();
   store_ = std::make_shared<AnalyticsStore>();
   const bool opened = store_->Open(path);
+  // Events kept under a consent withdrawn since (while the app was closed) are forgotten now.
+  if (opened && !ConsentGiven()) store_->Clear();
   writer_ = std::make_shared<AnalyticsWriter>(store_, ConsentGiven);
   uploader_ = std::make_unique<AnalyticsUploader>(store_, ReadUploadSettings, ConsentGiven);
   writer_->Start();
   uploader_->Start();
   engine::NativeClass::Register(AnalyticsEventGenerator::kClassName,
-                                std::make_shared<AnalyticsEventGenerator>(writer_));
+                                std::make_shared<AnalyticsEventGenerator>(writer_, ConsentGiven));
   return opened;
 }
 

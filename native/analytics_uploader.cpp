@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/core/log.h"
+#include "engine/web/url_for_log.h"
 
 namespace native {
 namespace {
@@ -46,6 +47,12 @@ AnalyticsUploader::~AnalyticsUploader() { Stop(); }
 bool AnalyticsUploader::IsAllowedUrl(const std::string& url) {
   const std::string lower = Lower(url.substr(0, 8));
   if (lower.rfind("https://", 0) == 0) return !HostOf(url.substr(8)).empty();
+  return IsLoopbackUrl(url);
+}
+
+bool AnalyticsUploader::IsLoopbackUrl(const std::string& url) {
+  const std::string lower = Lower(url.substr(0, 8));
+  if (lower.rfind("https://", 0) == 0) return IsLoopbackHost(HostOf(url.substr(8)));
   if (lower.rfind("http://", 0) == 0) return IsLoopbackHost(HostOf(url.substr(7)));
   return false;
 }
@@ -73,7 +80,7 @@ AnalyticsUploader::Outcome AnalyticsUploader::UploadOnce() {
   if (!IsAllowedUrl(settings.url)) {
     if (refusedUrl_ != settings.url) {
       refusedUrl_ = settings.url;
-      engine::Log::Warning("AnalyticsUploader: not uploading to " + settings.url +
+      engine::Log::Warning("AnalyticsUploader: not uploading to " + engine::UrlForLog(settings.url) +
                            " (only https, or plain http to this machine)");
     }
     return Outcome::Idle;
@@ -88,6 +95,8 @@ AnalyticsUploader::Outcome AnalyticsUploader::UploadOnce() {
   request.contentType = "application/json";
   request.connectTimeoutMs = connectTimeoutMs;
   request.timeoutMs = timeoutMs;
+  // Plain http is allowed only to this machine, where a proxy would carry the events elsewhere.
+  request.noProxy = IsLoopbackUrl(settings.url);
   const engine::HttpResponse response = http_.Send(request);
 
   std::vector<std::int64_t> ids;

@@ -4,7 +4,8 @@
 // kBatchRows to the address: a 2xx answer deletes the batch; any other 4xx except 408 and 429
 // drops it with a warning (the server will never take it); anything else (no answer, 3xx, 5xx,
 // 408, 429) keeps it and waits, from 1 s doubling up to 5 minutes. Only https addresses are used,
-// and plain http to this machine (loopback). Rows stay in the store until a server has taken them,
+// and plain http to this machine (loopback), which never goes through a proxy. Addresses are
+// logged without user info or query. Rows stay in the store until a server has taken them,
 // so they survive restarts and outages.
 #include <chrono>
 #include <condition_variable>
@@ -63,6 +64,8 @@ class AnalyticsUploader {
                                                std::chrono::milliseconds cap);
   // https with a host, or http to 127.0.0.0/8, ::1 or localhost.
   static bool IsAllowedUrl(const std::string& url);
+  // http or https to 127.0.0.0/8, ::1 or localhost: sent straight, never through a proxy.
+  static bool IsLoopbackUrl(const std::string& url);
   static std::string BatchJson(const std::vector<AnalyticsRow>& rows);
 
  private:

@@ -229,7 +229,7 @@ void HouseAds::UpdateBanner() {
   node.AddComponent<engine::BoxCollider>();
   auto& button = node.AddComponent<engine::Button>();
   button.pressedColor = button.normalColor;
-  button.onClick.Subscribe([this, alive = std::weak_ptr<int>(alive_), promo] {
+  button.onClick.SubscribeForever([this, alive = std::weak_ptr<int>(alive_), promo] {
     if (!alive.expired()) Clicked(kBanner, promo);
   });
   banner_ = &node;

@@ -32,7 +32,7 @@ void CheckInternetManager::Awake() {
     verificationLink = engine::SettingsStore::GetString(kVerificationLinkKey);
   if (InternetAlert && InternetAlert->childCount() > 0) {
     if (auto* button = InternetAlert->Child(0)->GetComponentInChildren<engine::Button>(true))
-      button->onClick.Subscribe([this] { ShowInternetOff(false); });
+      subscriptions_.push_back(button->onClick.Subscribe([this] { ShowInternetOff(false); }));
   }
 }
 

@@ -5,8 +5,10 @@
 // slot CallInternetCheckAndPerformAction. Main thread.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/routine.h"
 
 namespace engine {
@@ -44,6 +46,7 @@ class CheckInternetManager : public engine::Component {
   void ShowInternetOff(bool active);
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   engine::Routine Check(bool showAdWhenOnline);
   engine::RoutineHandle running_ = 0;
 };

@@ -31,8 +31,7 @@ void CrossAdsManager::Update() {
 }
 
 void CrossAdsManager::OnDestroy() {
-  if (subscription_) events::Ad::CrossClicked.Unsubscribe(subscription_);
-  subscription_ = 0;
+  subscription_.Reset();
   if (S().manager == this) S() = {};
 }
 

@@ -27,7 +27,7 @@ class CrossAdsManager : public engine::Component {
   void CrossClick();
 
  private:
-  engine::EventHandle subscription_ = 0;
+  engine::Subscription subscription_;
 };
 
 class CrossAds {

@@ -45,9 +45,9 @@ void FullScreenBannerController::Awake() {
 void FullScreenBannerController::Start() {
   for (engine::Button* button : buttonsToShowFSBanner) {
     if (button)
-      button->onClick.Subscribe([this] {
+      subscriptions_.push_back(button->onClick.Subscribe([this] {
         if (isTest) PauseApp();
-      });
+      }));
   }
   if (showBannerAfterTime) Invoke([this] { ShowFullScreenBanner(); }, bannerShowTime);
   // A run that ended while paused: show the overlay so that its button can resume; otherwise
@@ -59,10 +59,7 @@ void FullScreenBannerController::Start() {
   }
 }
 
-void FullScreenBannerController::OnDestroy() {
-  if (impression_) events::Interstitial::Impression.Unsubscribe(impression_);
-  impression_ = 0;
-}
+void FullScreenBannerController::OnDestroy() { impression_.Reset(); }
 
 void FullScreenBannerController::InterstitialImpression() {
   if (showBannerAfterTime && engine::SettingsStore::GetInt(kPausedKey) == 0) PauseApp();
@@ -78,12 +75,12 @@ void FullScreenBannerController::PauseApp() {
   pauseActions().Run();
   ShowOverlay(true);
   if (!resumeButton_ && pauseScreen) resumeButton_ = pauseScreen->GetComponentInChildren<engine::Button>(true);
-  if (resumeButton_ && !resumeHandle_) resumeHandle_ = resumeButton_->onClick.Subscribe([this] { UnpauseApp(); });
+  if (resumeButton_ && !resumeHandle_.active())
+    resumeHandle_ = resumeButton_->onClick.Subscribe([this] { UnpauseApp(); });
 }
 
 void FullScreenBannerController::UnpauseApp() {
-  if (resumeButton_ && resumeHandle_) resumeButton_->onClick.Unsubscribe(resumeHandle_);
-  resumeHandle_ = 0;
+  resumeHandle_.Reset();
   ShowOverlay(false);
   engine::SettingsStore::SetInt(kPausedKey, 0);
   paused_ = false;

@@ -50,13 +50,14 @@ class FullScreenBannerController : public engine::Component {
   bool overlayShown() const;
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   void ShowOverlay(bool shown);
 
   bool endedPaused_ = false;  // "FSPaused" was 1 when the scene was built
   bool paused_ = false;
-  engine::EventHandle impression_ = 0;
+  engine::Subscription impression_;
   engine::Button* resumeButton_ = nullptr;
-  engine::EventHandle resumeHandle_ = 0;
+  engine::Subscription resumeHandle_;
 };
 
 }  // namespace shell

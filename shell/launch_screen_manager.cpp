@@ -13,7 +13,7 @@ namespace shell {
 
 void LaunchScreenManager::Start() {
   CrossAds::AddAction([] { engine::Log::Info("Click"); }, this);
-  if (skipButton) skipButton->onClick.Subscribe([this] { NextScene(); });
+  if (skipButton) subscriptions_.push_back(skipButton->onClick.Subscribe([this] { NextScene(); }));
 }
 
 void LaunchScreenManager::Update() {

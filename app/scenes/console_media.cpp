@@ -151,13 +151,13 @@ class RecordingStatus : public engine::Component {
       engine::Log::Info(result->text);
       resultLeft_ = 30;
     }
-    writer->saveCompleted.Subscribe([this](const std::string& path) {
+    saveCompleted_ = writer->saveCompleted.Subscribe([this](const std::string& path) {
       const std::filesystem::path p(path);
       Show(engine::Localization::Format("save.saved", "Saved {0} in {1}",
                                         {p.filename().string(), p.parent_path().string()}));
       if (IsTheMix(writer->lastOutcome().clip)) LetGoOfTheMix();
     });
-    writer->saveFailed.Subscribe([this](const std::string&) {
+    saveFailed_ = writer->saveFailed.Subscribe([this](const std::string&) {
       const media::SaveWav::Outcome& failed = writer->lastOutcome();
       // Microphone recordings have their own retry (the microphone button).
       if (!IsTheMix(failed.clip)) return;
@@ -222,6 +222,7 @@ class RecordingStatus : public engine::Component {
   }
 
  private:
+  engine::Subscription saveCompleted_, saveFailed_;
   bool IsTheMix(const engine::SoundClipPtr& clip) const { return clip && clip == recorder->recorded(); }
   static bool SameFolder(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -278,12 +279,10 @@ class RecordingQuitGuard : public engine::Component {
     failed_ = writer->saveFailed.Subscribe([this](const std::string&) { lastFailed_ = writer->lastOutcome().clip; });
   }
   void OnDestroy() override {
-    if (engine::Engine* engine = engine::Engine::Instance()) {
-      engine->SetQuitPrompt(nullptr);
-      engine->quitAsked.Unsubscribe(quitAsked_);
-    }
-    writer->saveCompleted.Unsubscribe(completed_);
-    writer->saveFailed.Unsubscribe(failed_);
+    if (engine::Engine* engine = engine::Engine::Instance()) engine->SetQuitPrompt(nullptr);
+    quitAsked_.Reset();
+    completed_.Reset();
+    failed_.Reset();
     Hold(false);
   }
 
@@ -374,7 +373,7 @@ class RecordingQuitGuard : public engine::Component {
       engine->ReleaseQuit();
   }
 
-  engine::EventHandle quitAsked_ = 0, completed_ = 0, failed_ = 0;
+  engine::Subscription quitAsked_, completed_, failed_;
   engine::SoundClipPtr lastFailed_;
   bool holding_ = false;
   bool quitAfterChoice_ = false;
@@ -455,7 +454,7 @@ class MicrophoneButton : public engine::Component {
   void Awake() override {
     auto* button = GetComponent<engine::Button>();
     if (!button) button = &node().AddComponent<engine::Button>();
-    button->onClick.Subscribe([this] { Toggle(); });
+    click_ = button->onClick.Subscribe([this] { Toggle(); });
   }
   void Update() override {
     auto* sprite = GetComponent<engine::Sprite>();
@@ -476,6 +475,7 @@ class MicrophoneButton : public engine::Component {
   }
 
  private:
+  engine::Subscription click_;
   void Toggle() {
     if (!mic->Recording && mic->unsaved) {
       mic->RetrySave();
@@ -610,7 +610,7 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   status.dialogSize = &sizeText;
   status.dialog = &dialog;
   status.dialogView = &dialogView;
-  fallbackButton.onClick.Subscribe([&status] { status.SaveInPersistentFolder(); });
+  fallbackButton.onClick.SubscribeForever([&status] { status.SaveInPersistentFolder(); });
 
   // The microphone: in the settings panel when there is one, else beside the title.
   Node& micParent = settingsPanel ? *settingsPanel : root;
@@ -633,7 +633,7 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   guard.recButton = &recButton;
   guard.dialog = &dialog;
   guard.dialogView = &dialogView;
-  discardButton.onClick.Subscribe([&guard] { guard.Discard(); });
+  discardButton.onClick.SubscribeForever([&guard] { guard.Discard(); });
 
   // Hidden from the first frame on, before the dialog's own view first runs.
   for (const auto& child : dialog.children()) child->SetActive(false);

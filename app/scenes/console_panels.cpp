@@ -90,7 +90,7 @@ void EffectKnob(Node& panel, console::DiskControl& disk, const std::string& name
   auto& knob = node.AddComponent<console::UIKnob>();
   knob.foreground = &cap;
   knob.default_value = defaultValue;
-  knob.OnValueChange.Subscribe([&knob, &disk, setter] { (disk.*setter)(knob.value()); });
+  knob.OnValueChange.SubscribeForever([&knob, &disk, setter] { (disk.*setter)(knob.value()); });
   Text(node, name + "Text", text, {0, -size / 2 - 10}, 12, kTextDim, size + 40, kDepthSideText);
 }
 
@@ -239,7 +239,7 @@ void BuildTour(Node& root, console::OtherButtonControl* padsButton, console::Oth
   // The tour presents its panels by clicking their buttons: it starts from a console with every
   // panel closed, so that each click slides its panel in (this runs before the tour's handler).
   Node& info = TopButton(root, "InfoBtn", "BtnInfo", 290);
-  info.GetComponent<engine::Button>()->onClick.Subscribe([&closeAll] { closeAll.OnClick(); });
+  info.GetComponent<engine::Button>()->onClick.SubscribeForever([&closeAll] { closeAll.OnClick(); });
   info.AddComponent<console::ButtonsControl>().dopObj1 = &tour.node();
 }
 
@@ -260,7 +260,7 @@ Node& BuildSettings(Node& root) {
   privacy.AddComponent<engine::BoxCollider>();
   auto& privacyButton = privacy.AddComponent<engine::Button>();
   privacyButton.pressedSprite = "BtnDialogOn";
-  privacyButton.onClick.Subscribe([] {
+  privacyButton.onClick.SubscribeForever([] {
     try {
       if (auto events = engine::NativeClass::Find(native::EventService::kClassName))
         events->CallStatic("showPolicyContent");

@@ -378,7 +378,7 @@ void BuildToast(Node& root, console::SoundPack& pack) {
   toast.panel = &node.AddComponent<engine::Panel>();
   toast.panel->alpha = 0;
   toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
-  pack.fileFailed.Subscribe([&toast](const std::string& text) { toast.Show(text); });
+  pack.fileFailed.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
 }
 
 // The keyboard shortcuts and the desktop actions that subscribe to them.

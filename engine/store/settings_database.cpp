@@ -550,6 +550,22 @@ SettingsDatabase::Offer SettingsDatabase::OfferInt(std::string_view key, int val
   return Offer::Written;
 }
 
+SettingsDatabase::Withdrawal SettingsDatabase::WithdrawInt(std::string_view key, std::string_view tally,
+                                                           int tallyValue) {
+  Lock lock(*this);
+  if (!statements_ || !Exec(statements_->begin, "starting a transaction")) return Withdrawal::Failed;
+  const auto count = Lookup(tally);
+  if ((count && count->type == SettingType::Int ? count->intValue : 0) != tallyValue) {
+    Exec(statements_->rollback, "rolling back");
+    return Withdrawal::Taken;
+  }
+  if (!Write(key, Stored{}) || !Exec(statements_->commit, "committing")) {
+    Exec(statements_->rollback, "rolling back");
+    return Withdrawal::Failed;
+  }
+  return Withdrawal::Withdrawn;
+}
+
 bool SettingsDatabase::HasKey(std::string_view key) {
   Lock lock(*this);
   return Lookup(key).has_value();

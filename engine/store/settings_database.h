@@ -72,6 +72,10 @@ class SettingsDatabase {
   // transaction (Occupied when it holds anything else). With a `tally` key, `tallyValue` gets the
   // int stored under it at that moment, so a later change of the tally can be told apart.
   Offer OfferInt(std::string_view key, int value, std::string_view tally = {}, int* tallyValue = nullptr);
+  enum class Withdrawal { Withdrawn, Taken, Failed };
+  // Takes back an offered press in one write transaction: while `tally` still holds `tallyValue`
+  // (nobody has taken the press) the key is reset to 0; Taken when the tally has moved on.
+  Withdrawal WithdrawInt(std::string_view key, std::string_view tally, int tallyValue);
 
   bool HasKey(std::string_view key);
   // True when the key was there.

@@ -363,8 +363,8 @@ void UiSystem::Shutdown() {
   if (Engine* e = Engine::Instance(); e && !e->Options().screenshotPath.empty())
     SaveScreenshot(e->Options().screenshotPath);
   if (releaserId_) Resources::UnregisterReleaser(releaserId_);
-  QualitySettings::qualityLevelChanged.Unsubscribe(qualityHandle_);
-  QualitySettings::textureLimitChanged.Unsubscribe(textureLimitHandle_);
+  qualityHandle_.Reset();
+  textureLimitHandle_.Reset();
   releaserId_ = 0;
   gui_.reset();
   if (canvas_) SDL_DestroyTexture(canvas_);

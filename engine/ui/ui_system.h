@@ -98,8 +98,8 @@ class UiSystem : public EngineSystem {
   bool drewLastFrame_ = true;
   bool recordedThisFrame_ = false;  // the frame's quads were recorded (something changed)
   long lastReleaseCheck_ = 0;       // frame of the last look for unused textures
-  EventHandle qualityHandle_ = 0;
-  EventHandle textureLimitHandle_ = 0;
+  Subscription qualityHandle_;
+  Subscription textureLimitHandle_;
   bool shutDown_ = false;
 };
 

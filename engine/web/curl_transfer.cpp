@@ -111,6 +111,8 @@ bool CurlTransfer::Configure(const HttpRequest& request, const TransferPolicy& p
   if (!request.caBundlePath.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, request.caBundlePath.c_str());
   if (request.connectTimeoutMs > 0) curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
   if (request.timeoutMs > 0) curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+  if (request.noProxy) curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
+  cancel_ = request.cancel;
 
   std::string url = request.url;
   if (policy.allowFiles) {
@@ -258,7 +260,7 @@ int CurlTransfer::OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, c
   auto* t = static_cast<CurlTransfer*>(self);
   t->downloadTotal_.store(dlTotal);
   t->downloaded_.store(dlNow);
-  return t->abort_.load() ? 1 : 0;
+  return t->abort_.load() || (t->cancel_ && t->cancel_->load()) ? 1 : 0;
 }
 
 }  // namespace engine

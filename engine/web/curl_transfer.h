@@ -68,6 +68,7 @@ class CurlTransfer {
   std::atomic<curl_off_t> downloaded_{0};
   std::atomic<curl_off_t> downloadTotal_{0};
   std::atomic<bool> abort_{false};
+  const std::atomic<bool>* cancel_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 // One HTTP request as WebFetch and HttpClient send it.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct HttpRequest {
   // Certificate authorities (PEM file) trusted instead of the system's; certificates and host
   // names are always verified.
   std::string caBundlePath;
+  // Straight to the host, never through a proxy named by http_proxy and the like.
+  bool noProxy = false;
+  // When set, the request ends soon after it turns true (libcurl looks at least once a second),
+  // with CURLE_ABORTED_BY_CALLBACK. It must outlive the request.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 }  // namespace engine

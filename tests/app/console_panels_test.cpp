@@ -27,6 +27,7 @@
 #include "engine/native/native_class.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/label.h"
+#include "engine/ui/localization.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/rect.h"
 #include "engine/ui/sprite.h"
@@ -231,6 +232,7 @@ TEST_F(ConsolePanelsTest, LostRecordingSamplesAreShownOnScreen) {
 TEST_F(ConsolePanelsTest, PrivacyButtonOfTheSettingsPanelOpensTheConsentWindow) {
   const std::string data = engine::Paths::DataPath();
   engine::Paths::SetDataPath(std::string(TWINDECK_SOURCE_DIR) + "/resources");  // the shipped policy texts
+  engine::Localization::Reset();
   auto events = native::EventService::Register();
   world.Tap(Get("PrivacyBtn"));  // the panel is hidden: its buttons take no touch
   EXPECT_EQ(events->consent().window(), nullptr);
@@ -240,6 +242,7 @@ TEST_F(ConsolePanelsTest, PrivacyButtonOfTheSettingsPanelOpensTheConsentWindow) 
   EXPECT_NE(events->consent().window(), nullptr);
   engine::NativeClass::Unregister(native::EventService::kClassName);
   engine::Paths::SetDataPath(data);
+  engine::Localization::Reset();
 }
 
 TEST_F(ConsolePanelsTest, BackKeyQuitsAtTheConsole) {
@@ -341,11 +344,13 @@ TEST_F(ConsolePanelsTest, TourStartedTwiceLeavesNoPanelOpen) {
 }
 
 // The desktop keys: Space plays and pauses the deck touched last, Control or Command with O
-// opens that deck's browser, Control with S saves a waiting recording, with = and - zooms.
+// opens that deck's browser, Control with S saves a waiting recording, with = and - zooms. Each
+// chord is typed within one frame, as a quick hand or xdotool types it.
 TEST_F(ConsolePanelsTest, DesktopKeysActOnTheDeckTouchedLast) {
   auto chord = [this](engine::Key modifier, engine::Key key) {
     engine::Input::InjectKeyDown(modifier);
-    world.PressKey(key);
+    engine::Input::InjectKeyDown(key);
+    engine::Input::InjectKeyUp(key);
     engine::Input::InjectKeyUp(modifier);
     world.Step();
   };

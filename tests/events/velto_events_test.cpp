@@ -18,7 +18,7 @@ TEST(VeltoEventsStartTest, RenamesItsNodeRegistersListenersInOrderAndSendsAPendi
   events::Ad::EnableCross(true);  // before start-up: kept for later
   EXPECT_TRUE(statics.native->Calls().empty());
   int endInit = 0;
-  VeltoEvents::EndInit.Subscribe([&] { ++endInit; });
+  VeltoEvents::EndInit.SubscribeForever([&] { ++endInit; });
 
   testing_support::World world;
   VeltoEvents* first = nullptr;
@@ -124,7 +124,7 @@ TEST(VeltoEventsSceneTest, MarkedSceneStillBecomesTheCurrentLevel) {
   EventsWorld w;
   w.plugin->autoInterstitialScenes.reset();
   int raised = 0;
-  VeltoEvents::NewSceneEvent.Subscribe([&] { ++raised; });
+  VeltoEvents::NewSceneEvent.SubscribeForever([&] { ++raised; });
   w.Go("A");
   w.Go("Marked");
   EXPECT_EQ(w.plugin->currentLevel, "Marked");
@@ -136,8 +136,8 @@ TEST(VeltoEventsSceneTest, MarkedSceneStillBecomesTheCurrentLevel) {
 TEST(VeltoEventsWatchTest, TimeScaleRaisesOnePauseAndOneResume) {
   EventsWorld w;
   int pauses = 0, resumes = 0;
-  VeltoEvents::PauseEvent.Subscribe([&] { ++pauses; });
-  VeltoEvents::ResumeEvent.Subscribe([&] { ++resumes; });
+  VeltoEvents::PauseEvent.SubscribeForever([&] { ++pauses; });
+  VeltoEvents::ResumeEvent.SubscribeForever([&] { ++resumes; });
   for (double scale : {1.0, 0.0, 0.0, 0.5, 1.0}) {
     engine::Time::timeScale = scale;
     w.world.Step(2);
@@ -152,7 +152,7 @@ TEST(VeltoEventsWatchTest, TimeScaleRaisesOnePauseAndOneResume) {
 TEST(VeltoEventsWatchTest, OrientationIsReportedOnTheFirstFrameAndOnAPortraitResize) {
   engine::Device::SetScreenSize(1280, 720);
   int raised = 0;
-  EventsWorld w([&](VeltoEvents&) { VeltoEvents::OrientationChangeEvent.Subscribe([&] { ++raised; }); });
+  EventsWorld w([&](VeltoEvents&) { VeltoEvents::OrientationChangeEvent.SubscribeForever([&] { ++raised; }); });
   w.world.Step(2);
   EXPECT_EQ(raised, 1) << "first frame only";
   engine::Device::SetScreenSize(1300, 700);

@@ -180,9 +180,9 @@ class AssetBundleRunTest : public ::testing::Test {
     testing_support::World world;
     world.engine().AddSystem(std::make_unique<engine::WebSystem>());
     int progressEvents = 0;
-    const auto h = Downloader::loadingProgress.Subscribe([&](float) { ++progressEvents; });
+    auto h = Downloader::loadingProgress.Subscribe([&](float) { ++progressEvents; });
     loads.clear();
-    const auto hl = engine::SceneManager::sceneLoaded.Subscribe([&](const std::string& name, int) { ++loads[name]; });
+    auto hl = engine::SceneManager::sceneLoaded.Subscribe([&](const std::string& name, int) { ++loads[name]; });
     world.LoadList(
         {{"SceneCustomCode",
           [] { engine::Node::Create("CustomResourcesManager").AddComponent<framework::CustomResourcesManager>(); }},
@@ -197,8 +197,8 @@ class AssetBundleRunTest : public ::testing::Test {
     }
     EXPECT_TRUE(seen) << "the host never created the downloader";
     activeScene = engine::SceneManager::ActiveSceneName();
-    Downloader::loadingProgress.Unsubscribe(h);
-    engine::SceneManager::sceneLoaded.Unsubscribe(hl);
+    h.Reset();
+    hl.Reset();
     return progressEvents;
   }
 
@@ -214,12 +214,12 @@ TEST_F(AssetBundleRunTest, FetchesOnceReportsProgressAndOpensTheNextScene) {
   InstallPackage(package_.bytes);
   LogLines log;
   std::vector<std::string> speeds, times;
-  const auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
-  const auto ht = Downloader::loadingTime.Subscribe([&](const std::string& t) { times.push_back(t); });
+  auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
+  auto ht = Downloader::loadingTime.Subscribe([&](const std::string& t) { times.push_back(t); });
   // The progress routine reports once as soon as the fetch starts, before any frame can finish it.
   const int events = Run();
-  Downloader::loadingSpeed.Unsubscribe(hs);
-  Downloader::loadingTime.Unsubscribe(ht);
+  hs.Reset();
+  ht.Reset();
   EXPECT_EQ(activeScene, "Console");
   EXPECT_EQ(loads["Console"], 1);
   EXPECT_GE(events, 1);

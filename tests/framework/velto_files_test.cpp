@@ -25,7 +25,7 @@ class VeltoFilesTest : public ::testing::Test {
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(handle);
+    handle.Reset();
     fs::remove_all(folder);
   }
   static std::string Read(const fs::path& path) {
@@ -36,7 +36,7 @@ class VeltoFilesTest : public ::testing::Test {
   }
   fs::path folder;
   std::vector<std::string> lines;
-  engine::EventHandle handle = 0;
+  engine::Subscription handle;
 };
 
 TEST_F(VeltoFilesTest, CreateMakesMissingFoldersAndReplacesWholeFiles) {

@@ -74,7 +74,7 @@ class VeltoNetworkTest : public ::testing::Test {
   void TearDown() override {
     gate.Open();
     streamGate.Open();
-    VeltoNetwork::ErrorWebDownload.Unsubscribe(errors);
+    errors.Reset();
     VeltoNetwork::textTimeoutMs = 10000;
     VeltoNetwork::SetReachabilityForTests(nullptr);
     fs::remove_all(folder);
@@ -94,7 +94,7 @@ class VeltoNetworkTest : public ::testing::Test {
   web_test::Gate gate, streamGate;
   std::atomic<int> blocksSent{0};
   int errorEvents = 0;
-  engine::EventHandle errors = 0;
+  engine::Subscription errors;
   web_test::LocalServer server;
 };
 

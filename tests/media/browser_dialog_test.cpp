@@ -244,7 +244,7 @@ TEST_F(BrowserDialogTest, TappingARowFarDownPicksThatFile) {
   for (int i = 0; i < 2000; ++i) b.File("t" + std::to_string(100000 + i) + ".wav");
   auto& dialog = b.Open<UIOpenFileDialogClassic>();
   std::vector<std::string> picked;
-  dialog.onFileSelected.Subscribe([&] { picked.push_back(dialog.filePath); });
+  dialog.onFileSelected.SubscribeForever([&] { picked.push_back(dialog.filePath); });
   b.world.StepSeconds(0.2);
   dialog.DirLoad(b.dir.path());
   b.world.Step(2);
@@ -421,8 +421,8 @@ TEST_F(BrowserDialogTest, APickRunsTheHandlersInOrderWhileTheBrowserExistsThenCl
   const std::string path = b.File("Set 1/it's «good» ünï.mp3");
   auto& dialog = b.Open<UIOpenFileDialogClassic>();
   std::vector<std::string> calls;
-  dialog.onFileSelected.Subscribe([&] { calls.push_back("first " + dialog.filePath); });
-  dialog.onFileSelected.Subscribe([&] {
+  dialog.onFileSelected.SubscribeForever([&] { calls.push_back("first " + dialog.filePath); });
+  dialog.onFileSelected.SubscribeForever([&] {
     calls.push_back(BrowserWorld::IsOpen() && !dialog.isClosing() ? "second, still open" : "second, closed");
   });
   dialog.DirLoad(b.dir / "Set 1");
@@ -437,7 +437,7 @@ TEST_F(BrowserDialogTest, AFileThatVanishedBeforeThePickIsNotReported) {
   b.File("kept.wav");
   auto& dialog = b.Open<UIOpenFileDialogClassic>();
   int picks = 0;
-  dialog.onFileSelected.Subscribe([&] { ++picks; });
+  dialog.onFileSelected.SubscribeForever([&] { ++picks; });
   dialog.DirLoad(b.dir.path());
   fs::remove(path);
   ASSERT_TRUE(BrowserWorld::Click(dialog, "gone.wav"));

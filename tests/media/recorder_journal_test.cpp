@@ -138,7 +138,7 @@ TEST(RecorderJournalTest, AFailedSaveOfATakeKeepsItsFileForTheRetry) {
   const engine::SoundClipPtr clip = s.voice->clip();
   const std::string part = media::RecordedTakes::Find(clip.get())->path;
   int failures = 0;
-  s.saver->saveFailed.Subscribe([&](const std::string&) { ++failures; });
+  const auto sub = s.saver->saveFailed.Subscribe([&](const std::string&) { ++failures; });
   s.saver->Save(clip, s.dir / "no/such/folder/rec_x.wav");
   s.world.Step();
   EXPECT_EQ(failures, 1);

@@ -268,7 +268,7 @@ TEST(SaveWavTest, SavesOverSeveralFramesShowingProgressThenHidesSaving) {
   SaveScene s;
   auto clip = testing_support::SineClip(440, 5.0, 0.8f);
   std::vector<std::string> completed;
-  s.saver->saveCompleted.Subscribe([&](const std::string& p) { completed.push_back(p); });
+  s.saver->saveCompleted.SubscribeForever([&](const std::string& p) { completed.push_back(p); });
   s.saving->alpha = 1;
   s.saver->chunksPerFrame = 20;
   s.saver->Save(clip, dir / "long.wav");
@@ -299,15 +299,15 @@ TEST(SaveWavFailureTest, ASaveThatCannotStartLogsAndHidesSaving) {
   TempDir dir;
   SaveScene s;
   std::vector<std::string> errors, failed;
-  const auto sub =
+  auto sub =
       engine::Log::messageReceived.Subscribe([&](const std::string& text, const std::string&, engine::LogLevel level) {
         if (level == engine::LogLevel::Error) errors.push_back(text);
       });
-  s.saver->saveFailed.Subscribe([&](const std::string& p) { failed.push_back(p); });
+  s.saver->saveFailed.SubscribeForever([&](const std::string& p) { failed.push_back(p); });
   const std::string path = dir / "missing/folder/rec.wav";
   s.SaveNow(Clip({0.1f, 0.1f}, 2), path);
   s.SaveNow(nullptr, dir / "none.wav");
-  engine::Log::messageReceived.Unsubscribe(sub);
+  sub.Reset();
 
   EXPECT_EQ(s.saving->alpha, 0.0f);
   EXPECT_EQ(failed, (std::vector<std::string>{path, dir / "none.wav"}));
@@ -334,11 +334,11 @@ TEST(SaveWavFailureTest, DiskFullMidSaveRemovesThePartialFileAndKeepsTheRecordin
       auto clip = testing_support::SineClip(440, 1.0, 0.5f);  // 176,400 bytes of samples
       s.voice->SetClip(clip);
       int errors = 0, failures = 0;
-      const auto sub =
+      auto sub =
           engine::Log::messageReceived.Subscribe([&](const std::string&, const std::string&, engine::LogLevel level) {
             errors += level == engine::LogLevel::Error;
           });
-      s.saver->saveFailed.Subscribe([&](const std::string&) { ++failures; });
+      s.saver->saveFailed.SubscribeForever([&](const std::string&) { ++failures; });
       s.SaveNow(s.voice->clip(), path);
       if (fs::exists(path)) problems |= 1;
       if (failures != 1 || errors != 1) problems |= 2;
@@ -349,7 +349,7 @@ TEST(SaveWavFailureTest, DiskFullMidSaveRemovesThePartialFileAndKeepsTheRecordin
       s.SaveNow(s.voice->clip(), path);
       std::error_code ec;
       if (fs::file_size(path, ec) != 44 + 176400) problems |= 16;
-      engine::Log::messageReceived.Unsubscribe(sub);
+      sub.Reset();
     }
     _exit(problems);
   }

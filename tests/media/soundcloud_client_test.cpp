@@ -37,7 +37,7 @@ class SoundCloudClientTest : public ::testing::Test {
     SoundCloudClient::SetAccessToken("");
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle);
+    logHandle.Reset();
     AuditSecrets();
     SoundCloudClient::SetAccessToken("");
   }
@@ -65,7 +65,7 @@ class SoundCloudClientTest : public ::testing::Test {
   SoundCloudMock mock;
   std::mutex linesMutex;
   std::vector<std::string> lines;
-  engine::EventHandle logHandle = 0;
+  engine::Subscription logHandle;
 };
 
 TEST_F(SoundCloudClientTest, ResolveTrackAndStreamGiveAPlayableClip) {

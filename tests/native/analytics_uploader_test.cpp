@@ -5,10 +5,11 @@
 #include <atomic>
 #include <deque>
 
-#include "support/temp_folder.h"
 #include "engine/core/log.h"
 #include "engine/json/json_value.h"
 #include "engine/web/local_server.h"
+#include "support/temp_folder.h"
+#include "upload_endpoint.h"
 
 namespace native_test {
 namespace {
@@ -16,48 +17,6 @@ namespace {
 using native::AnalyticsUploader;
 using Outcome = AnalyticsUploader::Outcome;
 using std::chrono::milliseconds;
-
-// A loopback endpoint answering with the statuses it is given, in turn (200 once they run out),
-// recording how many events each request carried.
-class UploadEndpoint {
- public:
-  UploadEndpoint() {
-    server.routes().Post("/events", [this](const httplib::Request& request, httplib::Response& response) {
-      std::lock_guard lock(mutex_);
-      engine::JsonValue body;
-      batches_.push_back(engine::JsonValue::Parse(request.body, body) ? body["events"].Size() : std::size_t{0});
-      contentTypes_.push_back(request.get_header_value("Content-Type"));
-      int status = 200;
-      if (!statuses_.empty()) {
-        status = statuses_.front();
-        statuses_.pop_front();
-      }
-      response.status = status;
-    });
-    server.Start();
-  }
-  void Answer(std::initializer_list<int> statuses) {
-    std::lock_guard lock(mutex_);
-    statuses_.insert(statuses_.end(), statuses);
-  }
-  std::vector<std::size_t> Batches() {
-    std::lock_guard lock(mutex_);
-    return batches_;
-  }
-  std::vector<std::string> ContentTypes() {
-    std::lock_guard lock(mutex_);
-    return contentTypes_;
-  }
-  std::string Url() const { return server.Url("/events"); }
-
-  web_test::LocalServer server;
-
- private:
-  std::mutex mutex_;
-  std::deque<int> statuses_;
-  std::vector<std::size_t> batches_;
-  std::vector<std::string> contentTypes_;
-};
 
 class AnalyticsUploaderTest : public ::testing::Test {
  protected:
@@ -155,6 +114,41 @@ TEST_F(AnalyticsUploaderTest, OnlyHttpsOrPlainHttpToThisMachine) {
       {"127.0.0.1", false},
   };
   for (const auto& [url, allowed] : cases) EXPECT_EQ(AnalyticsUploader::IsAllowedUrl(url), allowed) << url;
+}
+
+TEST_F(AnalyticsUploaderTest, ARefusedAddressIsLoggedWithoutItsSecrets) {
+  std::vector<std::string> lines;
+  auto subscription = engine::Log::messageReceived.Subscribe(
+      [&](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
+  AddRows(1);
+  EXPECT_EQ(Uploader("http://user:SECRET-PW@192.0.2.10/x?token=SECRET-TOKEN")->UploadOnce(), Outcome::Idle);
+  subscription.Reset();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("http://192.0.2.10/x"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
+}
+
+// A proxy named in the environment would carry "this machine only" events to another host.
+TEST_F(AnalyticsUploaderTest, LoopbackUploadsNeverGoThroughAProxy) {
+  std::atomic<int> proxied{0};
+  web_test::LocalServer proxy;
+  proxy.routes().set_pre_routing_handler([&](const httplib::Request&, httplib::Response& response) {
+    ++proxied;
+    response.status = 200;
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  proxy.Start();
+  UploadEndpoint endpoint;
+  AddRows(3);
+  const std::string proxyUrl = proxy.Url("");
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) setenv(name, proxyUrl.c_str(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  const Outcome outcome = Uploader(endpoint.Url())->UploadOnce();
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) unsetenv(name);
+  EXPECT_EQ(outcome, Outcome::Sent);
+  EXPECT_EQ(endpoint.Batches(), (std::vector<std::size_t>{3}));
+  EXPECT_EQ(proxied.load(), 0);
 }
 
 TEST_F(AnalyticsUploaderTest, BackOffDoublesFromOneSecondToFiveMinutes) {

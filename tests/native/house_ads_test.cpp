@@ -71,7 +71,7 @@ TEST_F(HouseAdsTest, OverlayTakesThePointerFromTheSceneBelow) {
   under.localPosition = {40, 40};  // a corner the picture does not cover
   under.AddComponent<engine::Widget>().SetSize(40, 40);
   int clicks = 0;
-  under.AddComponent<engine::Button>().onClick.Subscribe([&] { ++clicks; });
+  under.AddComponent<engine::Button>().onClick.SubscribeForever([&] { ++clicks; });
   world->Step();
   world->Tap(under);
   ASSERT_EQ(clicks, 1);

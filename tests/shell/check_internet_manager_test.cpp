@@ -49,7 +49,7 @@ class CheckInternetManagerTest : public ::testing::Test {
     alert = engine::Node::Find("InternetAlert");
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle);
+    logHandle.Reset();
     framework::VeltoNetwork::SetReachabilityForTests(nullptr);
   }
   // Steps frames until no check is waiting on the page.
@@ -69,7 +69,7 @@ class CheckInternetManagerTest : public ::testing::Test {
   CheckInternetManager* manager = nullptr;
   engine::Node* alert = nullptr;
   int interstitials = 0;
-  engine::EventHandle logHandle = 0;
+  engine::Subscription logHandle;
 };
 
 TEST_F(CheckInternetManagerTest, OnlineRunsTheActionAtOnceWithoutTheAlert) {

@@ -43,7 +43,7 @@ class LaunchTest : public ::testing::Test {
                      {"Next", [] {}}});
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle);
+    logHandle.Reset();
     engine::SceneManager::UnloadAll();
     world.reset();
   }
@@ -76,7 +76,7 @@ class LaunchTest : public ::testing::Test {
   engine::Button* skip = nullptr;
   LaunchScreenManager* manager = nullptr;
   std::vector<std::string> lines;
-  engine::EventHandle logHandle = 0;
+  engine::Subscription logHandle;
   double loadedAt = 0;
 };
 

@@ -36,10 +36,11 @@ std::vector<std::string>* g_logSink = nullptr;
 
 void CaptureWarnings(std::vector<std::string>* sink) {
   static const bool subscribed = [] {
-    engine::Log::messageReceived.Subscribe([](const std::string& text, const std::string&, engine::LogLevel level) {
-      std::lock_guard<std::mutex> lock(g_logMutex);
-      if (g_logSink && level != engine::LogLevel::Info) g_logSink->push_back(text);
-    });
+    engine::Log::messageReceived.SubscribeForever(
+        [](const std::string& text, const std::string&, engine::LogLevel level) {
+          std::lock_guard<std::mutex> lock(g_logMutex);
+          if (g_logSink && level != engine::LogLevel::Info) g_logSink->push_back(text);
+        });
     return true;
   }();
   (void)subscribed;

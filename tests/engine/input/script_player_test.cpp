@@ -35,8 +35,8 @@ class ScriptTest : public ::testing::Test {
       d.AddComponent<engine::Sprite>().SetSize(80, 80);
       decoy = &d.AddComponent<engine::Button>();
     });
-    play->onClick.Subscribe([&] { ++playClicks; });
-    decoy->onClick.Subscribe([&] { ++decoyClicks; });
+    play->onClick.SubscribeForever([&] { ++playClicks; });
+    decoy->onClick.SubscribeForever([&] { ++decoyClicks; });
   }
 
   void Play(const std::string& script) {
@@ -76,7 +76,7 @@ TEST_F(ScriptTest, AnIndexReachesTheNthNodeOfOneName) {
     Node& entry = Node::Create("Entry(Clone)", &root);
     entry.localPosition = {300.0f + 200 * i, 500};
     entry.AddComponent<engine::Sprite>().SetSize(80, 80);
-    entry.AddComponent<engine::Button>().onClick.Subscribe([&clicks, i] { ++clicks[i]; });
+    entry.AddComponent<engine::Button>().onClick.SubscribeForever([&clicks, i] { ++clicks[i]; });
   }
   Play(
       "at 0.1 tap \"Entry(Clone)\"#2\nat 0.2 tap UI Root/Entry(Clone)#3\nat 0.3 tap Entry(Clone)\nat 0.4 tap "
