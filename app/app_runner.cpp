@@ -16,6 +16,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/web/web_system.h"
 #include "framework/velto_logger_console.h"
+#include "framework/velto_parse_json_config.h"
 #include "native/analytics_service.h"
 #include "native/event_service.h"
 
@@ -42,6 +43,10 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   cli.add_option("--seconds", seconds, "Quit after this many seconds of frame time")->check(CLI::PositiveNumber);
   cli.add_option("--size", size, "Window size WxH (default 1280x720)");
   cli.add_flag("--fullscreen", e.fullscreen, "Start in full screen");
+  cli.add_option("--renderer", e.renderer,
+                 "auto (default: SDL's software renderer where GL would rasterise on the CPU, else GL), software "
+                 "or opengl")
+      ->check(CLI::IsMember({"auto", "software", "opengl"}));
   cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")
       ->check(CLI::Range(32, 8192));
   std::string audioOutFormat = "int32";
@@ -82,24 +87,30 @@ void InstallSystems(engine::Engine& engine) {
 }
 
 // The data folder holds the project configuration every run starts from; without it the run
-// would only show a black screen, so it stops at once with one clear message.
-bool CheckDataFolder(const std::string& path) {
+// would only show a black screen, so it stops at once with one clear message: 2 for a path that
+// is no folder (bad usage), the configuration's reading-error status for a missing file. A data
+// folder at an address is fetched: the configuration reader reports what fails there.
+int CheckDataFolder(const std::string& path) {
+  if (path.find("://") != std::string::npos) return 0;
   std::error_code ec;
   const std::filesystem::path folder(path);
-  const char* problem = nullptr;
   if (!std::filesystem::is_directory(folder, ec)) {
-    problem = "is not a folder";
-  } else if (!std::filesystem::is_regular_file(folder / "velto_builds.txt", ec)) {
-    problem = "is not a Twin Deck data folder (it holds no velto_builds.txt)";
+    std::fprintf(stderr, "twindeck: the data folder %s is not a folder\n", path.c_str());
+    return 2;
   }
-  if (!problem) return true;
-  std::fprintf(stderr, "twindeck: the data folder %s %s\n", path.c_str(), problem);
-  return false;
+  for (const char* name :
+       {framework::VeltoParseJsonConfig::kBuildsFile, framework::VeltoParseJsonConfig::kProjectFile}) {
+    if (std::filesystem::is_regular_file(folder / name, ec)) continue;
+    std::fprintf(stderr, "twindeck: the data folder %s is not a Twin Deck data folder (it holds no %s)\n", path.c_str(),
+                 name);
+    return framework::VeltoParseJsonConfig::kConfigurationExitStatus;
+  }
+  return 0;
 }
 
 int RunApp(const AppOptions& options) {
   if (!options.dataPath.empty()) engine::Paths::SetDataPath(options.dataPath);
-  if (!CheckDataFolder(engine::Paths::DataPath())) return 2;
+  if (const int status = CheckDataFolder(engine::Paths::DataPath())) return status;
   if (!options.persistentPath.empty()) engine::Paths::SetPersistentDataPath(options.persistentPath);
   if (!options.cachePath.empty()) engine::ContentCache::SetRoot(options.cachePath);
   engine::Log::OpenFile(engine::Paths::PersistentDataPath());

@@ -6,6 +6,7 @@
 // tools only. Nothing here logs a body, a Location, a cookie or a token.
 #include <mutex>
 #include <stdexcept>
+#include <cstdint>
 #include <string>
 
 #include "media/soundcloud_settings.h"
@@ -20,6 +21,8 @@ class SoundCloudError : public std::runtime_error {
 class SoundCloudRequest {
  public:
   static constexpr const char* kUserAgent = "Mozilla/5.0 Firefox/1.0.7";
+  // The longest answer a look-up keeps; a longer one fails the look-up.
+  static constexpr std::uint64_t kMaxAnswerBytes = 8u << 20;
 
   explicit SoundCloudRequest(SoundCloudSettings settings);
 

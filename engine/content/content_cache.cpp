@@ -256,6 +256,8 @@ const std::string& ContentFetch::error() const {
   return state_->Poll() ? state_->error : kEmpty;
 }
 
+std::uint64_t ContentFetch::bytesReceived() const { return state_ ? state_->fetch.bytesReceived() : 0; }
+
 double ContentFetch::progress() const {
   if (isDone()) return 1;
   return state_->fetch.progress();
@@ -353,6 +355,8 @@ ContentFetch ContentCache::LoadFromCacheOrDownload(const std::string& address, i
   state->worker = w;
   HttpRequest request;
   request.url = address;
+  // A body past the size the caller was told ends at once, before it can fill the disk.
+  request.maxBodyBytes = expectedSize != 0 ? expectedSize : kMaxPackageBytes;
   state->fetch = WebFetch::ToFile(
       std::move(request), w->archivePath,
       [w](std::string_view block) {

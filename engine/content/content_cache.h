@@ -17,6 +17,9 @@ namespace engine {
 
 class ContentCache {
  public:
+  // The largest package fetched when its size is not known beforehand.
+  static constexpr std::uint64_t kMaxPackageBytes = 4ull << 30;
+
   static std::string DefaultRoot();
   static std::string Root();
   // Another cache folder (created owner-only when missing); the next use cleans its leftovers.
@@ -28,6 +31,8 @@ class ContentCache {
   static std::optional<int> CachedVersion(const std::string& address);
   // The cached package when it holds `version` (and `checksum`, unless that is 0), else fetches
   // it. A `checksum` of 0 skips the CRC-32 check; an `expectedSize` of 0 skips the length check.
+  // The transfer ends with an error the moment the body passes `expectedSize` (else
+  // kMaxPackageBytes), and its partial file is removed.
   static ContentFetch LoadFromCacheOrDownload(const std::string& address, int version, std::uint32_t checksum,
                                               std::uint64_t expectedSize = 0);
   // Removes every package and the index. False (logged) when something could not be removed.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "framework/custom_resources_manager.h"
 #include "framework/plugin_registry.h"
 #include "framework/velto_parse_json_config.h"
+#include "support/hostile_server.h"
 #include "support/world.h"
 
 namespace {
@@ -189,7 +191,8 @@ class AssetBundleRunTest : public ::testing::Test {
          {"Console", [] { engine::Node::Create("Console Root"); }},
          {"Other", [] {}}});
     bool seen = false;
-    for (int frame = 0; frame < 3000; ++frame) {
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < deadline;) {
       seen = seen || Downloader::Instance;
       if (seen && !Downloader::Instance && engine::SceneManager::ActiveSceneName() != "SceneCustomCode") break;
       world.Step();
@@ -346,6 +349,50 @@ TEST_F(AssetBundleRunTest, NoInfoFileStillFetchesWithDefaultsAndOpensTheNextScen
   EXPECT_EQ(activeScene, "Other");
   EXPECT_TRUE(Mentions(log, "info.json"));
   EXPECT_TRUE(log.Contains("CustomResourceManager: AssetBundle size: 0 B, version: 1"));
+}
+
+// Served from an address whose package never comes, comes a byte at a time or never ends: the
+// fetch ends within the stall limit or at the info file's size, leaves nothing in the cache, and
+// the next scene opens.
+TEST_F(AssetBundleRunTest, AHostilePackageServerEndsTheFetchWithAnErrorAndTheConsoleOpens) {
+  using Mode = testing_support::HostileServer::Mode;
+  const testing_support::StallLimitScope stallLimit(1);
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string builds = read(fs::path(data_.path()) / "velto_builds.txt");
+  const std::string project = read(fs::path(data_.path()) / "velto_project.txt");
+  const std::string info = "{\"size\": 1048576, \"version\": 2, \"checksum\": 0}";
+  const std::vector<std::pair<Mode, std::string>> cases = {{Mode::Stall, "too slow"},
+                                                            {Mode::Trickle, "too slow"},
+                                                            {Mode::Endless, "larger than its limit of 1048576"}};
+  for (const auto& [mode, error] : cases) {
+    SCOPED_TRACE(error);
+    testing_support::HostileServer server(mode);
+    server.Serve("/data/velto_builds.txt", builds);
+    server.Serve("/data/velto_project.txt", project);
+    server.Serve("/data/AssetBundles/Linux/info.json", info);
+    engine::Paths::SetDataPath(server.Url("/data"));
+    LogLines log;
+    std::vector<std::string> speeds;
+    auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
+    const auto start = std::chrono::steady_clock::now();
+    Run();
+    hs.Reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(activeScene, "Console");
+    EXPECT_TRUE(Mentions(log, error)) << (log.errors.empty() ? "" : log.errors.back());
+    ASSERT_FALSE(speeds.empty());
+    EXPECT_EQ(speeds.front(), Downloader::kWaitingText);
+    for (const auto& entry : fs::directory_iterator(data_.path() + "/cache"))
+      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+  }
+}
+
+TEST(AssetBundleTextTest, BytesReceivedWithoutAnySize) {
+  EXPECT_EQ(Downloader::ReceivedText(512), "512 B received");
+  EXPECT_EQ(Downloader::ReceivedText(1536), "1.5 KB received");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "engine/core/node.h"
 #include "engine/web/local_server.h"
 #include "engine/web/web_system.h"
+#include "support/hostile_server.h"
 #include "support/world.h"
 
 namespace {
@@ -153,6 +155,35 @@ TEST_F(VeltoNetworkTest, StopFromAnotherThreadAbortsTheTransferAndLeavesNoFile) 
   EXPECT_LT(blocksSent.load(), 64 * 16) << "the rest of the response is not read";
   EXPECT_EQ(VeltoNetwork::FileGetRequest(server.Url("/big"), "", target.string()),
             "Downloaded file : " + target.string());
+}
+
+// The stop needs no arriving byte to be seen: a server that never answers is left at once.
+TEST_F(VeltoNetworkTest, StopEndsADownloadThatReceivesNothing) {
+  testing_support::HostileServer stalled(testing_support::HostileServer::Mode::Stall);
+  const fs::path target = folder / "stalled.bin";
+  std::promise<std::string> result;
+  std::thread download([&] { result.set_value(VeltoNetwork::FileGetRequest(stalled.Url("/p"), "", target.string())); });
+  while (stalled.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  VeltoNetwork::StopDownload();
+  auto stopped = result.get_future();
+  const bool ended = stopped.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+  download.join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(stopped.get(), "");
+  EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+TEST_F(VeltoNetworkTest, EndlessBodiesFailAtTheirCap) {
+  testing_support::HostileServer endless(testing_support::HostileServer::Mode::Endless);
+  EXPECT_EQ(VeltoNetwork::GetRequest(endless.Url("/text"), ""), "");
+  EXPECT_EQ(errorEvents, 1);
+  EXPECT_LT(endless.bytesSent(), VeltoNetwork::kMaxTextBytes * 4);
+  const auto previous = VeltoNetwork::maxFileBytes.load();
+  VeltoNetwork::maxFileBytes = 1 << 20;
+  EXPECT_THROW(VeltoNetwork::FileGetRequest(endless.Url("/file"), "", (folder / "f.bin").string()),
+               framework::VeltoNetworkError);
+  VeltoNetwork::maxFileBytes = previous;
+  EXPECT_TRUE(FilesIn(folder).empty());
 }
 
 TEST_F(VeltoNetworkTest, PostsSendTheFieldsInOrderAndKeepTheAnswer) {
