@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <utility>
 
 #include "engine/store/owner_only_file.h"
@@ -72,8 +73,14 @@ std::string SqlStatement::ColumnText(int column) const {
 
 SqlDatabase::~SqlDatabase() { Close(); }
 
-bool SqlDatabase::Open(const std::string& path, int busyTimeoutMs) {
+bool SqlDatabase::Open(const std::string& path, int busyTimeoutMs, Access access) {
   Close();
+  std::error_code ec;
+  if (access != Access::Create && !std::filesystem::exists(path, ec)) {
+    lastError_ = "no such file";
+    return false;
+  }
+  if (access == Access::ReadOnly) return OpenReadOnly(path, busyTimeoutMs);
   bool existed = false, readOnly = false;
   if (!PrepareOwnerOnlyFile(path, existed, readOnly, lastError_)) return false;
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -87,6 +94,26 @@ bool SqlDatabase::Open(const std::string& path, int busyTimeoutMs) {
     return false;
   }
   return true;
+}
+
+// Without write access to the folder SQLite cannot make the write-ahead log's index beside the
+// file; the file is then read as immutable (a writer elsewhere is not seen meanwhile).
+bool SqlDatabase::OpenReadOnly(const std::string& path, int busyTimeoutMs) {
+  for (const std::string& name : {path, "file:" + path + "?immutable=1"}) {
+    Close();
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (name == path ? 0 : SQLITE_OPEN_URI);
+    if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      Remember("open");
+      continue;
+    }
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    // The first read shows whether the file can be used at all.
+    if (Exec("SELECT COUNT(*) FROM sqlite_schema")) return true;
+    const int code = sqlite3_errcode(db_);
+    if (code != SQLITE_CANTOPEN && code != SQLITE_READONLY) break;
+  }
+  Close();
+  return false;
 }
 
 void SqlDatabase::Close() {

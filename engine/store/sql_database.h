@@ -53,9 +53,14 @@ class SqlDatabase {
   SqlDatabase(const SqlDatabase&) = delete;
   SqlDatabase& operator=(const SqlDatabase&) = delete;
 
-  // Opens or creates the file, owner-only, in write-ahead-log mode, waiting up to busyTimeoutMs
-  // for other connections' locks.
-  bool Open(const std::string& path, int busyTimeoutMs = 2000);
+  enum class Access {
+    Create,    // read and write, creating the file when it is missing
+    Existing,  // read and write a file that exists; a missing one is a failure
+    ReadOnly,  // read a file that exists, even one this process may not write
+  };
+  // Opens the file, owner-only, in write-ahead-log mode, waiting up to busyTimeoutMs for other
+  // connections' locks.
+  bool Open(const std::string& path, int busyTimeoutMs = 2000, Access access = Access::Create);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
 
@@ -69,6 +74,7 @@ class SqlDatabase {
   std::string LastError() const;
 
  private:
+  bool OpenReadOnly(const std::string& path, int busyTimeoutMs);
   void Remember(const char* what);
 
   sqlite3* db_ = nullptr;
