@@ -18,11 +18,12 @@ const char* const kTrim =
 
 std::string AnalyticsStore::DefaultPath() { return engine::Paths::PersistentDataPath() + "/analytics.db"; }
 
-bool AnalyticsStore::Open(const std::string& path) {
+bool AnalyticsStore::Open(const std::string& path, engine::SqlDatabase::Access access) {
   std::lock_guard lock(mutex_);
   FinalizeStatements();
   path_ = path;
-  if (!db_.Open(path) || !db_.Exec(kSchema) || !Prepare()) {
+  const bool readOnly = access == engine::SqlDatabase::Access::ReadOnly;
+  if (!db_.Open(path, 2000, access) || (!readOnly && !db_.Exec(kSchema)) || !Prepare()) {
     Report("opening", db_.LastError());
     db_.Close();
     return false;
@@ -55,7 +56,28 @@ bool AnalyticsStore::IsOpen() const {
 }
 
 void AnalyticsStore::Report(const std::string& what, const std::string& error) {
-  engine::Log::Error("AnalyticsStore: " + what + " " + path_ + " failed: " + error);
+  lastError_ = what + " " + path_ + " failed: " + error;
+  engine::Log::Error("AnalyticsStore: " + lastError_);
+}
+
+std::string AnalyticsStore::LastError() const {
+  std::lock_guard lock(mutex_);
+  return lastError_;
+}
+
+std::string AnalyticsStore::Damage() {
+  std::lock_guard lock(mutex_);
+  if (!db_.IsOpen()) return "not open";
+  auto check = db_.Prepare("PRAGMA quick_check");
+  if (!check) return db_.LastError();
+  std::string found;
+  while (check.Step()) {
+    const std::string line = check.ColumnText(0);
+    if (line == "ok") continue;
+    found += (found.empty() ? "" : "; ") + line;
+  }
+  if (check.Failed()) return check.Error();
+  return found;
 }
 
 bool AnalyticsStore::Append(const std::vector<AnalyticsRow>& rows) {
@@ -91,9 +113,10 @@ bool AnalyticsStore::Append(const std::vector<AnalyticsRow>& rows) {
   return true;
 }
 
-std::vector<AnalyticsRow> AnalyticsStore::Oldest(std::size_t limit) {
+std::vector<AnalyticsRow> AnalyticsStore::Oldest(std::size_t limit, bool* ok) {
   std::lock_guard lock(mutex_);
   std::vector<AnalyticsRow> rows;
+  if (ok) *ok = db_.IsOpen();
   if (!db_.IsOpen()) return rows;
   oldest_.Reset();
   oldest_.Bind(1, limit == 0 ? std::int64_t{-1} : static_cast<std::int64_t>(limit));
@@ -101,7 +124,10 @@ std::vector<AnalyticsRow> AnalyticsStore::Oldest(std::size_t limit) {
     rows.push_back({oldest_.ColumnInt(0), oldest_.ColumnInt(1), oldest_.ColumnText(2), oldest_.ColumnText(3),
                     oldest_.ColumnText(4)});
   }
-  if (oldest_.Failed()) Report("reading", oldest_.Error());
+  if (oldest_.Failed()) {
+    Report("reading", oldest_.Error());
+    if (ok) *ok = false;
+  }
   return rows;
 }
 
@@ -148,7 +174,8 @@ std::int64_t AnalyticsStore::Count() {
 AnalyticsStats AnalyticsStore::Stats() {
   std::lock_guard lock(mutex_);
   AnalyticsStats stats;
-  if (!db_.IsOpen()) return stats;
+  stats.ok = db_.IsOpen();
+  if (!stats.ok) return stats;
   auto totals = db_.Prepare("SELECT COUNT(*), COUNT(DISTINCT session), MIN(time), MAX(time) FROM events");
   if (totals.Step()) {
     stats.rows = totals.ColumnInt(0);
@@ -158,6 +185,12 @@ AnalyticsStats AnalyticsStore::Stats() {
   }
   auto methods = db_.Prepare("SELECT method, COUNT(*) FROM events GROUP BY method ORDER BY method");
   while (methods.Step()) stats.perMethod[methods.ColumnText(0)] = methods.ColumnInt(1);
+  for (const auto* statement : {&totals, &methods}) {
+    if (*statement && !statement->Failed()) continue;
+    Report("reading", *statement ? statement->Error() : db_.LastError());
+    stats.ok = false;
+    break;
+  }
   return stats;
 }
 

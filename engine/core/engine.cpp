@@ -1,8 +1,6 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/quality_settings.h"
@@ -17,12 +15,6 @@ namespace {
 Engine* g_instance = nullptr;
 constexpr double kTargetFrameSeconds = 1.0 / 60.0;
 constexpr int kMaxFixedStepsPerFrame = 50;
-constexpr int kIdleFramesPerSecond = 60;
-
-double WallClock() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -53,13 +45,18 @@ void Engine::SetApplicationPause(bool paused) { SceneRuntime::PausePass(paused);
 
 double Engine::NextFrameSeconds() {
   if (options_.fixedFrameSeconds) return *options_.fixedFrameSeconds;
-  const double now = WallClock();
+  const double now = clock_->Now();
   double dt = lastWallClock_ < 0 ? kTargetFrameSeconds : now - lastWallClock_;
   lastWallClock_ = now;
   return std::max(dt, 0.0);
 }
 
 void Engine::Frame() { Frame(NextFrameSeconds()); }
+
+void Engine::NoteFrame(FrameOutcome outcome) {
+  lastOutcome_ = outcome;
+  if (outcome == FrameOutcome::Drawn) pacer_.NoteDrawn(clock_->Now());
+}
 
 void Engine::Frame(double seconds) {
   ++Time::frameCount;
@@ -111,14 +108,13 @@ void Engine::Frame(double seconds) {
 int Engine::Run() {
   SceneManager::ApplyPendingLoad();
   while (!quitRequested_ || quitHolds_ > 0) {
-    const double frameStart = WallClock();
+    const double frameStart = clock_->Now();
     Frame();
     if (!options_.fixedFrameSeconds) {
-      // A plain frame limiter at the quality level's cap; vsync, where it is on, paces below it.
-      const int cap = QualitySettings::Current().maxFramesPerSecond;
-      const double target = 1.0 / (lastFrameDrawn_ ? cap : std::min(cap, kIdleFramesPerSecond));
-      const double spare = target - (WallClock() - frameStart);
-      if (spare > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
+      // The quality level's cap limits the loop; vsync, where it is on, paces below it.
+      const double wait =
+          pacer_.WaitSeconds(frameStart, clock_->Now(), lastOutcome_, QualitySettings::Current().maxFramesPerSecond);
+      if (wait > 0.0005) clock_->Sleep(wait);
     }
   }
   quitting.Raise();

@@ -12,6 +12,8 @@
 
 #include "engine/core/engine_system.h"
 #include "engine/core/event.h"
+#include "engine/core/frame_clock.h"
+#include "engine/core/frame_pacer.h"
 
 namespace engine {
 
@@ -26,6 +28,7 @@ struct EngineOptions {
   int windowWidth = 1280;
   int windowHeight = 720;
   bool fullscreen = false;
+  std::string renderer = "auto";  // --renderer: auto, software or opengl (engine/ui/renderer_choice.h)
   int audioBufferFrames = 256;
   std::string audioOutPath;    // --audio-out: master output also written to this WAV
   bool audioOutFloat = false;  // --audio-out-format float: 32-bit float samples, else 32-bit integer PCM
@@ -75,9 +78,14 @@ class Engine {
   void SetApplicationFocus(bool focused);
   void SetApplicationPause(bool paused);
 
-  // The window system says whether the frame just ended was drawn; a frame that was not is paced
-  // at no more than 60 a second, as input is read, so an unchanged screen costs little.
-  void NoteFrameDrawn(bool drawn) { lastFrameDrawn_ = drawn; }
+  // The window system's side of the pacing (frame_pacer.h): the display's refresh rate, whether
+  // this frame may draw, and what became of it. Runs on a fixed clock draw every frame.
+  void SetDisplayRefreshRate(double hz) { pacer_.SetRefreshRate(hz); }
+  bool DrawDue() { return options_.fixedFrameSeconds || pacer_.DrawDue(clock_->Now()); }
+  void NoteFrame(FrameOutcome outcome);
+
+  // The clock Run reads and sleeps on (tests); nullptr for the steady clock. Not owned.
+  void UseClock(FrameClock* clock) { clock_ = clock ? clock : &steadyClock_; }
 
   Event<> quitting;
 
@@ -87,7 +95,10 @@ class Engine {
   EngineOptions options_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   bool quitRequested_ = false;
-  bool lastFrameDrawn_ = true;
+  SteadyFrameClock steadyClock_;
+  FrameClock* clock_ = &steadyClock_;
+  FramePacer pacer_;
+  FrameOutcome lastOutcome_ = FrameOutcome::Drawn;
   int quitHolds_ = 0;
   int exitStatus_ = 0;
   double fixedAccumulator_ = 0;

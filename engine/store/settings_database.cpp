@@ -177,7 +177,7 @@ void SettingsDatabase::OpenInMemory() {
 
 void SettingsDatabase::OpenInMemoryLocked() {
   std::string problem;
-  if (!db_.Connect({}, SqlDatabase::Access::Memory) || !db_.Exec(kCreateTable) || !Prepare(problem)) {
+  if (!db_.Connect({}, SqlDatabase::Mode::Memory) || !db_.Exec(kCreateTable) || !Prepare(problem)) {
     pending_.push_back("SettingsStore: cannot create an in-memory store: " + db_.Message());
     CloseLocked();
   }
@@ -190,7 +190,7 @@ SettingsDatabase::OpenResult SettingsDatabase::TryOpen(const std::string& path, 
     return existed ? OpenResult::Damaged : OpenResult::Failed;
   }
 
-  if (!db_.Connect(path, SqlDatabase::Access::ReadWrite, kBusyTimeoutMs)) {
+  if (!db_.Connect(path, SqlDatabase::Mode::ReadWrite, kBusyTimeoutMs)) {
     problem = db_.Message();
     return OpenResult::Failed;
   }
@@ -228,7 +228,7 @@ SettingsDatabase::OpenResult SettingsDatabase::TryOpenReadOnly(const std::string
   SqlDatabase file;
   bool damaged = false;
   auto readable = [&](const std::string& name) {
-    if (!file.Connect(name, SqlDatabase::Access::ReadOnly, kBusyTimeoutMs)) {
+    if (!file.Connect(name, SqlDatabase::Mode::ReadOnly, kBusyTimeoutMs)) {
       problem = file.Message();
       return false;
     }

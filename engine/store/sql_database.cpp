@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <utility>
 
 #include "engine/store/owner_only_file.h"
@@ -81,11 +82,17 @@ std::string SqlStatement::ColumnText(int column) const {
 
 SqlDatabase::~SqlDatabase() { Close(); }
 
-bool SqlDatabase::Open(const std::string& path, int busyTimeoutMs) {
+bool SqlDatabase::Open(const std::string& path, int busyTimeoutMs, Access access) {
   Close();
+  std::error_code ec;
+  if (access != Access::Create && !std::filesystem::exists(path, ec)) {
+    lastError_ = "no such file";
+    return false;
+  }
+  if (access == Access::ReadOnly) return OpenReadOnly(path, busyTimeoutMs);
   bool existed = false, readOnly = false;
   if (!PrepareOwnerOnlyFile(path, existed, readOnly, lastError_)) return false;
-  if (!Connect(path, Access::ReadWrite, busyTimeoutMs) || !Exec("PRAGMA journal_mode=WAL") ||
+  if (!Connect(path, Mode::ReadWrite, busyTimeoutMs) || !Exec("PRAGMA journal_mode=WAL") ||
       !Exec("PRAGMA synchronous=NORMAL")) {
     Close();
     return false;
@@ -93,13 +100,13 @@ bool SqlDatabase::Open(const std::string& path, int busyTimeoutMs) {
   return true;
 }
 
-bool SqlDatabase::Connect(const std::string& path, Access access, int busyTimeoutMs) {
+bool SqlDatabase::Connect(const std::string& path, Mode mode, int busyTimeoutMs) {
   Close();
   int flags = SQLITE_OPEN_NOMUTEX;
-  if (access == Access::ReadWrite) flags |= SQLITE_OPEN_READWRITE;
-  if (access == Access::ReadOnly) flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-  if (access == Access::Memory) flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  const int rc = sqlite3_open_v2(access == Access::Memory ? ":memory:" : path.c_str(), &db_, flags, nullptr);
+  if (mode == Mode::ReadWrite) flags |= SQLITE_OPEN_READWRITE;
+  if (mode == Mode::ReadOnly) flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  if (mode == Mode::Memory) flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  const int rc = sqlite3_open_v2(mode == Mode::Memory ? ":memory:" : path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     Remember("open", rc);
     Close();
@@ -108,6 +115,20 @@ bool SqlDatabase::Connect(const std::string& path, Access access, int busyTimeou
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, busyTimeoutMs);
   return true;
+}
+
+// Without write access to the folder SQLite cannot make the write-ahead log's index beside the
+// file; the file is then read as immutable (a writer elsewhere is not seen meanwhile).
+bool SqlDatabase::OpenReadOnly(const std::string& path, int busyTimeoutMs) {
+  for (const std::string& name : {path, "file:" + path + "?immutable=1"}) {
+    if (!Connect(name, Mode::ReadOnly, busyTimeoutMs)) continue;
+    // The first read shows whether the file can be used at all.
+    if (Exec("SELECT COUNT(*) FROM sqlite_schema")) return true;
+    const int code = lastCode_ & 0xff;
+    if (code != SQLITE_CANTOPEN && code != SQLITE_READONLY) break;
+  }
+  Close();
+  return false;
 }
 
 void SqlDatabase::Close() {

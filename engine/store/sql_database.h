@@ -58,13 +58,18 @@ class SqlDatabase {
   SqlDatabase(const SqlDatabase&) = delete;
   SqlDatabase& operator=(const SqlDatabase&) = delete;
 
-  // Opens or creates the file, owner-only, in write-ahead-log mode, waiting up to busyTimeoutMs
-  // for other connections' locks.
-  bool Open(const std::string& path, int busyTimeoutMs = 2000);
-  enum class Access { ReadWrite, ReadOnly, Memory };
+  enum class Access {
+    Create,    // read and write, creating the file when it is missing
+    Existing,  // read and write a file that exists; a missing one is a failure
+    ReadOnly,  // read a file that exists, even one this process may not write
+  };
+  // Opens the file, owner-only, in write-ahead-log mode, waiting up to busyTimeoutMs for other
+  // connections' locks.
+  bool Open(const std::string& path, int busyTimeoutMs = 2000, Access access = Access::Create);
+  enum class Mode { ReadWrite, ReadOnly, Memory };
   // Opens an existing file (or an empty in-memory database) as it is: no file preparation and no
   // pragmas. A read-only `path` may be a "file:" URI.
-  bool Connect(const std::string& path, Access access, int busyTimeoutMs = 2000);
+  bool Connect(const std::string& path, Mode mode, int busyTimeoutMs = 2000);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
 
@@ -88,7 +93,8 @@ class SqlDatabase {
   bool LastFailureIsDamage() const;
 
  private:
-  void Remember(const char* what, int code);
+  bool OpenReadOnly(const std::string& path, int busyTimeoutMs);
+  void Remember(const char* what, int code = 0);
 
   sqlite3* db_ = nullptr;
   std::string lastError_;

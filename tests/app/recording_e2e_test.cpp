@@ -514,11 +514,13 @@ TEST_F(RecordingEndToEnd, ALongTrackLoadedDuringARecordingLeavesNoGap) {
     ASSERT_NEAR(out.samples[i], played[silence + i], 0x1p-31) << "sample " << i << " of " << out.samples.size();
 }
 
-// The microphone button in the settings panel records two seconds of frame time from SDL's disk
-// driver: the file holds what the device captured, sample for sample from the start of its
-// input, and no silence for the frames the capture had not delivered.
+// The microphone button in the settings panel records a second from SDL's disk driver: the file
+// holds what the device captured, sample for sample from the start of its input, and no silence
+// for the frames the capture had not delivered. The capture runs on its own thread at its own
+// pace, so this run keeps time by the wall clock (no --fixed-dt): the second lasts a second for
+// the capture too, however fast or slow the frames are.
 TEST_F(RecordingEndToEnd, TheMicrophonesLengthIsWhatTheDeviceCaptured) {
-  std::vector<float> input(10 * kRate);
+  std::vector<float> input(20 * kRate);
   for (size_t i = 0; i < input.size(); ++i)
     input[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 441 * double(i) / kRate)) + 0.3f * float(i % 7) / 7;
   const std::string raw = folder / "mic.raw";
@@ -526,12 +528,15 @@ TEST_F(RecordingEndToEnd, TheMicrophonesLengthIsWhatTheDeviceCaptured) {
       .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size() * sizeof(float)));
   app_tests::WriteFile(folder / "script.txt",
                        "at 0.3 tap SettingsBtn\n"
-                       "at 1.0 tap MicBtn\n"
-                       "at 3.0 tap MicBtn\n"
-                       "at 3.6 quit\n");
+                       "at 0.5 tap MicBtn\n"
+                       "at 1.5 tap MicBtn\n"
+                       "at 1.8 quit\n");
   app_tests::TwinDeckRun run = Make("mic", folder / "mic-out.wav");
-  // A millisecond between buffers: the capture runs at its own pace, not the frame clock's.
-  run.env.insert(run.env.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1", "SDL_DISKAUDIOFILEIN=" + raw,
+  run.realTime = true;
+  run.args = {"--headless"};
+  // 10 ms between buffers of 1024: about 100,000 samples a second, more than the frame clock's
+  // 44,100, and the 20 s of input last a loaded machine's slowest frames.
+  run.env.insert(run.env.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=10", "SDL_DISKAUDIOFILEIN=" + raw,
                                  "SDL_DISKAUDIOFILE=" + (folder / "disk-out.raw")});
   ASSERT_EQ(app_tests::RunTwinDeck(run), 0) << app_tests::ReadFile(run.err);
   const std::string log = app_tests::ReadFile(run.err);
@@ -547,9 +552,10 @@ TEST_F(RecordingEndToEnd, TheMicrophonesLengthIsWhatTheDeviceCaptured) {
   EXPECT_EQ(mic.channels, 2);
   EXPECT_EQ(mic.rate, 22050);
   ASSERT_GT(mic.pcm16.size(), 1024u) << "something was captured";
-  ASSERT_LT(mic.pcm16.size(), input.size());
+  // Past the end of its file the disk driver captures silence.
   for (size_t i = 0; i < mic.pcm16.size(); ++i)
-    ASSERT_EQ(mic.pcm16[i], int16_t(input[i] * 32767.0f)) << "sample " << i << " of " << mic.pcm16.size();
+    ASSERT_EQ(mic.pcm16[i], i < input.size() ? int16_t(input[i] * 32767.0f) : 0)
+        << "sample " << i << " of " << mic.pcm16.size();
   EXPECT_NE(log.find("nexttrim" + std::to_string(mic.pcm16.size())), std::string::npos);
 }
 

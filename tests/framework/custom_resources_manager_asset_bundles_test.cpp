@@ -191,13 +191,10 @@ class AssetBundleRunTest : public ::testing::Test {
          {"Console", [] { engine::Node::Create("Console Root"); }},
          {"Other", [] {}}});
     bool seen = false;
-    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         std::chrono::steady_clock::now() < deadline;) {
+    world.StepUntil([&] {
       seen = seen || Downloader::Instance;
-      if (seen && !Downloader::Instance && engine::SceneManager::ActiveSceneName() != "SceneCustomCode") break;
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+      return seen && !Downloader::Instance && engine::SceneManager::ActiveSceneName() != "SceneCustomCode";
+    });
     EXPECT_TRUE(seen) << "the host never created the downloader";
     activeScene = engine::SceneManager::ActiveSceneName();
     h.Reset();

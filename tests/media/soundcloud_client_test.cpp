@@ -219,10 +219,7 @@ TEST_F(SoundCloudClientTest, RunnerHandsTheResultBackOnTheMainThread) {
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
         title = t.Name;
       });
-  for (int i = 0; i < 500 && title.empty(); ++i) {
-    world.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  ASSERT_TRUE(world.StepUntil([&] { return !title.empty(); }));
   EXPECT_EQ(title, "First Track");
 }
 

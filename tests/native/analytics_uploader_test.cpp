@@ -9,6 +9,7 @@
 #include "engine/json/json_value.h"
 #include "engine/web/local_server.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 #include "upload_endpoint.h"
 
 namespace native_test {
@@ -170,7 +171,7 @@ TEST_F(AnalyticsUploaderTest, WorkerRetriesAfterAFailureUntilEverythingIsSent) {
   uploader->maxBackoff = milliseconds(4);
   uploader->idleWait = milliseconds(1);
   uploader->Start();
-  for (int i = 0; i < 5000 && store->Count() > 0; ++i) std::this_thread::sleep_for(milliseconds(1));
+  testing_support::WaitUntil([&] { return store->Count() == 0; });
   uploader->Stop();
   EXPECT_EQ(store->Count(), 0);
   EXPECT_EQ(endpoint.Batches(), (std::vector<std::size_t>{200, 200, 200, 50}));

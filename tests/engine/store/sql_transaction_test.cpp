@@ -35,7 +35,7 @@ class SqlTransactionTest : public ::testing::Test {
   // Read through a second connection, as another process would.
   std::string Values() {
     SqlDatabase other;
-    EXPECT_TRUE(other.Connect(path_, SqlDatabase::Access::ReadOnly));
+    EXPECT_TRUE(other.Connect(path_, SqlDatabase::Mode::ReadOnly));
     return other.QueryText("SELECT group_concat(value, ',') FROM (SELECT value FROM rows ORDER BY value)")
         .value_or("?");
   }
