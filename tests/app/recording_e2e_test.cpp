@@ -443,7 +443,7 @@ TEST_F(RecordingEndToEnd, ALongTrackLoadedDuringARecordingLeavesNoGap) {
   script << "at " << t << " tap LeftAddTrackBtn\n";
   for (const std::string& step : steps) script << "at " << (t += 0.2) << " tap \"" << step << "\"\n";
   script << "at " << (t += 0.2) << " tap \"" << trackName << "\"\n";
-  script << "at " << (t += 0.4) << " tap LeftPlaylistBtn\n";
+  t += 0.4;  // the pick opens the deck's playlist at the new entry
   // The entry's tap decodes the track again and puts it on the deck, a third into the recording.
   const double start = t += 0.5, load = start + 0.7, stop = start + 2.2;
   script << "at " << start << " tap RecBtn\n";
