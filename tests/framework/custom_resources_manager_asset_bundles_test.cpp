@@ -361,9 +361,8 @@ TEST_F(AssetBundleRunTest, AHostilePackageServerEndsTheFetchWithAnErrorAndTheCon
   const std::string builds = read(fs::path(data_.path()) / "velto_builds.txt");
   const std::string project = read(fs::path(data_.path()) / "velto_project.txt");
   const std::string info = "{\"size\": 1048576, \"version\": 2, \"checksum\": 0}";
-  const std::vector<std::pair<Mode, std::string>> cases = {{Mode::Stall, "too slow"},
-                                                            {Mode::Trickle, "too slow"},
-                                                            {Mode::Endless, "larger than its limit of 1048576"}};
+  const std::vector<std::pair<Mode, std::string>> cases = {
+      {Mode::Stall, "too slow"}, {Mode::Trickle, "too slow"}, {Mode::Endless, "larger than its limit of 1048576"}};
   for (const auto& [mode, error] : cases) {
     SCOPED_TRACE(error);
     testing_support::HostileServer server(mode);
