@@ -47,6 +47,10 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   cli.add_option("--seconds", seconds, "Quit after this many seconds of frame time")->check(CLI::PositiveNumber);
   cli.add_option("--size", size, "Window size WxH (default 1280x720)");
   cli.add_flag("--fullscreen", e.fullscreen, "Start in full screen");
+  cli.add_option("--renderer", e.renderer,
+                 "auto (default: SDL's software renderer where GL would rasterise on the CPU, else GL), software "
+                 "or opengl")
+      ->check(CLI::IsMember({"auto", "software", "opengl"}));
   cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")
       ->check(CLI::Range(32, 8192));
   std::string audioOutFormat = "int32";

@@ -236,4 +236,33 @@ TEST(VeltoEventsHostTest, ApplicationInactiveIsForwardedToTheNativeSide) {
   EXPECT_EQ(w.NativeCalls("applicationInactive"), 1);
 }
 
+// The public names write into the one shared state, and one reset starts all of it anew.
+TEST(VeltoEventsStateTest, NamesShareTheStateAndOneResetRestoresIt) {
+  VeltoEvents::ResetStatics();
+  VeltoEvents::ccDebugMode = true;
+  VeltoEvents::ccInterstitialDelay = 5;
+  VeltoEvents::currentObjectName = "Other";
+  VeltoEvents::statuses = {"Loading"};
+  VeltoEvents::ALL_TIME = 3;
+  VeltoEvents::deltaInterval = 2;
+  VeltoEvents::firstShow = true;
+  EXPECT_TRUE(VeltoEvents::state.ccDebugMode);
+  EXPECT_EQ(VeltoEvents::state.ccInterstitialDelay, 5);
+  EXPECT_EQ(VeltoEvents::state.statuses.size(), 1u);
+  int raised = 0;
+  VeltoEvents::EndShowStatus.SubscribeForever([&] { ++raised; });
+
+  VeltoEvents::ResetStatics();
+  EXPECT_FALSE(VeltoEvents::ccDebugMode);
+  EXPECT_EQ(VeltoEvents::ccInterstitialDelay, 60);
+  EXPECT_TRUE(VeltoEvents::currentObjectName.empty());
+  EXPECT_TRUE(VeltoEvents::statuses.empty());
+  EXPECT_EQ(VeltoEvents::ALL_TIME, 30);
+  EXPECT_EQ(VeltoEvents::deltaInterval, 0.5f);
+  EXPECT_FALSE(VeltoEvents::firstShow);
+  EXPECT_TRUE(VeltoEvents::ccAutoInterstitial);
+  VeltoEvents::EndShowStatus.Raise();
+  EXPECT_EQ(raised, 0) << "the reset drops the subscriptions too";
+}
+
 }  // namespace

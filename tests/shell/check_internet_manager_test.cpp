@@ -57,10 +57,7 @@ class CheckInternetManagerTest : public ::testing::Test {
   }
   // Steps frames until no check is waiting on the page.
   void Settle() {
-    for (int i = 0; i < 400 && engine::WebSystem::RunningFetches() > 0; ++i) {
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(world.StepUntil([] { return engine::WebSystem::RunningFetches() == 0; }));
     world.Step();
   }
   void DismissAlert() { world.Tap(*engine::Node::Find("InternetAlert/Box/Ok")); }
