@@ -132,14 +132,16 @@ class RecordingEndToEnd : public ::testing::Test {
       if (entry.path().extension() == ".part") names.push_back(entry.path().filename().string());
     return names;
   }
-  // Waits (at most 20 s) until a save has begun in the music folder.
-  bool WaitForSaveToBegin() {
+  // Waits (at most 20 s) until the log `err` holds `line`.
+  static bool WaitForLog(const std::string& err, const std::string& line) {
     for (int i = 0; i < 20000; ++i) {
-      if (!Leftovers(music).empty()) return true;
+      if (app_tests::ReadFile(err).find(line) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
   }
+  // Waits until a save into the music folder has begun.
+  bool WaitForSaveToBegin(const std::string& err) { return WaitForLog(err, "Saving " + music + "/rec_"); }
 
   TempFolder folder;
   std::string data = folder / "data";
@@ -217,7 +219,7 @@ TEST_F(RecordingEndToEnd, AQuitOrSigtermDuringASaveFinishesItFirst) {
   term.seconds = 3600;
   const int pid = app_tests::StartTwinDeck(term);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitForSaveToBegin()) << app_tests::ReadFile(term.err);
+  ASSERT_TRUE(WaitForSaveToBegin(term.err)) << app_tests::ReadFile(term.err);
   EXPECT_TRUE(Recordings(music).empty()) << "held at its start";
   ::kill(pid, SIGTERM);
   EXPECT_EQ(app_tests::WaitTwinDeck(pid), 0) << app_tests::ReadFile(term.err);
@@ -225,26 +227,122 @@ TEST_F(RecordingEndToEnd, AQuitOrSigtermDuringASaveFinishesItFirst) {
   EXPECT_TRUE(Leftovers(music).empty());
 }
 
-// SIGKILL in the middle of a save leaves nothing under a "rec_" name, only the locked temporary
-// file; the next start removes it.
-TEST_F(RecordingEndToEnd, SigkillDuringASaveLeavesNoBrokenRecordingAndTheNextStartCleansUp) {
+// SIGHUP (a closed terminal) and SIGQUIT end the program as SIGTERM does: a save under way is
+// finished first.
+TEST_F(RecordingEndToEnd, SighupOrSigquitDuringASaveFinishesItFirst) {
+  app_tests::WriteFile(folder / "script.txt", kRecordAndSave);
+  for (const int signal : {SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    const std::string name = "signal" + std::to_string(signal);
+    app_tests::TwinDeckRun run = Make(name, folder / (name + ".wav"));
+    run.env.push_back("TWINDECK_SAVE_CHUNKS_PER_FRAME=0");
+    run.seconds = 3600;
+    const int pid = app_tests::StartTwinDeck(run);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForSaveToBegin(run.err)) << app_tests::ReadFile(run.err);
+    ::kill(pid, signal);
+    EXPECT_EQ(app_tests::WaitTwinDeck(pid), 0) << app_tests::ReadFile(run.err);
+    ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(music, folder / (name + ".wav")));
+    EXPECT_TRUE(Leftovers(music).empty());
+    for (const std::string& saved : Recordings(music)) fs::remove(music + "/" + saved);
+  }
+}
+
+// A recording still running, or stopped and not saved, when the program is told to end by a
+// script or a signal is stopped and saved before it ends.
+TEST_F(RecordingEndToEnd, AQuitOrSignalDuringARecordingSavesItFirst) {
+  // The script's quit two seconds into the recording, and its quit after the dialog was
+  // cancelled.
+  for (const char* end : {"at 3.0 quit\n", "at 3.0 tap RecBtn\nat 3.3 tap CanselBtn\nat 3.6 quit\n"}) {
+    SCOPED_TRACE(end);
+    app_tests::WriteFile(
+        folder / "script.txt",
+        std::string("at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\nat 1.0 tap RecBtn\n") + end);
+    ASSERT_NO_FATAL_FAILURE(Run("quit", folder / "quit.wav"));
+    ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(music, folder / "quit.wav"));
+    EXPECT_TRUE(Leftovers(music).empty());
+    for (const std::string& saved : Recordings(music)) fs::remove(music + "/" + saved);
+  }
+  // SIGTERM and SIGHUP while it records: whatever it holds by then is saved whole.
+  app_tests::WriteFile(folder / "script.txt",
+                       "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\nat 1.0 tap RecBtn\n");
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const std::string name = "rec" + std::to_string(signal);
+    app_tests::TwinDeckRun run = Make(name, folder / (name + ".wav"));
+    run.seconds = 3600;
+    const int pid = app_tests::StartTwinDeck(run);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForLog(run.err, "Recording to ")) << app_tests::ReadFile(run.err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, signal);
+    EXPECT_EQ(app_tests::WaitTwinDeck(pid), 0) << app_tests::ReadFile(run.err);
+    const std::vector<std::string> saved = Recordings(music);
+    ASSERT_EQ(saved.size(), 1u) << app_tests::ReadFile(run.err);
+    const app_tests::Wav rec = app_tests::ReadWav(music + "/" + saved[0]);
+    ASSERT_EQ(rec.error, "");
+    EXPECT_EQ(rec.dataSize, rec.fileSize - 44);
+    EXPECT_GT(rec.pcm16.size(), 2u * kRate / 10) << "holds what was recorded";
+    const app_tests::Wav mix = app_tests::ReadWav(folder / (name + ".wav"));
+    EXPECT_TRUE(FindStretch(rec.pcm16, AsPcm16(mix.samples)).has_value());
+    EXPECT_TRUE(Leftovers(music).empty());
+    fs::remove(music + "/" + saved[0]);
+  }
+}
+
+// Escape while a mix records asks first: DISCARD ends the program without a file, SAVE ends it
+// once the file is saved, CANCEL keeps the program running (a later quit saves the take).
+TEST_F(RecordingEndToEnd, EscapeDuringARecordingAsksAndQuitsAfterTheChoice) {
+  const std::string start =
+      "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\nat 1.0 tap RecBtn\nat 3.0 key escape\n";
+  struct Case {
+    const char* then;
+    size_t files;
+  };
+  for (const Case& c : {Case{"at 3.5 tap DiscardBtn\n", 0}, Case{"at 3.5 tap SaveBtn\n", 1},
+                        Case{"at 3.5 tap CanselBtn\nat 5.0 quit 3\n", 1}}) {
+    SCOPED_TRACE(c.then);
+    app_tests::WriteFile(folder / "script.txt", start + c.then);
+    app_tests::TwinDeckRun run = Make("escape", folder / "escape.wav");
+    run.seconds = 60;  // a program that does not end by itself ends here, and fails below
+    const int status = app_tests::RunTwinDeck(run);
+    const std::string log = app_tests::ReadFile(run.err);
+    EXPECT_EQ(status, std::string(c.then).find("quit 3") != std::string::npos ? 3 : 0) << log;
+    EXPECT_NE(log.find("Asking whether to save the recording before quitting"), std::string::npos) << log;
+    EXPECT_LT(app_tests::ReadWav(folder / "escape.wav").samples.size(), 2u * 10 * kRate) << "ended by the choice";
+    EXPECT_EQ(Recordings(music).size(), c.files) << log;
+    if (c.files) ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(music, folder / "escape.wav"));
+    EXPECT_TRUE(Leftovers(music).empty());
+    EXPECT_TRUE(Leftovers(folder / "persistent").empty());
+    for (const std::string& saved : Recordings(music)) fs::remove(music + "/" + saved);
+  }
+}
+
+// SIGKILL in the middle of a save leaves nothing under a final "rec_" name, only the locked
+// recording file; the next start recovers it whole and says where it is.
+TEST_F(RecordingEndToEnd, SigkillDuringASaveLeavesNoBrokenRecordingAndTheNextStartRecoversIt) {
   app_tests::WriteFile(folder / "script.txt", kRecordAndSave);
   app_tests::TwinDeckRun run = Make("kill", folder / "kill.wav");
   run.env.push_back("TWINDECK_SAVE_CHUNKS_PER_FRAME=0");
   run.seconds = 3600;
   const int pid = app_tests::StartTwinDeck(run);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitForSaveToBegin()) << app_tests::ReadFile(run.err);
+  ASSERT_TRUE(WaitForSaveToBegin(run.err)) << app_tests::ReadFile(run.err);
   ::kill(pid, SIGKILL);
   EXPECT_EQ(app_tests::WaitTwinDeck(pid), 128 + SIGKILL);
   EXPECT_TRUE(Recordings(music).empty());
   ASSERT_EQ(Leftovers(music).size(), 1u);
 
-  app_tests::WriteFile(folder / "script.txt", "at 0.2 quit\n");
+  app_tests::WriteFile(folder / "script.txt", "at 0.6 quit\n");
   ASSERT_NO_FATAL_FAILURE(Run("next", folder / "next.wav"));
   EXPECT_TRUE(Leftovers(music).empty());
-  EXPECT_TRUE(Recordings(music).empty());
-  EXPECT_NE(app_tests::ReadFile(folder / "next.err").find("interrupted save"), std::string::npos);
+  const std::vector<std::string> saved = Recordings(music);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_TRUE(saved[0].ends_with("_recovered.wav")) << saved[0];
+  ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(music, folder / "kill.wav"));
+  const std::string log = app_tests::ReadFile(folder / "next.err");
+  EXPECT_NE(log.find("Recovered the interrupted recording " + music + "/" + saved[0]), std::string::npos) << log;
+  EXPECT_NE(log.find("Recovered a recording that was cut short: " + saved[0]), std::string::npos) << "on screen";
 }
 
 // A music folder the program may not write to: the dialog comes back with the reason and the
@@ -274,7 +372,8 @@ TEST_F(RecordingEndToEnd, AReadOnlyMusicFolderKeepsTheRetryDialogAndTheAppFolder
   EXPECT_TRUE(Leftovers(music).empty());
   const std::string log = app_tests::ReadFile(run.err);
   size_t failures = 0;
-  for (size_t at = log.find("Permission denied"); at != std::string::npos; at = log.find("Permission denied", at + 1))
+  for (size_t at = log.find("failed: Permission denied"); at != std::string::npos;
+       at = log.find("failed: Permission denied", at + 1))
     ++failures;
   EXPECT_EQ(failures, 2u) << log;
   ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(folder / "persistent", folder / "readonly.wav"));
