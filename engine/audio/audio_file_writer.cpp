@@ -121,13 +121,22 @@ void AudioFileWriter::Drain(SampleFifo& fifo) {
     framesWritten_ += (long long)(n / size_t(channels_));
     wrote = true;
   }
-  if (wrote && !failed_) WriteHeader();
+  if (wrote && !failed_ && !WriteHeader()) {
+    failed_ = true;
+    Log::Error("Writing the audio output to " + path_ + " failed: " + std::strerror(errno));
+  }
 }
 
 void AudioFileWriter::Close() {
   if (!file_) return;
-  if (!failed_ && !WriteHeader()) Log::Error("Finishing the audio output file " + path_ + " failed");
-  std::fclose(file_);
+  if (!failed_ && !WriteHeader()) {
+    failed_ = true;
+    Log::Error("Finishing the audio output file " + path_ + " failed");
+  }
+  if (std::fclose(file_) != 0 && !failed_) {
+    failed_ = true;
+    Log::Error("Finishing the audio output file " + path_ + " failed: " + std::strerror(errno));
+  }
   file_ = nullptr;
 }
 

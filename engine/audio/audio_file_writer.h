@@ -44,6 +44,8 @@ class AudioFileWriter {
   bool isOpen() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
   long long framesWritten() const { return framesWritten_; }
+  // A write failed: the file misses what came after it.
+  bool failed() const { return failed_; }
 
  private:
   bool WriteHeader();
