@@ -65,6 +65,11 @@ std::string AnalyticsStore::LastError() const {
   return lastError_;
 }
 
+bool AnalyticsStore::OpenFoundDamage() const {
+  std::lock_guard lock(mutex_);
+  return !db_.IsOpen() && db_.LastFailureIsDamage();
+}
+
 std::string AnalyticsStore::Damage() {
   std::lock_guard lock(mutex_);
   if (!db_.IsOpen()) return "not open";
@@ -83,7 +88,8 @@ std::string AnalyticsStore::Damage() {
 bool AnalyticsStore::Append(const std::vector<AnalyticsRow>& rows) {
   std::lock_guard lock(mutex_);
   if (!db_.IsOpen() || rows.empty()) return db_.IsOpen();
-  if (!db_.Exec("BEGIN IMMEDIATE")) {
+  engine::SqlTransaction transaction(db_);
+  if (!transaction.active()) {
     Report("writing", db_.LastError());
     return false;
   }
@@ -97,14 +103,11 @@ bool AnalyticsStore::Append(const std::vector<AnalyticsRow>& rows) {
   ok = ok && trim_.Bind(1, kMaxRows).Run();
   const bool trimmed = ok && db_.Changes() > 0;
   if (!ok) {
-    const std::string error = insert_.Failed() ? insert_.Error() : trim_.Error();
-    db_.Exec("ROLLBACK");
-    Report("writing", error);
+    Report("writing", insert_.Failed() ? insert_.Error() : trim_.Error());
     return false;
   }
-  if (!db_.Exec("COMMIT")) {
-    Report("writing", db_.LastError());
-    db_.Exec("ROLLBACK");
+  if (!transaction.Commit()) {
+    Report("writing", transaction.failure());
     return false;
   }
   if (trimmed && !warnedFull_) {
@@ -135,16 +138,24 @@ std::vector<AnalyticsRow> AnalyticsStore::Oldest(std::size_t limit, bool* ok) {
 
 bool AnalyticsStore::Delete(const std::vector<std::int64_t>& ids) {
   std::lock_guard lock(mutex_);
-  if (!db_.IsOpen() || !db_.Exec("BEGIN IMMEDIATE")) return false;
+  if (!db_.IsOpen()) return false;
+  engine::SqlTransaction transaction(db_);
+  if (!transaction.active()) {
+    Report("deleting from", db_.LastError());
+    return false;
+  }
   for (const auto id : ids) {
     remove_.Reset();
     if (!remove_.Bind(1, id).Run()) {
       Report("deleting from", remove_.Error());
-      db_.Exec("ROLLBACK");
       return false;
     }
   }
-  return db_.Exec("COMMIT");
+  if (!transaction.Commit()) {
+    Report("deleting from", transaction.failure());
+    return false;
+  }
+  return true;
 }
 
 bool AnalyticsStore::Clear() {
