@@ -148,6 +148,15 @@ int RunApp(const AppOptions& options) {
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);
     if (loaded) status = engine.Run();
+    // The output file is complete only once the audio has stopped: a file that misses samples
+    // is a failed run.
+    if (auto* audio = engine.GetSystem<engine::AudioSystem>()) {
+      audio->Shutdown();
+      if (audio->outputFileFailed() && status == 0) {
+        engine::Log::Error("--audio-out: " + audio->outputPath() + " could not be written completely");
+        status = 2;
+      }
+    }
   }
   engine::NativeClass::Unregister(native::EventService::kClassName);
   // The stores close after the scenes are gone, so their last writes still land in the files.
