@@ -4,9 +4,9 @@
 // holds the object's lock for its request and the fields it updates, so ResponseLocation and
 // ResponseCookies always describe the caller's own last response. Blocking: worker threads and
 // tools only. Nothing here logs a body, a Location, a cookie or a token.
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
-#include <cstdint>
 #include <string>
 
 #include "media/soundcloud_settings.h"

@@ -1,5 +1,7 @@
 #include "native/analytics_writer.h"
 
+#include <iterator>
+
 #include "engine/core/log.h"
 
 namespace native {
@@ -31,7 +33,7 @@ void AnalyticsWriter::Enqueue(AnalyticsRow row) {
   {
     std::lock_guard lock(mutex_);
     if (queue_.size() >= kMaxQueued) {
-      queue_.erase(queue_.begin());
+      queue_.pop_front();
       if (!warnedFull_) {
         warnedFull_ = true;
         engine::Log::Warning("AnalyticsWriter: the store falls behind; the oldest queued events are dropped");
@@ -47,10 +49,10 @@ void AnalyticsWriter::Flush() {
   std::unique_lock lock(mutex_);
   if (!thread_.joinable()) {
     // No thread: store on the caller's thread.
-    std::vector<AnalyticsRow> batch;
-    batch.swap(queue_);
+    std::deque<AnalyticsRow> taken;
+    taken.swap(queue_);
     lock.unlock();
-    WriteBatch(batch);
+    WriteBatch(taken);
     return;
   }
   // A turn that starts after this call takes every row queued so far and looks at consent anew.
@@ -70,12 +72,12 @@ void AnalyticsWriter::Run() {
   for (;;) {
     wake_.wait_for(lock, kFlushInterval, [&] { return stopping_ || flushWanted_ || queue_.size() >= kBatchRows; });
     flushWanted_ = false;
-    std::vector<AnalyticsRow> batch;
-    batch.swap(queue_);
+    std::deque<AnalyticsRow> taken;
+    taken.swap(queue_);
     const std::uint64_t turn = ++turnsStarted_;
     const bool stop = stopping_;
     lock.unlock();
-    WriteBatch(batch);
+    WriteBatch(taken);
     lock.lock();
     turnsDone_ = turn;
     written_.notify_all();
@@ -83,7 +85,7 @@ void AnalyticsWriter::Run() {
   }
 }
 
-void AnalyticsWriter::WriteBatch(std::vector<AnalyticsRow>& batch) {
+void AnalyticsWriter::WriteBatch(std::deque<AnalyticsRow>& taken) {
   const bool given = consent_ && consent_();
   if (given) {
     forgotten_ = false;
@@ -97,7 +99,9 @@ void AnalyticsWriter::WriteBatch(std::vector<AnalyticsRow>& batch) {
         engine::Log::Info("AnalyticsWriter: no consent; the " + std::to_string(kept) + " stored events are deleted");
     }
   }
-  if (given && !batch.empty() && store_->Append(batch)) {
+  if (!given || taken.empty()) return;
+  const std::vector<AnalyticsRow> batch(std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+  if (store_->Append(batch)) {
     std::lock_guard lock(mutex_);
     stored_ += batch.size();
   }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,14 +47,15 @@ class AnalyticsWriter {
 
  private:
   void Run();
-  void WriteBatch(std::vector<AnalyticsRow>& batch);
+  // The queue is handed over whole under the lock; its rows are moved into a batch outside it.
+  void WriteBatch(std::deque<AnalyticsRow>& taken);
 
   std::shared_ptr<AnalyticsStore> store_;
   std::function<bool()> consent_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable written_;
-  std::vector<AnalyticsRow> queue_;
+  std::deque<AnalyticsRow> queue_;  // oldest first; dropping the oldest is O(1)
   std::uint64_t turnsStarted_ = 0;
   std::uint64_t turnsDone_ = 0;
   std::uint64_t stored_ = 0;

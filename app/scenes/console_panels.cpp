@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/scenes/scene_pieces.h"
+#include "console/added_file_notice.h"
 #include "console/audio_pause_manager.h"
 #include "console/automix.h"
 #include "console/buttons_control.h"
@@ -174,7 +175,8 @@ console::OtherButtonControl& PanelButton(Node& root, const std::string& name, co
 
 // Each panel button closes the other buttons of its group: the four deck panels are one group
 // (the playlist and effects panels of both decks cover the same screen edges), the three pad
-// rows another. Links beyond a group's size stay empty.
+// rows another. Links beyond a group's size stay empty. A panel of one group that opens over an
+// open panel of the other closes it.
 void LinkGroups(const std::vector<console::OtherButtonControl*>& deck,
                 const std::vector<console::OtherButtonControl*>& pads) {
   for (console::OtherButtonControl* button : deck) {
@@ -192,6 +194,11 @@ void LinkGroups(const std::vector<console::OtherButtonControl*>& deck,
     button->obj6 = others[0];
     button->obj7 = others[1];
   }
+  for (console::OtherButtonControl* button : deck)
+    for (console::OtherButtonControl* pad : pads) {
+      button->overlapping.push_back(&pad->node());
+      pad->overlapping.push_back(&button->node());
+    }
 }
 
 // --- help tour ---------------------------------------------------------------------------------
@@ -326,6 +333,9 @@ Node& BuildConsolePanels(Node& root) {
       &PanelButton(root, "Pads2Btn", "BtnPads2", -274, pads[1]),
       &PanelButton(root, "Pads3Btn", "BtnPads3", -230, pads[2])};
   LinkGroups(deckButtons, padButtons);
+  auto& notice = root.AddComponent<console::AddedFileNotice>();
+  notice.leftPlaylistBtn = deckButtons[0];
+  notice.rightPlaylistBtn = deckButtons[2];
 
   for (const bool left : {true, false}) {
     auto& add = PanelButton(root, left ? "LeftAddTrackBtn" : "RightAddTrackBtn", "BtnAdd", left ? -518 : 518,

@@ -9,6 +9,7 @@
 #include "app/scenes/internet_alert.h"
 #include "app/scenes/scene_pieces.h"
 #include "app/scenes/shell_overlays.h"
+#include "console/added_file_notice.h"
 #include "console/buttons_control.h"
 #include "console/deck_info.h"
 #include "console/desk_shortcuts.h"
@@ -379,6 +380,9 @@ void BuildToast(Node& root, console::SoundPack& pack) {
   toast.panel->alpha = 0;
   toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
   pack.fileFailed.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  pack.packsMissing.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  if (auto* notice = root.GetComponent<console::AddedFileNotice>())
+    notice->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
 }
 
 // The keyboard shortcuts and the desktop actions that subscribe to them.

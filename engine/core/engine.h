@@ -5,6 +5,7 @@
 // One frame:  systems BeginFrame (input) -> native messages -> Start for new components -> fixed steps -> Update
 //   -> routines and delayed calls -> OnGUI (between systems' BeginGui/EndGui) -> systems Render
 //   -> end-of-frame routines -> deferred destroys -> pending scene load -> systems EndFrame.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,11 @@ class Engine {
   void Frame();
 
   void Quit(int exitStatus = 0);
+  // A quit a person asked for (a key, the back button): the quit prompt, when one is set, may
+  // take it over to ask something first (it returns true); otherwise the same as Quit. Window
+  // close, signals and scripts quit without asking.
+  void AskToQuit(int exitStatus = 0);
+  void SetQuitPrompt(std::function<bool(int exitStatus)> prompt) { quitPrompt_ = std::move(prompt); }
   bool QuitRequested() const { return quitRequested_; }
   // Work that must end before the process does (a file being saved) holds a quit back: Run
   // goes on with frames until every hold is released.
@@ -88,12 +94,16 @@ class Engine {
   void UseClock(FrameClock* clock) { clock_ = clock ? clock : &steadyClock_; }
 
   Event<> quitting;
+  // Raised once, in the call that first asks for the quit, so work that must end first can hold
+  // it before the frame loop ends.
+  Event<> quitAsked;
 
  private:
   double NextFrameSeconds();
 
   EngineOptions options_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::function<bool(int)> quitPrompt_;
   bool quitRequested_ = false;
   SteadyFrameClock steadyClock_;
   FrameClock* clock_ = &steadyClock_;

@@ -125,7 +125,7 @@ TEST_F(EventManagerFrameTest, PluginDestroyedWhileWaitingForTheConfigurationNeve
   world().Step();  // Start: a reader is created and the plugin waits for it
   ASSERT_FALSE(framework::VeltoParseJsonConfig::isInit);
   engine::Node::Destroy(&manager.node());
-  for (int i = 0; i < 30 && !framework::VeltoParseJsonConfig::isInit; ++i) world().Step();
+  world().StepUntil([] { return framework::VeltoParseJsonConfig::isInit; });
   ASSERT_TRUE(framework::VeltoParseJsonConfig::isInit);
   world().Step();
   EXPECT_EQ(Omnistat::EventManager::Instance, nullptr);

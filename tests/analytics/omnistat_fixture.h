@@ -90,7 +90,7 @@ class OmnistatFixture : public ::testing::Test {
     testing_support::CopyVeltoConfig(dataFolder_.path());
     engine::Paths::SetDataPath(dataFolder_.path());
     world().Load([] { framework::VeltoParseJsonConfig::EnsureInstance(); }, "Boot");
-    for (int i = 0; i < 30 && !framework::VeltoParseJsonConfig::isInit; ++i) world().Step();
+    world().StepUntil([] { return framework::VeltoParseJsonConfig::isInit; });
     ASSERT_TRUE(framework::VeltoParseJsonConfig::isInit);
   }
 

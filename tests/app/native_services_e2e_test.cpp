@@ -160,12 +160,9 @@ TEST_F(NativeServicesEndToEnd, SharingCompletesOnlyWhenTheBrowserOpened) {
   events::Sharing::Share("vk", {{"url", "https://example.org/mix"}});
   world.Step();
   world.Tap(service->sharing().confirm()->shareButton()->node());
-  // The opener is a real process: wait for its end on the wall clock, not for a number of frames.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (completed == 0 && std::chrono::steady_clock::now() < deadline) {
-    world.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // The opener runs as a process reaped on a worker thread: wait for the answer itself.
+  ASSERT_TRUE(world.StepUntil([&] { return completed > 0; }));
+  world.Step(2);
   EXPECT_EQ(completed, 1);
 }
 

@@ -191,13 +191,10 @@ class AssetBundleRunTest : public ::testing::Test {
          {"Console", [] { engine::Node::Create("Console Root"); }},
          {"Other", [] {}}});
     bool seen = false;
-    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         std::chrono::steady_clock::now() < deadline;) {
+    world.StepUntil([&] {
       seen = seen || Downloader::Instance;
-      if (seen && !Downloader::Instance && engine::SceneManager::ActiveSceneName() != "SceneCustomCode") break;
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+      return seen && !Downloader::Instance && engine::SceneManager::ActiveSceneName() != "SceneCustomCode";
+    });
     EXPECT_TRUE(seen) << "the host never created the downloader";
     activeScene = engine::SceneManager::ActiveSceneName();
     h.Reset();
@@ -364,9 +361,8 @@ TEST_F(AssetBundleRunTest, AHostilePackageServerEndsTheFetchWithAnErrorAndTheCon
   const std::string builds = read(fs::path(data_.path()) / "velto_builds.txt");
   const std::string project = read(fs::path(data_.path()) / "velto_project.txt");
   const std::string info = "{\"size\": 1048576, \"version\": 2, \"checksum\": 0}";
-  const std::vector<std::pair<Mode, std::string>> cases = {{Mode::Stall, "too slow"},
-                                                            {Mode::Trickle, "too slow"},
-                                                            {Mode::Endless, "larger than its limit of 1048576"}};
+  const std::vector<std::pair<Mode, std::string>> cases = {
+      {Mode::Stall, "too slow"}, {Mode::Trickle, "too slow"}, {Mode::Endless, "larger than its limit of 1048576"}};
   for (const auto& [mode, error] : cases) {
     SCOPED_TRACE(error);
     testing_support::HostileServer server(mode);

@@ -198,10 +198,7 @@ TEST_F(VeltoNetworkTest, PostsSendTheFieldsInOrderAndKeepTheAnswer) {
   Poster* poster = nullptr;
   world.Load([&] { poster = &engine::Node::Create("Poster").AddComponent<Poster>(); });
   poster->StartCoroutine(VeltoNetwork::PostRequestAsync(server.Url("/echo"), {{"k", "async"}}));
-  for (int i = 0; i < 300 && VeltoNetwork::postRequestResult() != "k=async"; ++i) {
-    world.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  world.StepUntil([] { return VeltoNetwork::postRequestResult() == "k=async"; });
   EXPECT_EQ(VeltoNetwork::postRequestResult(), "k=async");
 }
 

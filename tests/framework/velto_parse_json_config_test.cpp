@@ -393,10 +393,7 @@ TEST_F(ConfigTest, FetchedConfigurationParsesAndAFailedFetchStopsTheApp) {
     testing_support::World world;
     world.engine().AddSystem(std::make_unique<engine::WebSystem>());
     world.Load([] { VeltoParseJsonConfig::EnsureInstance(); });
-    for (int i = 0; i < 600 && !VeltoParseJsonConfig::isInit && !world.engine().QuitRequested(); ++i) {
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    world.StepUntil([&] { return VeltoParseJsonConfig::isInit || world.engine().QuitRequested(); });
     if (std::string(folder) == "ok") {
       EXPECT_TRUE(VeltoParseJsonConfig::isInit);
       EXPECT_FALSE(world.engine().QuitRequested());

@@ -290,20 +290,13 @@ TEST_F(BrowserDialogTest, AListingOnTheWorkerLetsFramesRunAndShowsWhenItArrives)
   EXPECT_TRUE(dialog.isListing());
   EXPECT_TRUE(dialog.entries().empty());
   dialog.release.set_value();
-  for (int f = 0; f < 200 && dialog.isListing(); ++f) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    b.world.Step();
-  }
-  ASSERT_FALSE(dialog.isListing());
+  ASSERT_TRUE(b.world.StepUntil([&] { return !dialog.isListing(); }));
   EXPECT_EQ(dialog.currentFolder(), dialog.GetRootFolder());
 
   // A newer listing supersedes one still being read: only the last folder asked for shows.
   dialog.DirLoad(sub);
   dialog.DirLoad(b.dir.path());
-  for (int f = 0; f < 200 && dialog.isListing(); ++f) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    b.world.Step();
-  }
+  ASSERT_TRUE(b.world.StepUntil([&] { return !dialog.isListing(); }));
   EXPECT_EQ(dialog.currentFolder(), b.dir.path());
   EXPECT_EQ(dialog.entries().size(), 32u) << "up entry, the sub-folder and 30 tracks";
   b.world.Step(2);
@@ -356,13 +349,7 @@ TEST_F(BrowserDialogTest, AListingShowsAsItArrivesAndOneSupersededShowsNoMore) {
        }},
       b.root);
   auto& dialog = *popup.GetComponent<BatchedListing>();
-  const auto listed = [&] {
-    for (int f = 0; f < 500 && dialog.isListing(); ++f) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      b.world.Step();
-    }
-    return !dialog.isListing();
-  };
+  const auto listed = [&] { return b.world.StepUntil([&] { return !dialog.isListing(); }); };
   b.world.StepSeconds(0.2);  // opened
   ASSERT_TRUE(listed());
   // What the whole listing shows: folders first, then files, each in the file system's order.
@@ -456,13 +443,7 @@ class SelfLoadingTest : public BrowserDialogTest {
     sound = &engine::Node::Create("Sound", b.root).AddComponent<engine::AudioVoice>();
     engine::SettingsStore::SetInt("open", 1);
   }
-  bool StepUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 600 && !done(); ++i) {
-      b.world.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
+  bool StepUntil(const std::function<bool()>& done) { return b.world.StepUntil(done); }
   float Overlay(const media::FileBrowser& dialog) {
     return dialog.node().Child(5)->GetComponent<engine::Panel>()->alpha;
   }

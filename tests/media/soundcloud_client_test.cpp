@@ -3,7 +3,6 @@
 #include "media/soundcloud_client.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -15,8 +14,8 @@
 #include "engine/web/http_client.h"
 #include "engine/web/url_encoding.h"
 #include "media/soundcloud_runner.h"
-#include "media/soundcloud_user.h"
 #include "media/soundcloud_stream.h"
+#include "media/soundcloud_user.h"
 #include "support/hostile_server.h"
 #include "support/soundcloud_mock.h"
 #include "support/world.h"
@@ -219,10 +218,7 @@ TEST_F(SoundCloudClientTest, RunnerHandsTheResultBackOnTheMainThread) {
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
         title = t.Name;
       });
-  for (int i = 0; i < 500 && title.empty(); ++i) {
-    world.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  ASSERT_TRUE(world.StepUntil([&] { return !title.empty(); }));
   EXPECT_EQ(title, "First Track");
 }
 
@@ -304,7 +300,8 @@ ToolRun RunTool(const std::string& args, const std::string& input = "") {
   const std::string base = std::filesystem::temp_directory_path() / ("twindeck-sc-" + std::to_string(::getpid()));
   std::ofstream(base + ".in") << input;
   const std::string cmd = "env -u TWINDECK_SOUNDCLOUD_API_HOST TWINDECK_SOUNDCLOUD_CLIENT_ID=cid " TWINDECK_BINARY_DIR
-                          "/twindeck-soundcloud " + args + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
+                          "/twindeck-soundcloud " +
+                          args + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
   const int status = std::system(cmd.c_str());
   auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -118,15 +118,6 @@ void NativeFixture::WritePolicy(const std::string& privacyUrl) {
                                      R"(", "eula": "https://example.org/eula", "terms": "https://example.org/terms"})");
 }
 
-bool NativeFixture::StepUntil(const std::function<bool()>& done, int maxFrames) {
-  for (int i = 0; i < maxFrames; ++i) {
-    if (done()) return true;
-    world->Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
-
 engine::Vec2 NativeFixture::Center() const { return engine::UiCanvas::Size() * 0.5f; }
 
 bool NativeFixture::IsRed(engine::Vec2 at) {

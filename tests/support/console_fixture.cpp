@@ -226,15 +226,6 @@ void ConsoleWorld::ClearWarnings() {
   WarningStore().clear();
 }
 
-bool ConsoleWorld::StepUntil(const std::function<bool()>& done, int maxFrames) {
-  for (int frame = 0; frame < maxFrames; ++frame) {
-    if (done()) return true;
-    Step(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
-}
-
 std::string ConsoleWorld::WriteFile(const std::string& name, const std::string& bytes) {
   const fs::path path = fs::path(folder_) / "device" / name;
   fs::create_directories(path.parent_path());

@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
   // The first warning or error the client logged: the reason a look-up failed (what follows it is
   // mostly its consequence).
   std::string firstProblem;
-  [[maybe_unused]] const auto problems = engine::Log::messageReceived.Subscribe(
-      [&](const std::string& text, const std::string&, engine::LogLevel level) {
+  [[maybe_unused]] const auto problems =
+      engine::Log::messageReceived.Subscribe([&](const std::string& text, const std::string&, engine::LogLevel level) {
         if (level != engine::LogLevel::Info && firstProblem.empty()) firstProblem = text;
       });
   auto fail = [&](const std::string& what) {
