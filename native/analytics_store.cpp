@@ -65,6 +65,11 @@ std::string AnalyticsStore::LastError() const {
   return lastError_;
 }
 
+bool AnalyticsStore::OpenFoundDamage() const {
+  std::lock_guard lock(mutex_);
+  return !db_.IsOpen() && db_.LastFailureIsDamage();
+}
+
 std::string AnalyticsStore::Damage() {
   std::lock_guard lock(mutex_);
   if (!db_.IsOpen()) return "not open";

@@ -43,6 +43,8 @@ class AnalyticsStore {
   bool Append(const std::vector<AnalyticsRow>& rows);
   // Empty when SQLite finds the file sound, else what it found wrong.
   std::string Damage();
+  // After a failed Open: the file is there but damaged, or no database at all.
+  bool OpenFoundDamage() const;
   // Up to `limit` rows in id order from the oldest (limit 0: all). `ok`, when given, tells
   // whether every row could be read.
   std::vector<AnalyticsRow> Oldest(std::size_t limit = 0, bool* ok = nullptr);

@@ -1,11 +1,9 @@
 #include "engine/store/settings_database.h"
 
 #include <charconv>
-#include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/store/move_aside.h"
 #include "engine/store/owner_only_file.h"
 
 namespace engine {
@@ -15,8 +13,6 @@ struct SettingsDatabase::Statements {
 };
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kBusyTimeoutMs = 2000;
 constexpr auto kRepeatQuiet = std::chrono::seconds(5);
@@ -54,32 +50,6 @@ double FloatAsDouble(float value) {
   double result = value;
   std::from_chars(text.data(), text.data() + text.size(), result);
   return result;
-}
-
-std::string TimeStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
-  return buffer;
-}
-
-// Renames the file (and its write-ahead log, which must never be replayed into a fresh store) to
-// "<path>.corrupt-<timestamp>". Empty on failure, with the reason in `problem`.
-std::string MoveAside(const std::string& path, std::string& problem) {
-  const std::string base = path + ".corrupt-" + TimeStamp();
-  std::string aside = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) aside = base + "-" + std::to_string(n);
-  fs::rename(path, aside, ec);
-  if (ec) {
-    problem = ec.message();
-    return {};
-  }
-  if (fs::exists(fs::symlink_status(path + "-wal", ec))) fs::rename(path + "-wal", aside + "-wal", ec);
-  fs::remove(path + "-shm", ec);
-  return aside;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/native/native_class.h"
@@ -108,6 +110,49 @@ TEST_F(AnalyticsServiceTest, EventsAreKeptAndUploadedOnlyWhileConsentReadsAccept
     EXPECT_EQ(service.store().Count(), accepted ? static_cast<std::int64_t>(c.uploaded.size()) - 1 : 0);
     EXPECT_EQ(UploadedClicks(endpoint), c.uploaded);
     service.Stop();
+  }
+}
+
+// A damaged store is moved aside once, with a warning, and collection goes on in a fresh one.
+TEST_F(AnalyticsServiceTest, ADamagedStoreIsMovedAsideAndReplaced) {
+  namespace fs = std::filesystem;
+  auto damagedPage = [&] {
+    native::AnalyticsStore db;
+    ASSERT_TRUE(db.Open(StorePath()));
+    std::vector<native::AnalyticsRow> rows(2000,
+                                           {0, 1, "run0", "generateLogEvent", "[\"" + std::string(200, 'x') + "\"]"});
+    ASSERT_TRUE(db.Append(rows));
+    db.Close();
+    std::fstream file(StorePath(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4096 * 20 + 8);
+    file.write(std::string(600, '\x5a').data(), 600);
+  };
+  auto notADatabase = [&] { std::ofstream(StorePath()) << std::string(8192, '\x5a'); };
+  for (const auto& damage : {std::function<void()>(damagedPage), std::function<void()>(notADatabase)}) {
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+      if (entry.path().filename().string().rfind("analytics.db", 0) == 0) fs::remove(entry.path());
+    damage();
+    std::vector<std::string> warnings;
+    auto subscription = engine::Log::messageReceived.Subscribe(
+        [&](const std::string& text, const std::string&, engine::LogLevel level) {
+          if (level == engine::LogLevel::Warning) warnings.push_back(text);
+        });
+    Decide(Decision::Accepted);
+    ASSERT_TRUE(service.Start(StorePath()));
+    Clicks(1, "after");
+    service.writer().Flush();
+    EXPECT_EQ(service.store().Count(), 1);
+    service.Stop();
+    ASSERT_TRUE(service.Start(StorePath()));
+    service.Stop();
+    subscription.Reset();
+    ASSERT_EQ(warnings.size(), 1u) << "moved aside once";
+    EXPECT_NE(warnings[0].find("is damaged; moved it to " + StorePath() + ".corrupt-"), std::string::npos)
+        << warnings[0];
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+      aside += entry.path().filename().string().rfind("analytics.db.corrupt-", 0) == 0 ? 1 : 0;
+    EXPECT_GE(aside, 1);
   }
 }
 

@@ -152,6 +152,86 @@ TEST_F(AnalyticsUploaderTest, LoopbackUploadsNeverGoThroughAProxy) {
   EXPECT_EQ(proxied.load(), 0);
 }
 
+// A receiver tells a retried batch from a new one by its id and each event by its session and
+// stored id: a retry, and a try by a new uploader on the same store (a restart), send the same.
+TEST_F(AnalyticsUploaderTest, ARetriedBatchKeepsItsIdAndItsEventsTheirs) {
+  UploadEndpoint endpoint;
+  AddRows(3);
+  endpoint.Answer({503});
+  EXPECT_EQ(Uploader(endpoint.Url())->UploadOnce(), Outcome::Retry);
+  EXPECT_EQ(Uploader(endpoint.Url())->UploadOnce(), Outcome::Sent);
+  AddRows(3);
+  EXPECT_EQ(Uploader(endpoint.Url())->UploadOnce(), Outcome::Sent);
+  const auto bodies = endpoint.Bodies();
+  ASSERT_EQ(bodies.size(), 3u);
+  auto ids = [](const engine::JsonValue& body) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < body["events"].Size(); ++i)
+      out.push_back(body["events"][i]["session"].AsString() + "/" + body["events"][i]["id"].ToText());
+    return out;
+  };
+  EXPECT_EQ(ids(bodies[0]), (std::vector<std::string>{"s/1", "s/2", "s/3"}));
+  EXPECT_EQ(ids(bodies[1]), ids(bodies[0]));
+  EXPECT_EQ(ids(bodies[2]), (std::vector<std::string>{"s/4", "s/5", "s/6"}));
+  const std::string batch = bodies[0]["batch"].AsString();
+  EXPECT_EQ(batch.size(), 16u);
+  EXPECT_EQ(bodies[1]["batch"].AsString(), batch);
+  EXPECT_NE(bodies[2]["batch"].AsString(), batch);
+  EXPECT_EQ(endpoint.IdempotencyKeys(), (std::vector<std::string>{batch, batch, bodies[2]["batch"].AsString()}));
+}
+
+// Quitting must not wait for a server that takes its time: the request in flight is abandoned
+// (the events stay stored for the next run).
+TEST_F(AnalyticsUploaderTest, StopEndsAStalledUploadAtOnce) {
+  web_test::Gate gate;
+  UploadEndpoint endpoint;
+  endpoint.stall = &gate;
+  AddRows(2);
+  auto uploader = Uploader(endpoint.Url());
+  uploader->timeoutMs = 60000;
+  uploader->Start();
+  ASSERT_TRUE(endpoint.WaitForEvents(2));
+  const auto before = std::chrono::steady_clock::now();
+  uploader->Stop();
+  const auto took = std::chrono::steady_clock::now() - before;
+  gate.Open();
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_EQ(store->Count(), 2);
+}
+
+// One line per failed try, naming the address without its user info or query.
+TEST_F(AnalyticsUploaderTest, EachFailedTryIsLoggedOnceWithoutTheAddressSecrets) {
+  UploadEndpoint endpoint;
+  int closedPort = 0;
+  {
+    web_test::LocalServer gone;
+    gone.Start();
+    closedPort = gone.port();
+  }
+  const std::string secrets = "user:SECRET-PW@";
+  const std::string query = "?token=SECRET-TOKEN";
+  const std::string port = std::to_string(endpoint.server.port());
+  const std::pair<std::string, const char*> cases[] = {
+      {"http://" + secrets + "127.0.0.1:" + port + "/events" + query, "status 500"},
+      {"http://" + secrets + "127.0.0.1:" + std::to_string(closedPort) + "/events" + query, "127.0.0.1"},
+      {"https://" + secrets + "127.0.0.1:" + port + "/events" + query, "127.0.0.1:"},
+  };
+  AddRows(1);
+  for (const auto& [url, part] : cases) {
+    SCOPED_TRACE(url);
+    endpoint.Answer({500});
+    std::vector<std::string> lines;
+    auto subscription = engine::Log::messageReceived.Subscribe(
+        [&](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
+    EXPECT_EQ(Uploader(url)->UploadOnce(), Outcome::Retry);
+    subscription.Reset();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("127.0.0.1:"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
+  }
+}
+
 TEST_F(AnalyticsUploaderTest, BackOffDoublesFromOneSecondToFiveMinutes) {
   std::vector<long> waits;
   milliseconds wait{0};

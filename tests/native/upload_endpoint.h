@@ -17,23 +17,30 @@ class UploadEndpoint {
  public:
   UploadEndpoint() {
     server.routes().Post("/events", [this](const httplib::Request& request, httplib::Response& response) {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       engine::JsonValue body;
       const bool parsed = engine::JsonValue::Parse(request.body, body);
       batches_.push_back(parsed ? body["events"].Size() : std::size_t{0});
       bodies_.push_back(body);
       events_ += batches_.back();
       contentTypes_.push_back(request.get_header_value("Content-Type"));
+      keys_.push_back(request.get_header_value("Idempotency-Key"));
       received_.notify_all();
       int status = 200;
       if (!statuses_.empty()) {
         status = statuses_.front();
         statuses_.pop_front();
       }
+      web_test::Gate* gate = stall;
+      lock.unlock();
+      if (gate) gate->Wait();
       response.status = status;
     });
     server.Start();
   }
+  // When set before a request, its handler answers only once the gate opens.
+  web_test::Gate* stall = nullptr;
+
   void Answer(std::initializer_list<int> statuses) {
     std::lock_guard lock(mutex_);
     statuses_.insert(statuses_.end(), statuses);
@@ -45,6 +52,10 @@ class UploadEndpoint {
   std::vector<std::string> ContentTypes() {
     std::lock_guard lock(mutex_);
     return contentTypes_;
+  }
+  std::vector<std::string> IdempotencyKeys() {
+    std::lock_guard lock(mutex_);
+    return keys_;
   }
   // The decoded request bodies, in order.
   std::vector<engine::JsonValue> Bodies() {
@@ -65,6 +76,7 @@ class UploadEndpoint {
   std::vector<std::size_t> batches_;
   std::vector<engine::JsonValue> bodies_;
   std::vector<std::string> contentTypes_;
+  std::vector<std::string> keys_;
   std::size_t events_ = 0;
 
  public:
