@@ -22,7 +22,8 @@ TEST(AnalyticsEndToEndTest, ScenesAreStoredOnlyAfterAcceptAndDebugLinesNameLinux
   ASSERT_EQ(app_tests::MakeTinyPacks(data, folder / "packs.log", folder / "packs.err"), 0);
   // The shipped consent texts and links, so that a first start shows the consent window.
   for (const char* shipped : {"Localization", "Policy"})
-    fs::copy(fs::path(TWINDECK_SOURCE_DIR) / "resources" / shipped, fs::path(data) / shipped, fs::copy_options::recursive);
+    fs::copy(fs::path(TWINDECK_SOURCE_DIR) / "resources" / shipped, fs::path(data) / shipped,
+             fs::copy_options::recursive);
   // The plugin's debug mode from the project configuration, as a tester would switch it on.
   engine::JsonValue project;
   ASSERT_TRUE(engine::JsonValue::Parse(app_tests::ReadFile(data + "/velto_project.txt"), project));
