@@ -14,6 +14,7 @@
 #include "engine/core/scene.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
+#include "engine/web/http_request.h"
 #include "engine/web/web_system.h"
 #include "framework/velto_logger_console.h"
 #include "framework/velto_parse_json_config.h"
@@ -37,6 +38,9 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   cli.add_option("--data", options.dataPath, "Read-only data folder (default: the build's data/)");
   cli.add_option("--persistent", options.persistentPath, "Folder for settings, log and recordings");
   cli.add_option("--cache", options.cachePath, "Content cache folder (default: $XDG_CACHE_HOME/twindeck)");
+  cli.add_option("--stall-limit", options.stallSeconds,
+                 "Seconds a download may go without progress before it ends with an error (default 30)")
+      ->check(CLI::Range(1, 3600));
   cli.add_flag("--headless", e.headless, "No window and no sound card: offscreen video, null audio device");
   cli.add_flag("--fixed-dt", fixedDt, "Advance time by exactly one 1/60 s frame per frame (repeatable runs)");
   cli.add_option("--frames", frames, "Quit after this many frames")->check(CLI::PositiveNumber);
@@ -113,6 +117,7 @@ int RunApp(const AppOptions& options) {
   if (const int status = CheckDataFolder(engine::Paths::DataPath())) return status;
   if (!options.persistentPath.empty()) engine::Paths::SetPersistentDataPath(options.persistentPath);
   if (!options.cachePath.empty()) engine::ContentCache::SetRoot(options.cachePath);
+  if (options.stallSeconds > 0) engine::HttpRequest::SetDefaultStallSeconds(options.stallSeconds);
   engine::Log::OpenFile(engine::Paths::PersistentDataPath());
   engine::Log::Info(std::string("Twin Deck ") + TWINDECK_VERSION + " starting; data " + engine::Paths::DataPath() +
                     ", persistent " + engine::Paths::PersistentDataPath());
@@ -143,6 +148,15 @@ int RunApp(const AppOptions& options) {
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);
     if (loaded) status = engine.Run();
+    // The output file is complete only once the audio has stopped: a file that misses samples
+    // is a failed run.
+    if (auto* audio = engine.GetSystem<engine::AudioSystem>()) {
+      audio->Shutdown();
+      if (audio->outputFileFailed() && status == 0) {
+        engine::Log::Error("--audio-out: " + audio->outputPath() + " could not be written completely");
+        status = 2;
+      }
+    }
   }
   engine::NativeClass::Unregister(native::EventService::kClassName);
   // The stores close after the scenes are gone, so their last writes still land in the files.

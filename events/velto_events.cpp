@@ -54,6 +54,9 @@ void VeltoEvents::onInterstitialFailedStatic() {
 }
 
 void VeltoEvents::Awake() {
+  // The scene the plugin starts in counts as seen, so that the first change after it is told
+  // apart from the first scene of the run.
+  if (const engine::Scene* scene = engine::SceneManager::ActiveScene()) currentLevel = scene->name();
   framework::VeltoParseJsonConfig::EnsureInstance();
   framework::VeltoParseJsonConfig::isParseEnd([this] { StartPlugin(); }, this);
 }
@@ -152,7 +155,11 @@ void VeltoEvents::Update() {
   if (Instance != this) return;
   if (customCodeEnable) SyncFromHost(false);
 
-  if (time >= engine::Time::timeSinceLevelLoad) {
+  // The time check alone misses a scene that loads before `time` has caught up with the frame
+  // clock (the launch scene follows the bootstrap scene within a frame): a new active scene
+  // runs the rule as well.
+  const engine::Scene* active = engine::SceneManager::ActiveScene();
+  if (time >= engine::Time::timeSinceLevelLoad || (active && active->name() != currentLevel)) {
     SceneChangeRule();
   } else {
     time += static_cast<float>(engine::Time::deltaTime);

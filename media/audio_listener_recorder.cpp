@@ -1,8 +1,8 @@
 #include "media/audio_listener_recorder.h"
 
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>

@@ -134,9 +134,8 @@ bool ReadOwnHeader(int fd, int& channels, int& rate) {
   auto u32 = [&](int at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
   channels = int(u16(22));
   rate = int(u32(24));
-  return std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVEfmt ", 8) == 0 && u32(16) == 16 &&
-         u16(20) == 1 && channels >= 1 && channels <= 8 && rate > 0 && u16(34) == 16 &&
-         std::memcmp(h + 36, "data", 4) == 0;
+  return std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVEfmt ", 8) == 0 && u32(16) == 16 && u16(20) == 1 &&
+         channels >= 1 && channels <= 8 && rate > 0 && u16(34) == 16 && std::memcmp(h + 36, "data", 4) == 0;
 }
 
 // "rec_…wav.part" → "rec_"; the prefix of the file it was going to be.
@@ -149,7 +148,8 @@ std::vector<std::string> SaveWav::RecoverLeftovers(const std::string& folder) {
   std::error_code ec;
   std::vector<fs::path> leftovers;
   for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (IsLeftoverName(entry.path().filename().string()) && entry.is_regular_file(ec)) leftovers.push_back(entry.path());
+    if (IsLeftoverName(entry.path().filename().string()) && entry.is_regular_file(ec))
+      leftovers.push_back(entry.path());
   for (const fs::path& leftover : leftovers) {
     const std::string path = leftover.string();
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);

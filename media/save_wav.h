@@ -107,11 +107,13 @@ class SaveWav : public engine::Component {
   // The header for a file of `fileLength` bytes; both length fields keep the low 32 bits.
   static std::array<uint8_t, headerSize> Header(int64_t fileLength, int sampleRate, int channels);
   // x 32767 clamped to ±32767, truncated toward zero; NaN gives 0.
+  // Selects only, so a loop of it vectorises.
   static int16_t ToPcm16(float sample) {
     float v = sample * 32767.0f;
+    v = v == v ? v : 0.0f;
     v = v > 32767.0f ? 32767.0f : v;
     v = v < -32767.0f ? -32767.0f : v;
-    return v == v ? static_cast<int16_t>(v) : int16_t(0);
+    return static_cast<int16_t>(static_cast<int32_t>(v));
   }
   static void Convert(std::span<const float> in, int16_t* out);
 

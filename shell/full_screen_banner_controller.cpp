@@ -1,5 +1,7 @@
 #include "shell/full_screen_banner_controller.h"
 
+#include <utility>
+
 #include "engine/core/node.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
@@ -40,6 +42,9 @@ void FullScreenBannerController::AddUnpauseAction(Action action, const engine::C
 void FullScreenBannerController::Awake() {
   endedPaused_ = engine::SettingsStore::GetInt(kPausedKey) == 1;
   impression_ = events::Interstitial::Impression.Subscribe([this] { InterstitialImpression(); });
+  closed_ = events::Interstitial::Closed.Subscribe([this] {
+    if (paused_ && pausedByInterstitial_) UnpauseApp();
+  });
 }
 
 void FullScreenBannerController::Start() {
@@ -59,10 +64,17 @@ void FullScreenBannerController::Start() {
   }
 }
 
-void FullScreenBannerController::OnDestroy() { impression_.Reset(); }
+void FullScreenBannerController::OnDestroy() {
+  impression_.Reset();
+  closed_.Reset();
+  BackButton::RemoveAction(std::exchange(backAction_, 0));
+}
 
 void FullScreenBannerController::InterstitialImpression() {
-  if (showBannerAfterTime && engine::SettingsStore::GetInt(kPausedKey) == 0) PauseApp();
+  if (showBannerAfterTime && engine::SettingsStore::GetInt(kPausedKey) == 0) {
+    PauseApp();
+    pausedByInterstitial_ = true;
+  }
 }
 
 void FullScreenBannerController::ShowFullScreenBanner() {
@@ -77,10 +89,13 @@ void FullScreenBannerController::PauseApp() {
   if (!resumeButton_ && pauseScreen) resumeButton_ = pauseScreen->GetComponentInChildren<engine::Button>(true);
   if (resumeButton_ && !resumeHandle_.active())
     resumeHandle_ = resumeButton_->onClick.Subscribe([this] { UnpauseApp(); });
+  if (!backAction_ && BackButton::StackExists()) backAction_ = BackButton::AddAction([this] { UnpauseApp(); });
 }
 
 void FullScreenBannerController::UnpauseApp() {
   resumeHandle_.Reset();
+  BackButton::RemoveAction(std::exchange(backAction_, 0));
+  pausedByInterstitial_ = false;
   ShowOverlay(false);
   engine::SettingsStore::SetInt(kPausedKey, 0);
   paused_ = false;

@@ -6,6 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/localization.h"
+#include "engine/ui/modal_windows.h"
 #include "events/ad.h"
 #include "shell/cross_ads.h"
 
@@ -18,7 +19,8 @@ void LaunchScreenManager::Start() {
 
 void LaunchScreenManager::Update() {
   if (finished_) return;
-  timer += static_cast<float>(engine::Time::deltaTime);
+  // The countdown holds while a window covers it and its Skip button (the first start's consent).
+  if (!engine::ModalWindows::AnyOpen()) timer += static_cast<float>(engine::Time::deltaTime);
   if (timer >= timeLimit && currentTime > finishTime) {
     // The rest of a long frame is dropped: one tick at most per frame.
     timer = 0;

@@ -469,6 +469,22 @@ TEST_F(RecordingEndToEnd, AudioOutHasAHeaderReadersTakeAndAnUnwritablePathIsRefu
   EXPECT_NE(app_tests::ReadFile(bad.err).find("--audio-out"), std::string::npos);
 }
 
+// A disk that fills up under the --audio-out file (a file-size limit stands for it): the run
+// says so and ends with a failure status, not 0.
+TEST_F(RecordingEndToEnd, AnAudioOutFileThatCannotBeWrittenCompletelyFailsTheRun) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit to limit the file size";
+  app_tests::WriteFile(folder / "script.txt", "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\nat 3.0 quit\n");
+  app_tests::TwinDeckRun run = Make("full", folder / "full.wav");
+  // Writes past 256 KB fail with EFBIG, as on a full disk (the signal a write past the limit
+  // raises is ignored, and stays ignored across exec).
+  run.launcher = {"/bin/sh", "-c", "trap '' XFSZ; exec /usr/bin/prlimit --fsize=262144 \"$@\"", "sh"};
+  const int status = app_tests::RunTwinDeck(run);
+  const std::string log = app_tests::ReadFile(run.err);
+  EXPECT_NE(status, 0) << log;
+  EXPECT_NE(log.find("could not be written completely"), std::string::npos) << log;
+  EXPECT_LE(fs::file_size(folder / "full.wav"), 262144u);
+}
+
 // A 16-bit stereo WAV file of `seconds`, a different tone on each channel (kTrackHz on the left).
 constexpr double kTrackHz = 1234;
 void WriteLongTrack(const std::string& path, double seconds) {

@@ -109,6 +109,21 @@ TEST(VeltoEventsSceneTest, SceneRuleRaisesOnlyQualifyingChanges) {
   }
 }
 
+// In the program the plugin's first frame comes after the launch scene has opened, so its clock
+// starts behind the time since that scene loaded and the time check never fires there: the
+// change from the launch scene to the console must still be seen (and raise the console's
+// interstitial). A clock set back stands for that start.
+TEST(VeltoEventsSceneTest, ASceneChangeIsSeenWhileThePluginsClockIsBehind) {
+  using List = std::vector<events::AutoInterstitialScene>;
+  EventsWorld w([](VeltoEvents& p) { p.autoInterstitialScenes = std::make_shared<List>(List{{"B", false}}); });
+  w.plugin->time = -1;
+  w.Go("A");
+  w.world.Step(20);
+  EXPECT_EQ(w.plugin->currentLevel, "A");
+  w.Go("B");
+  EXPECT_EQ(w.NativeCalls("newScene"), 1);
+}
+
 TEST(VeltoEventsSceneTest, ConfiguredScenesBecomeThePluginsList) {
   EventsWorld w({}, [](engine::JsonValue& project) {
     project.Set("auto_interstitial_scenes", engine::JsonValue::Array{"B", "Console"});

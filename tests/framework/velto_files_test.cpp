@@ -49,6 +49,19 @@ TEST_F(VeltoFilesTest, CreateMakesMissingFoldersAndReplacesWholeFiles) {
   EXPECT_EQ(lines.back(), "VeltoFiles: Created file: " + (nested / "notes.txt").string());
 }
 
+// Links planted at every name the temporary file could once be predicted to have.
+TEST_F(VeltoFilesTest, CreateNeverWritesThroughAPlantedLink) {
+  fs::create_directories(folder / "outside");
+  std::ofstream(folder / "outside" / "victim") << "keep me";
+  for (int i = 0; i < 64; ++i)
+    fs::create_symlink(folder / "outside" / "victim",
+                       folder / (".notes.txt.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(i)));
+  VeltoFiles::Create(folder.string(), "notes.txt", "mine");
+  EXPECT_EQ(Read(folder / "outside" / "victim"), "keep me");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "notes.txt")));
+  EXPECT_EQ(Read(folder / "notes.txt"), "mine");
+}
+
 TEST_F(VeltoFilesTest, CreateRefusesNamesThatLeaveTheFolderAndReportsFailures) {
   fs::create_directories(folder);
   const std::vector<std::string> names = {"", ".", "..", "../escape.txt", "sub/file.txt", std::string("a\0b", 3)};

@@ -424,7 +424,8 @@ TEST(SaveWavSafetyTest, LeftoversOfAKilledRunAreRecoveredUnlessAnotherCopyHoldsT
   const auto placeholder = SaveWav::Header(0, 44100, 2);
   std::copy(placeholder.begin(), placeholder.end(), torn.begin());
   torn.push_back(0x12), torn.push_back(0x34);  // half a frame
-  std::ofstream(killed, std::ios::binary).write(reinterpret_cast<const char*>(torn.data()), std::streamsize(torn.size()));
+  std::ofstream(killed, std::ios::binary)
+      .write(reinterpret_cast<const char*>(torn.data()), std::streamsize(torn.size()));
   fs::last_write_time(killed, fs::file_time_type::clock::now() - std::chrono::hours(1));
   struct stat st {};
   ASSERT_EQ(::stat(killed.c_str(), &st), 0);

@@ -109,6 +109,7 @@ void HostileServer::Answer(int fd) {
                     "\r\nConnection: close\r\n\r\n" + served->second);
     return;
   }
+  ++hostileRequests_;
   if (mode_ == Mode::Stall) {
     while (!stopping_ && !PeerGone(fd)) Readable(fd, 50);
     return;

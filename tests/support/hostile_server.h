@@ -43,6 +43,8 @@ class HostileServer {
   // the answer was complete).
   int requests() const { return requests_.load(); }
   int finished() const { return finished_.load(); }
+  // Requests answered in the server's mode (not by a path given to Serve()).
+  int hostileRequests() const { return hostileRequests_.load(); }
 
   int trickleIntervalMs = 250;
   // The status line's code of the mode's answers.
@@ -63,6 +65,7 @@ class HostileServer {
   std::atomic<std::uint64_t> bytesSent_{0};
   std::atomic<int> requests_{0};
   std::atomic<int> finished_{0};
+  std::atomic<int> hostileRequests_{0};
   std::map<std::string, std::string> served_;
   std::mutex mutex_;
   std::vector<int> connections_;

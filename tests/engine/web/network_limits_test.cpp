@@ -28,34 +28,31 @@ HttpRequest Limited(const std::string& url, std::uint64_t cap = 256 * 1024) {
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-struct HostileCase {
-  const char* name;
-  HostileServer::Mode mode;
-  std::uint64_t announced;
-  const char* errorPart;
-};
-
-class HttpClientLimitsTest : public ::testing::TestWithParam<HostileCase> {};
-
 // Every hostile answer ends within its limits with an error, and no more than the cap is kept.
-TEST_P(HttpClientLimitsTest, EndsWithAnErrorWithinItsLimits) {
-  HostileServer server(GetParam().mode, GetParam().announced);
-  const auto start = Clock::now();
-  const auto response = engine::HttpClient().Send(Limited(server.Url("/info.json")));
-  EXPECT_LT(SecondsSince(start), 4.0);
-  EXPECT_NE(response.error.find(GetParam().errorPart), std::string::npos) << response.error;
-  EXPECT_LE(response.body.size(), 256u * 1024);
-  EXPECT_LT(response.body.capacity(), 1u << 20);
+TEST(HttpClientLimitsTest, HostileAnswersEndWithAnErrorWithinTheirLimits) {
+  struct Case {
+    const char* name;
+    HostileServer::Mode mode;
+    std::uint64_t announced;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {"stall", HostileServer::Mode::Stall, 0, "too slow"},
+      {"trickle", HostileServer::Mode::Trickle, 0, "too slow"},
+      {"endless", HostileServer::Mode::Endless, 0, "larger than its limit of 262144"},
+      {"huge announced", HostileServer::Mode::LieAboutLength, 1ull << 30, "larger than its limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostileServer server(c.mode, c.announced);
+    const auto start = Clock::now();
+    const auto response = engine::HttpClient().Send(Limited(server.Url("/info.json")));
+    EXPECT_LT(SecondsSince(start), 3.0);
+    EXPECT_NE(response.error.find(c.errorPart), std::string::npos) << response.error;
+    EXPECT_LE(response.body.size(), 256u * 1024);
+    EXPECT_LT(response.body.capacity(), 1u << 20);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Modes, HttpClientLimitsTest,
-                         ::testing::Values(HostileCase{"Stall", HostileServer::Mode::Stall, 0, "too slow"},
-                                           HostileCase{"Trickle", HostileServer::Mode::Trickle, 0, "too slow"},
-                                           HostileCase{"Endless", HostileServer::Mode::Endless, 0,
-                                                       "larger than its limit of 262144"},
-                                           HostileCase{"HugeAnnounced", HostileServer::Mode::LieAboutLength, 1ull << 30,
-                                                       "larger than its limit"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpClientLimitsStopTest, AStopEndsATransferThatReceivesNothing) {
   HostileServer server(HostileServer::Mode::Stall);
@@ -110,6 +107,18 @@ TEST_F(WebFetchLimitsTest, AFileDownloadStopsAtItsCapAndCountsBytesWithoutALengt
   auto counted = engine::WebFetch::ToFile(slow, path);
   ASSERT_TRUE(web_test::StepFramesUntil(web_, [&] { return counted.bytesReceived() >= 3; }));
   EXPECT_EQ(counted.progress(), 0);
+  // The aborted worker ends at once and is taken back.
+  counted.Abort();
+  EXPECT_TRUE(web_test::StepFramesUntil(web_, [] { return engine::WebSystem::BusyWorkers() == 0; }));
+}
+
+// A full disk says so, with the file it could not write.
+TEST_F(WebFetchLimitsTest, AFullDiskIsReportedAsSuch) {
+  HostileServer server(HostileServer::Mode::Stall);
+  server.Serve("/package", std::string(100000, 'p'));
+  auto fetch = engine::WebFetch::ToFile(Limited(server.Url("/package")), "/dev/full");
+  ASSERT_TRUE(web_test::StepFramesUntilDone(web_, fetch));
+  EXPECT_EQ(fetch.error(), "no space left on the device (/dev/full)");
 }
 
 }  // namespace
