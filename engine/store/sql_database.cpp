@@ -35,6 +35,11 @@ SqlStatement& SqlStatement::Bind(int index, std::string_view text) {
   return *this;
 }
 
+SqlStatement& SqlStatement::Bind(int index, double value) {
+  if (statement_) sqlite3_bind_double(statement_, index, value);
+  return *this;
+}
+
 bool SqlStatement::Step() {
   if (!statement_) {
     failed_ = true;
@@ -70,10 +75,13 @@ std::string SqlStatement::ColumnText(int column) const {
   return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
 }
 
+double SqlStatement::ColumnDouble(int column) const { return sqlite3_column_double(statement_, column); }
+
 SqlDatabase::~SqlDatabase() { Close(); }
 
 bool SqlDatabase::Open(const std::string& path, int busyTimeoutMs) {
   Close();
+  damaged_ = false;
   bool existed = false, readOnly = false;
   if (!PrepareOwnerOnlyFile(path, existed, readOnly, lastError_)) return false;
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -124,6 +132,8 @@ std::string SqlDatabase::LastError() const { return lastError_; }
 std::int64_t SqlDatabase::Changes() const { return db_ ? sqlite3_changes64(db_) : 0; }
 
 void SqlDatabase::Remember(const char* what) {
+  const int primary = db_ ? (sqlite3_extended_errcode(db_) & 0xff) : SQLITE_NOMEM;
+  damaged_ = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
   lastError_ = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
 }
 

@@ -26,6 +26,7 @@ class SqlStatement {
   // Parameters count from 1.
   SqlStatement& Bind(int index, std::int64_t value);
   SqlStatement& Bind(int index, std::string_view text);
+  SqlStatement& Bind(int index, double value);
   // True while a row is available; false at the end or on failure (then Failed() is true).
   bool Step();
   bool Failed() const { return failed_; }
@@ -38,6 +39,7 @@ class SqlStatement {
 
   std::int64_t ColumnInt(int column) const;
   std::string ColumnText(int column) const;
+  double ColumnDouble(int column) const;
 
  private:
   friend class SqlDatabase;
@@ -67,12 +69,15 @@ class SqlDatabase {
 
   // SQLite's message for the last failure of this connection, or why it could not open.
   std::string LastError() const;
+  // The last failure said the file is not a database or is damaged (not busy, not forbidden).
+  bool LastFailureWasDamage() const { return damaged_; }
 
  private:
   void Remember(const char* what);
 
   sqlite3* db_ = nullptr;
   std::string lastError_;
+  bool damaged_ = false;
 };
 
 }  // namespace engine
