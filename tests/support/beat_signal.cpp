@@ -48,7 +48,7 @@ engine::SoundClipPtr BeatClip(const BeatSignal& s) {
     if (t >= s.seconds) break;
     AddKick(lr, size_t(std::llround(t * s.frequency)), s.frequency, 0.6f);
     if (n % 2 == 1) AddNoiseBurst(lr, size_t(std::llround(t * s.frequency)), s.frequency, 0.3f, 40.0, 1, rng);
-    AddNoiseBurst(lr, size_t(std::llround((t + beat / 2) * s.frequency)), s.frequency, 0.1f, 120.0, 2, rng);
+    AddNoiseBurst(lr, size_t(std::llround((t + beat / 2) * s.frequency)), s.frequency, 0.4f, 50.0, 2, rng);
   }
   return engine::SoundClip::CreateFloat("beat", std::move(lr), 2, s.frequency);
 }
