@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 # compile time of -O2 -g, which matters on CI's two cores.
 SANITIZER_FLAGS = "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 
-.PHONY: all deps configure build run test test-asan test-tsan bench fuzz clean
+.PHONY: all deps configure build run test test-repeat test-asan test-tsan lint bench fuzz clean
 
 all: build
 
@@ -25,6 +25,16 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The suite run REPEAT times (each test until it fails) on two cores that two busy loops share with
+# it: a test that waits for a count of frames instead of the event fails here. Takes a while, so
+# it is not part of CI.
+REPEAT      ?= 20
+REPEAT_CPUS ?= 0,1
+test-repeat: build
+	@taskset -c $(REPEAT_CPUS) yes > /dev/null & b1=$$!; taskset -c $(REPEAT_CPUS) yes > /dev/null & b2=$$!; \
+	trap 'kill $$b1 $$b2' EXIT; \
+	cd $(BUILD) && taskset -c $(REPEAT_CPUS) ctest -j 2 --timeout 300 --output-on-failure --repeat until-fail:$(REPEAT)
+
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_FLAGS) -DTWINDECK_SANITIZE=address -DTWINDECK_BENCH=OFF -DTWINDECK_DEMO_PACKS=OFF >/dev/null
@@ -36,7 +46,7 @@ test-tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_FLAGS) -DTWINDECK_SANITIZE=thread -DTWINDECK_BENCH=OFF -DTWINDECK_DEMO_PACKS=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target engine_tests media_tests framework_tests native_tests
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) --timeout 600 \
-	  -R '^(Audio|Mixer|Microphone|Recorder|Waveform|WebFetch|HttpClient|SettingsDatabase|VeltoNetwork|ContentCache|InternetProbe|InternetService|ShareService|NativeMessages|VeltoLoggerConsoleThread|AnalyticsWriter|AnalyticsUploader|AnalyticsPath|BrowserDialog|TrackAnalysis)[A-Za-z]*Test\.'
+	  -R '^(Audio|Mixer|Microphone|Recorder|Waveform|WebFetch|HttpClient|SettingsDatabase|VeltoNetwork|ContentCache|InternetProbe|InternetService|ShareService|NativeMessages|VeltoLoggerConsoleThread|AnalyticsWriter|AnalyticsUploader|AnalyticsPath|AnalyticsService|BrowserDialog|SoundCloudLimits|TrackAnalysis)[A-Za-z]*Test\.'
 
 # Every benchmark runs; the misses are listed at the end, and any miss fails the target.
 bench: build

@@ -15,8 +15,10 @@
 #include "engine/core/scene.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_system.h"
+#include "engine/web/http_request.h"
 #include "engine/web/web_system.h"
 #include "framework/velto_logger_console.h"
+#include "framework/velto_parse_json_config.h"
 #include "native/analytics_service.h"
 #include "native/event_service.h"
 
@@ -37,12 +39,19 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   cli.add_option("--data", options.dataPath, "Read-only data folder (default: the build's data/)");
   cli.add_option("--persistent", options.persistentPath, "Folder for settings, log and recordings");
   cli.add_option("--cache", options.cachePath, "Content cache folder (default: $XDG_CACHE_HOME/twindeck)");
+  cli.add_option("--stall-limit", options.stallSeconds,
+                 "Seconds a download may go without progress before it ends with an error (default 30)")
+      ->check(CLI::Range(1, 3600));
   cli.add_flag("--headless", e.headless, "No window and no sound card: offscreen video, null audio device");
   cli.add_flag("--fixed-dt", fixedDt, "Advance time by exactly one 1/60 s frame per frame (repeatable runs)");
   cli.add_option("--frames", frames, "Quit after this many frames")->check(CLI::PositiveNumber);
   cli.add_option("--seconds", seconds, "Quit after this many seconds of frame time")->check(CLI::PositiveNumber);
   cli.add_option("--size", size, "Window size WxH (default 1280x720)");
   cli.add_flag("--fullscreen", e.fullscreen, "Start in full screen");
+  cli.add_option("--renderer", e.renderer,
+                 "auto (default: SDL's software renderer where GL would rasterise on the CPU, else GL), software "
+                 "or opengl")
+      ->check(CLI::IsMember({"auto", "software", "opengl"}));
   cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")
       ->check(CLI::Range(32, 8192));
   std::string audioOutFormat = "int32";
@@ -83,26 +92,33 @@ void InstallSystems(engine::Engine& engine) {
 }
 
 // The data folder holds the project configuration every run starts from; without it the run
-// would only show a black screen, so it stops at once with one clear message.
-bool CheckDataFolder(const std::string& path) {
+// would only show a black screen, so it stops at once with one clear message: 2 for a path that
+// is no folder (bad usage), the configuration's reading-error status for a missing file. A data
+// folder at an address is fetched: the configuration reader reports what fails there.
+int CheckDataFolder(const std::string& path) {
+  if (path.find("://") != std::string::npos) return 0;
   std::error_code ec;
   const std::filesystem::path folder(path);
-  const char* problem = nullptr;
   if (!std::filesystem::is_directory(folder, ec)) {
-    problem = "is not a folder";
-  } else if (!std::filesystem::is_regular_file(folder / "velto_builds.txt", ec)) {
-    problem = "is not a Twin Deck data folder (it holds no velto_builds.txt)";
+    std::fprintf(stderr, "twindeck: the data folder %s is not a folder\n", path.c_str());
+    return 2;
   }
-  if (!problem) return true;
-  std::fprintf(stderr, "twindeck: the data folder %s %s\n", path.c_str(), problem);
-  return false;
+  for (const char* name :
+       {framework::VeltoParseJsonConfig::kBuildsFile, framework::VeltoParseJsonConfig::kProjectFile}) {
+    if (std::filesystem::is_regular_file(folder / name, ec)) continue;
+    std::fprintf(stderr, "twindeck: the data folder %s is not a Twin Deck data folder (it holds no %s)\n", path.c_str(),
+                 name);
+    return framework::VeltoParseJsonConfig::kConfigurationExitStatus;
+  }
+  return 0;
 }
 
 int RunApp(const AppOptions& options) {
   if (!options.dataPath.empty()) engine::Paths::SetDataPath(options.dataPath);
-  if (!CheckDataFolder(engine::Paths::DataPath())) return 2;
+  if (const int status = CheckDataFolder(engine::Paths::DataPath())) return status;
   if (!options.persistentPath.empty()) engine::Paths::SetPersistentDataPath(options.persistentPath);
   if (!options.cachePath.empty()) engine::ContentCache::SetRoot(options.cachePath);
+  if (options.stallSeconds > 0) engine::HttpRequest::SetDefaultStallSeconds(options.stallSeconds);
   engine::Log::OpenFile(engine::Paths::PersistentDataPath());
   engine::Log::Info(std::string("Twin Deck ") + TWINDECK_VERSION + " starting; data " + engine::Paths::DataPath() +
                     ", persistent " + engine::Paths::PersistentDataPath());
@@ -129,11 +145,20 @@ int RunApp(const AppOptions& options) {
     // The desktop stand-in for the phone's events library, reached through the native-class seam.
     native::EventService::Register();
     engine::SceneManager::SetBuildList(BuildSceneList());
-    engine::SceneManager::sceneLoaded.Subscribe(
+    engine::SceneManager::sceneLoaded.SubscribeForever(
         [](const std::string& name, int) { engine::Log::Info("Scene '" + name + "' opened"); });
     const bool loaded = options.firstScene.empty() ? engine::SceneManager::LoadScene(0)
                                                    : engine::SceneManager::LoadScene(options.firstScene);
     if (loaded) status = engine.Run();
+    // The output file is complete only once the audio has stopped: a file that misses samples
+    // is a failed run.
+    if (auto* audio = engine.GetSystem<engine::AudioSystem>()) {
+      audio->Shutdown();
+      if (audio->outputFileFailed() && status == 0) {
+        engine::Log::Error("--audio-out: " + audio->outputPath() + " could not be written completely");
+        status = 2;
+      }
+    }
   }
   engine::NativeClass::Unregister(native::EventService::kClassName);
   // The stores close after the scenes are gone, so their last writes still land in the files.

@@ -12,6 +12,7 @@ struct AppOptions {
   std::string dataPath;
   std::string persistentPath;
   std::string cachePath;   // --cache: the content cache folder
+  long stallSeconds = 0;   // --stall-limit: seconds without progress that end a transfer (0: the default)
   std::string firstScene;  // --scene: start here instead of build position 0
 };
 

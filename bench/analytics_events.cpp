@@ -19,8 +19,10 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/store/settings_store.h"
 #include "engine/web/local_server.h"
 #include "native/analytics_event_generator.h"
+#include "native/analytics_service.h"
 #include "native/analytics_uploader.h"
 #include "native/analytics_writer.h"
 
@@ -62,10 +64,14 @@ void BM_LogEventEightKeys(benchmark::State& state) {
   Folder folder;
   auto store = std::make_shared<native::AnalyticsStore>();
   store->Open(folder.Database());
-  auto writer = std::make_shared<native::AnalyticsWriter>(store, [] { return true; });
+  // Consent is read from the settings file at every event, as the app does.
+  engine::SettingsStore::Open(folder.path + "/settings.db");
+  engine::SettingsStore::SetInt(native::AnalyticsService::kConsentKey, 1);
+  auto writer = std::make_shared<native::AnalyticsWriter>(store, native::AnalyticsService::ConsentGiven);
   writer->Start();
-  engine::NativeClass::Register(native::AnalyticsEventGenerator::kClassName,
-                                std::make_shared<native::AnalyticsEventGenerator>(writer));
+  engine::NativeClass::Register(
+      native::AnalyticsEventGenerator::kClassName,
+      std::make_shared<native::AnalyticsEventGenerator>(writer, native::AnalyticsService::ConsentGiven));
   engine::EngineOptions options;
   options.headless = true;
   options.fixedFrameSeconds = 1.0 / 60.0;
@@ -95,6 +101,7 @@ void BM_LogEventEightKeys(benchmark::State& state) {
   writer->Stop();
   engine::NativeClass::Unregister(native::AnalyticsEventGenerator::kClassName);
   Omnistat::NativeBridge::SetImplementation(nullptr);
+  engine::SettingsStore::Close();
 }
 BENCHMARK(BM_LogEventEightKeys)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 

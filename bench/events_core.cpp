@@ -60,10 +60,10 @@ void BM_OnAdEventDelivery(benchmark::State& state) {
   PluginWorld world;
   if (!events::VeltoEvents::isInit) state.SkipWithError("the plugin did not start");
   long long raised = 0;
-  events::Interstitial::Ready.Subscribe([&] { ++raised; });
-  events::Interstitial::Impression.Subscribe([&] { ++raised; });
-  events::Interstitial::Closed.Subscribe([&] { ++raised; });
-  events::RewardedVideo::Success.Subscribe([&](int reward) { raised += reward > 0; });
+  events::Interstitial::Ready.SubscribeForever([&] { ++raised; });
+  events::Interstitial::Impression.SubscribeForever([&] { ++raised; });
+  events::Interstitial::Closed.SubscribeForever([&] { ++raised; });
+  events::RewardedVideo::Success.SubscribeForever([&](int reward) { raised += reward > 0; });
   std::chrono::duration<double> delivery{0};
   const std::vector<std::string> payloads = {
       R"({"bannerType":"interstitial","event":"ready"})",

@@ -9,7 +9,7 @@ namespace console {
 
 void AudioPauseManager::Awake() {
   auto subscribe = [this](engine::Event<>& event, void (AudioPauseManager::*handler)()) {
-    advertSubscriptions_.emplace_back(&event, event.Subscribe([this, handler] { (this->*handler)(); }));
+    advertSubscriptions_.push_back(event.Subscribe([this, handler] { (this->*handler)(); }));
   };
   subscribe(events::Interstitial::Impression, &AudioPauseManager::Pause);
   subscribe(events::RewardedVideo::Impression, &AudioPauseManager::Pause);
@@ -17,10 +17,7 @@ void AudioPauseManager::Awake() {
   subscribe(events::RewardedVideo::Closed, &AudioPauseManager::Unpause);
 }
 
-void AudioPauseManager::OnDestroy() {
-  for (auto& [event, handle] : advertSubscriptions_) event->Unsubscribe(handle);
-  advertSubscriptions_.clear();
-}
+void AudioPauseManager::OnDestroy() { advertSubscriptions_.clear(); }
 
 void AudioPauseManager::OnApplicationFocus(bool hasFocus) {
   if (hasFocus) {

@@ -34,7 +34,7 @@ class AudioPauseManager : public engine::Component {
   void Unpause();
 
  private:
-  std::vector<std::pair<engine::Event<>*, engine::EventHandle>> advertSubscriptions_;
+  std::vector<engine::Subscription> advertSubscriptions_;
 };
 
 }  // namespace console

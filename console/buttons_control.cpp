@@ -47,7 +47,7 @@ void ButtonsControl::Awake() {
 }
 
 void ButtonsControl::OnDestroy() {
-  if (button_ && GetComponent<engine::Button>() == button_) button_->onClick.Unsubscribe(subscription_);
+  subscription_.Reset();
   button_ = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace engine {
 class Button;
@@ -59,7 +60,7 @@ class ButtonsControl : public engine::Component {
   void InfoBtn();
 
   engine::Button* button_ = nullptr;
-  uint64_t subscription_ = 0;
+  engine::Subscription subscription_;
   // Lets a preset swap that finishes after this button is gone skip its follow-up.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

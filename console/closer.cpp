@@ -13,7 +13,7 @@ void closer::Awake() {
 }
 
 void closer::OnDestroy() {
-  if (button_ && GetComponent<engine::Button>() == button_) button_->onClick.Unsubscribe(subscription_);
+  subscription_.Reset();
   button_ = nullptr;
 }
 

@@ -23,7 +23,7 @@ class closer : public engine::Component {
 
  private:
   engine::Button* button_ = nullptr;
-  engine::EventHandle subscription_ = 0;
+  engine::Subscription subscription_;
 };
 
 }  // namespace console

@@ -17,9 +17,7 @@ using engine::Input;
 using engine::Key;
 
 void DeskShortcuts::Awake() {
-  auto on = [this](KeyboardAction& action, auto handler) {
-    subscriptions_.emplace_back(&action, action.Subscribe(handler));
-  };
+  auto on = [this](KeyboardAction& action, auto handler) { subscriptions_.push_back(action.Subscribe(handler)); };
   on(KeyboardManager::SpacePressed, [this] { PlayPause(); });
   on(KeyboardManager::SavePressed, [this] { Save(); });
   on(KeyboardManager::OpenPressed, [this] { Open(); });
@@ -28,10 +26,7 @@ void DeskShortcuts::Awake() {
   on(KeyboardManager::ZoomOutPressed, [] { Zoom(-kZoomStep); });
 }
 
-void DeskShortcuts::OnDestroy() {
-  for (auto& [action, handle] : subscriptions_) action->Unsubscribe(handle);
-  subscriptions_.clear();
-}
+void DeskShortcuts::OnDestroy() { subscriptions_.clear(); }
 
 void DeskShortcuts::Update() {
   for (const engine::PointerEvent& e : Input::FramePointerEvents()) {
@@ -40,12 +35,14 @@ void DeskShortcuts::Update() {
     if (e.position.x < third) leftTouched = true;
     if (e.position.x > 2 * third) leftTouched = false;
   }
-  if (!Input::GetKey(Key::LeftControl) && !Input::GetKey(Key::RightControl)) return;
-  if (Input::GetKeyDown(Key::S)) Save();
-  if (Input::GetKeyDown(Key::O)) Open();
-  if (Input::GetKeyDown(Key::Q)) Quit();
-  if (Input::GetKeyDown(Key::Equals)) Zoom(kZoomStep);
-  if (Input::GetKeyDown(Key::Minus)) Zoom(-kZoomStep);
+  auto chord = [](Key key) {
+    return Input::GetKeyDownWith(Key::LeftControl, key) || Input::GetKeyDownWith(Key::RightControl, key);
+  };
+  if (chord(Key::S)) Save();
+  if (chord(Key::O)) Open();
+  if (chord(Key::Q)) Quit();
+  if (chord(Key::Equals)) Zoom(kZoomStep);
+  if (chord(Key::Minus)) Zoom(-kZoomStep);
 }
 
 bool DeskShortcuts::BrowserOpen() { return SoundPack::BrowserOpen(); }

@@ -49,7 +49,7 @@ class DeskShortcuts : public engine::Component {
 
  private:
   static bool BrowserOpen();
-  std::vector<std::pair<engine::Event<>*, engine::EventHandle>> subscriptions_;
+  std::vector<engine::Subscription> subscriptions_;
 };
 
 }  // namespace console

@@ -85,7 +85,7 @@ void DiskControl::Start() {
 
 void DiskControl::OnDestroy() {
   if (!subscribedSlider_ || !engine::SceneRuntime::IsAlive(subscribedSlider_)) return;
-  if (auto* slider = SliderOf(subscribedSlider_)) slider->onChange.Unsubscribe(crossFadeSubscription_);
+  crossFadeSubscription_.Reset();
   subscribedSlider_ = nullptr;
 }
 

@@ -77,7 +77,7 @@ class DiskControl : public engine::Component, public engine::PointerHandler {
   void SetPitch(float pitch);
   bool LoopOn() const;
 
-  engine::EventHandle crossFadeSubscription_ = 0;
+  engine::Subscription crossFadeSubscription_;
   engine::Node* subscribedSlider_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "console/info_show.h"
 
+#include <utility>
+
 #include "console/other_button_control.h"
 #include "engine/core/node.h"
 #include "engine/ui/panel.h"
@@ -27,7 +29,7 @@ void SetScale(OtherButtonControl* button, float scale) {
 void InfoShow::InfoStart() {
   EndTour();
   running_ = true;
-  if (shell::BackButton::StackExists()) shell::BackButton::AddAction([this] { EndTour(); });
+  if (shell::BackButton::StackExists()) backAction_ = shell::BackButton::AddAction([this] { EndTour(); });
   SetOpacity(bg, kBackdropOpacity);
   state = 1;
   NextStep();
@@ -75,7 +77,7 @@ void InfoShow::Finish() {
   state = 3;
   if (!running_) return;
   running_ = false;
-  if (shell::BackButton::StackExists()) shell::BackButton::RemoveLastAction();
+  shell::BackButton::RemoveAction(std::exchange(backAction_, 0));
 }
 
 }  // namespace console

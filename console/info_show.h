@@ -11,6 +11,7 @@
 
 #include "console/help_tour.h"
 #include "engine/core/component.h"
+#include "shell/back_button.h"
 
 namespace engine {
 class Node;
@@ -42,6 +43,7 @@ class InfoShow : public engine::Component, public HelpTour {
  private:
   void Finish();
   bool running_ = false;
+  shell::ActionId backAction_ = 0;
 };
 
 }  // namespace console

@@ -28,8 +28,7 @@ void Raise(const KeyboardAction& action) {
 
 void KeyboardManager::Update() {
   if (!Enabled) return;
-  const bool command = Input::GetKey(Key::LeftCommand);
-  auto chord = [command](Key key) { return command && Input::GetKeyDown(key); };
+  auto chord = [](Key key) { return Input::GetKeyDownWith(Key::LeftCommand, key); };
 
   if (chord(Key::Comma)) {
     Raise(SettingsPressed);

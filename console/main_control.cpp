@@ -149,7 +149,8 @@ void MainControl::NextTrack(engine::Node* disk, int32_t curSong) {
   if (c >= kAddedFileFrom) {
     const auto entries = Entries(GridOf(panel));
     for (int32_t t = c + 1; t <= loadNum; ++t) {
-      if (TrackControl* entry = FindEntry(entries, t)) {
+      // Auto-advance passes over files that are known not to play.
+      if (TrackControl* entry = FindEntry(entries, t); entry && !entry->Unplayable()) {
         SelectTwice(entry);
         return;
       }
@@ -175,8 +176,13 @@ void MainControl::NextTrack(engine::Node* disk, int32_t curSong) {
     v = 1;
   }
 
-  if (!PutSong(disk, v)) return;
   auto* voice = disk->GetComponent<engine::AudioVoice>();
+  if (!PutSong(disk, v)) {
+    // Nothing left that can play: the deck must not go on claiming it plays.
+    engine::Log::Warning("MainControl: no next track can play; the deck stops");
+    StopDisk(disk, voice);
+    return;
+  }
   voice->SetTime(0);
   PlayDisk(disk, voice);
   dc->curSong = v;

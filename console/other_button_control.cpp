@@ -8,12 +8,29 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect.h"
 #include "engine/ui/tween_position.h"
+#include "engine/ui/widget.h"
 
 namespace console {
 namespace {
 
 OtherButtonControl* ControlOf(engine::Node* node) { return node ? node->GetComponent<OtherButtonControl>() : nullptr; }
+
+// Where the panel lies, in world space, once its slide has opened it; empty when it has no slide
+// or no size.
+engine::Rect OpenRect(const engine::Node* panel) {
+  const auto* widget = panel ? panel->GetComponent<engine::Widget>() : nullptr;
+  const auto* slide = panel ? panel->GetComponent<engine::TweenPosition>() : nullptr;
+  if (!widget || !slide) return {};
+  engine::Rect rect = widget->WorldRect();
+  if (const engine::Node* parent = panel->parent()) {
+    const engine::Vec2 shift = parent->LocalToWorld(slide->to) - parent->LocalToWorld(panel->localPosition);
+    rect.x += shift.x;
+    rect.y += shift.y;
+  }
+  return rect;
+}
 
 }  // namespace
 
@@ -35,7 +52,7 @@ void OtherButtonControl::Awake() {
 }
 
 void OtherButtonControl::OnDestroy() {
-  if (button_ && GetComponent<engine::Button>() == button_) button_->onClick.Unsubscribe(subscription_);
+  subscription_.Reset();
   button_ = nullptr;
 }
 
@@ -67,15 +84,26 @@ void OtherButtonControl::CloseAll(engine::Node* a, engine::Node* b, engine::Node
     if (OtherButtonControl* control = ControlOf(other)) control->Slide(false);
 }
 
+void OtherButtonControl::CloseOverlapping() {
+  const engine::Rect mine = OpenRect(obj1);
+  if (mine.Empty()) return;
+  for (engine::Node* other : overlapping) {
+    OtherButtonControl* control = ControlOf(other);
+    if (control && control->state && !mine.Intersect(OpenRect(control->obj1)).Empty()) control->Slide(false);
+  }
+}
+
 void OtherButtonControl::OnClick() {
   switch (kind_) {
     case Kind::DeckPanel:
       Slide(!state);
       CloseAll(obj2, obj3, obj4, obj5);
+      if (state) CloseOverlapping();
       break;
     case Kind::PadPanel:
       Slide(!state);
       CloseAll(obj6, obj7, obj4, obj5);
+      if (state) CloseOverlapping();
       break;
     case Kind::AddTrack: {
       auto* pack = obj2 ? obj2->GetComponent<SoundPack>() : nullptr;

@@ -6,9 +6,13 @@
 //   "RightAddTrackBtn", "LeftAddTrackBtn": opens the file browser of the SoundPack on obj2
 //       ("UI Root") for the deck whose playlist panel is obj1, and adds the picked file's entry.
 // A panel slides with the engine::TweenPosition on its node. Linking the other panel buttons of
-// a group keeps at most one panel of the group open. Links may be null. The node's
+// a group keeps at most one panel of the group open. Panel buttons of another group listed in
+// `overlapping` close their panel when this one opens over it (on a wide screen a pad row lies
+// across the decks' side panels), so an open panel never takes the touches meant for another.
+// Links may be null. The node's
 // engine::Button (added when missing) runs the click handler. Main thread only.
 #include <string>
+#include <vector>
 
 #include "console/add_track_target.h"
 #include "engine/core/component.h"
@@ -30,6 +34,7 @@ class OtherButtonControl : public engine::Component, public AddTrackTarget {
   engine::Node* obj5 = nullptr;
   engine::Node* obj6 = nullptr;
   engine::Node* obj7 = nullptr;
+  std::vector<engine::Node*> overlapping;
   bool state = false;  // this button's panel is open
 
   void Awake() override;
@@ -47,11 +52,13 @@ class OtherButtonControl : public engine::Component, public AddTrackTarget {
   // Sets the state and slides obj1 in (open) or out.
   void Slide(bool open);
   void CloseAll(engine::Node* a, engine::Node* b, engine::Node* c, engine::Node* d);
+  // Closes the panels of `overlapping` that are open where this button's open panel lies.
+  void CloseOverlapping();
 
   std::string name_;
   Kind kind_ = Kind::None;
   engine::Button* button_ = nullptr;
-  engine::EventHandle subscription_ = 0;
+  engine::Subscription subscription_;
 };
 
 }  // namespace console

@@ -29,7 +29,7 @@ void PanelSettings::Awake() {
   resized_ = engine::UiCanvas::resized.Subscribe([this] { Layout(); });
 }
 
-void PanelSettings::OnDestroy() { engine::UiCanvas::resized.Unsubscribe(resized_); }
+void PanelSettings::OnDestroy() { resized_.Reset(); }
 
 // The crossfader and its caption, in the parent's space; empty when the scene has none.
 engine::Rect PanelSettings::KeepClearRect() const {

@@ -49,7 +49,7 @@ class PanelSettings : public engine::Component {
   engine::Vec2 closed_;
   engine::Vec2 open_;
   bool laidOut_ = false;
-  engine::EventHandle resized_ = 0;
+  engine::Subscription resized_;
 };
 
 }  // namespace console

@@ -83,7 +83,7 @@ void Playlist::Layout() {
   }
 }
 
-void Playlist::OnDestroy() { engine::UiCanvas::resized.Unsubscribe(resized_); }
+void Playlist::OnDestroy() { resized_.Reset(); }
 
 engine::Node& Playlist::CreateEntry(const engine::NodeTemplate& tmpl, int32_t numTrack) {
   engine::Node& entry = engine::Node::Instantiate(tmpl, grid);

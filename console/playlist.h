@@ -51,7 +51,7 @@ class Playlist : public engine::Component, public AddTrackTarget {
 
   int width_ = 0;
   int height_ = 0;
-  engine::EventHandle resized_ = 0;
+  engine::Subscription resized_;
 };
 
 }  // namespace console

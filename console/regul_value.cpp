@@ -67,11 +67,9 @@ void RegulValue::Start() {
 }
 
 void RegulValue::OnDestroy() {
-  if (auto* own = slider()) own->onChange.Unsubscribe(sliderSubscription_);
-  if (iconNode_ && engine::SceneRuntime::IsAlive(iconNode_))
-    if (auto* b = iconNode_->GetComponent<engine::Button>()) b->onClick.Unsubscribe(iconSubscription_);
-  if (crossNode_ && engine::SceneRuntime::IsAlive(crossNode_))
-    if (auto* s = crossNode_->GetComponent<engine::Slider>()) s->onChange.Unsubscribe(crossSubscription_);
+  sliderSubscription_.Reset();
+  if (iconNode_ && engine::SceneRuntime::IsAlive(iconNode_)) iconSubscription_.Reset();
+  if (crossNode_ && engine::SceneRuntime::IsAlive(crossNode_)) crossSubscription_.Reset();
 }
 
 void RegulValue::OnSliderChange(float value) {

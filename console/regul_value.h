@@ -41,9 +41,9 @@ class RegulValue : public engine::Component {
   void ShowIcon(const char* spriteName);
   void SilenceWhileMuted();
 
-  engine::EventHandle sliderSubscription_ = 0;
-  engine::EventHandle iconSubscription_ = 0;
-  engine::EventHandle crossSubscription_ = 0;
+  engine::Subscription sliderSubscription_;
+  engine::Subscription iconSubscription_;
+  engine::Subscription crossSubscription_;
   engine::Node* iconNode_ = nullptr;
   engine::Node* crossNode_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "console/settings.h"
 
 #include <memory>
+#include <utility>
 
 #include "engine/core/node.h"
 #include "engine/ui/button.h"
@@ -23,11 +24,7 @@ void Settings::Awake() {
   button_ = GetComponent<engine::Button>();
   if (!button_) button_ = &node().AddComponent<engine::Button>();
   subscription_ = button_->onClick.Subscribe([this] { OnClick(); });
-  if (ExitCollider) {
-    ExitCollider->onClick.Subscribe([this, alive = std::weak_ptr<int>(lifetime_)] {
-      if (!alive.expired()) OnClick();
-    });
-  }
+  if (ExitCollider) exitSubscription_ = ExitCollider->onClick.Subscribe([this] { OnClick(); });
   Show(press);
 }
 
@@ -35,7 +32,8 @@ void Settings::Awake() {
 void Settings::Start() { Show(press); }
 
 void Settings::OnDestroy() {
-  if (button_ && GetComponent<engine::Button>() == button_) button_->onClick.Unsubscribe(subscription_);
+  subscription_.Reset();
+  exitSubscription_.Reset();
   button_ = nullptr;
 }
 
@@ -45,14 +43,12 @@ void Settings::OnClick() {
 }
 
 void Settings::Show(bool shown) {
-  if (shown && !backPushed_ && shell::BackButton::StackExists()) {
-    shell::BackButton::AddAction([this, alive = std::weak_ptr<int>(lifetime_)] {
+  if (shown && !backAction_ && shell::BackButton::StackExists()) {
+    backAction_ = shell::BackButton::AddAction([this, alive = std::weak_ptr<int>(lifetime_)] {
       if (!alive.expired() && press) OnClick();
     });
-    backPushed_ = true;
-  } else if (!shown && backPushed_) {
-    backPushed_ = false;
-    if (shell::BackButton::StackExists()) shell::BackButton::RemoveLastAction();
+  } else if (!shown && backAction_) {
+    shell::BackButton::RemoveAction(std::exchange(backAction_, 0));
   }
   if (PanelSet) {
     PanelSet->alpha = shown ? 1.f : 0.f;

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "shell/back_button.h"
 
 namespace engine {
 class Button;
@@ -32,9 +33,9 @@ class Settings : public engine::Component {
   void Show(bool shown);
 
   engine::Button* button_ = nullptr;
-  engine::EventHandle subscription_ = 0;
-  bool backPushed_ = false;
-  // The exit button may outlive this component: its handler checks that we are still here.
+  engine::Subscription subscription_;
+  engine::Subscription exitSubscription_;  // the exit button may outlive this component
+  shell::ActionId backAction_ = 0;
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 

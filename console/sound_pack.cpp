@@ -9,13 +9,16 @@
 #include "engine/audio/clip_folder_load.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/core/resources.h"
+#include "engine/ui/localization.h"
 #include "engine/web/web_fetch.h"
 
 namespace console {
 namespace {
 
 constexpr int kFirstPresetFolder = 4;
+constexpr const char* kPadFolder = "Snd/Oneshots";
 
 // Everything from the file name's last dot on; empty when the name has no dot.
 std::string Extension(const std::string& path) {
@@ -30,6 +33,16 @@ engine::AudioType DecodeTypeOf(const std::string& path) {
   if (ext == ".mp3") return engine::AudioType::Mpeg;
   if (ext == ".wav") return engine::AudioType::Wav;
   return engine::AudioType::Unknown;
+}
+
+// The number of a folder named "preset<N>", else -1.
+int PresetNumber(const std::string& name) {
+  if (name.rfind("preset", 0) != 0 || name.size() == 6) return -1;
+  try {
+    return std::stoi(name.substr(6));
+  } catch (const std::exception&) {
+    return -1;
+  }
 }
 
 }  // namespace
@@ -50,6 +63,39 @@ void SoundPack::Awake() {
   songs = &presets[0];
   currentPreset_ = 1;
   RebuildNames();
+}
+
+std::vector<std::string> SoundPack::MissingPacks() {
+  std::vector<std::string> folders;
+  for (int num = 1; num <= kPresetCount; ++num) folders.push_back(PresetFolder(num));
+  folders.push_back(kPadFolder);
+  std::vector<std::string> missing;
+  for (const std::string& folder : folders) {
+    const auto entries = engine::Resources::List(folder);
+    const bool audio = std::any_of(entries.begin(), entries.end(), [](const engine::ResourceEntry& e) {
+      return engine::AudioTypeFromExtension(e.fileName) != engine::AudioType::Unknown;
+    });
+    if (!audio) missing.push_back(folder.substr(folder.rfind('/') + 1));
+  }
+  return missing;
+}
+
+// Without its packs the console starts with empty playlists and silent pads: that is said once.
+void SoundPack::Start() {
+  const std::vector<std::string> missing = MissingPacks();
+  if (missing.empty()) return;
+  // Runs of presets read "preset4-preset15".
+  std::string list;
+  for (size_t i = 0; i < missing.size(); ++i) {
+    size_t last = i;
+    while (last + 1 < missing.size() && missing[last + 1] == "preset" + std::to_string(PresetNumber(missing[last]) + 1))
+      ++last;
+    list += (list.empty() ? "" : ", ") + missing[i] + (last > i + 1 ? "-" + missing[last] : "");
+    if (last > i + 1) i = last;
+  }
+  engine::Log::Warning("SoundPack: the data folder " + engine::Paths::DataPath() +
+                       " has no sound packs in Snd/: " + list);
+  packsMissing.Raise(engine::Localization::Format("packs.missing", "Sound packs missing: {0}", {list}));
 }
 
 // A run on a fixed frame clock must be repeatable: there the switch completes in the first frame
@@ -104,7 +150,7 @@ void SoundPack::RebuildNames() {
   for (const auto& clip : *songs) nameTrack.push_back(clip ? clip->name() : std::string());
 }
 
-void SoundPack::LoadRes2() { FillSlot(padSounds, engine::LoadAllClips("Snd/Oneshots"), "Snd/Oneshots"); }
+void SoundPack::LoadRes2() { FillSlot(padSounds, engine::LoadAllClips(kPadFolder), kPadFolder); }
 
 void SoundPack::AddTrack(const std::string& path, engine::Node* disk) {
   isLoaded = false;
@@ -190,7 +236,7 @@ void SoundPack::ShowOpenFileDialog() {
   }
   // The handlers run while the browser still exists. The file goes to the deck whose button
   // opened this browser, whatever was pressed since.
-  dialog->FileSelected().Subscribe([this, dialog, opener = namePressedBtn] {
+  fileSelected_ = dialog->FileSelected().Subscribe([this, dialog, opener = namePressedBtn] {
     namePressedBtn = opener;
     AddLoadedFile(dialog->SelectedPath());
   });
@@ -203,6 +249,7 @@ void SoundPack::AddLoadedFile(const std::string& path) {
   AddTrackTarget* button = namePressedBtn == "RightAddTrackBtn" ? RightAddTrackBtn : LeftAddTrackBtn;
   if (button) {
     button->AddObject();
+    fileAdded.Raise(nameLoadTrack.back(), button == LeftAddTrackBtn);
   } else {
     engine::Log::Warning("SoundPack: no add-track button is linked for " +
                          (namePressedBtn.empty() ? std::string("LeftAddTrackBtn") : namePressedBtn));

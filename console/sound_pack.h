@@ -59,6 +59,11 @@ class SoundPack : public engine::Component {
   // Raised with a short message for the screen when an added file cannot be played (it is
   // unreadable or does not decode); the file's playlist entry stays, marked as unplayable.
   engine::Event<const std::string&> fileFailed;
+  // Raised on the first frame with a message for the screen when preset or pad folders of the
+  // data folder hold no audio (the message names them; the log has them too).
+  engine::Event<const std::string&> packsMissing;
+  // A picked file was listed in a deck's playlist: its display name, and true for the left deck.
+  engine::Event<const std::string&, bool> fileAdded;
   // The added file at this path was found not to play (its length measurement or its load failed).
   bool IsUnplayable(const std::string& path) const;
 
@@ -70,6 +75,9 @@ class SoundPack : public engine::Component {
   // Fills the first preset (blocking, decoded in parallel): the console needs songs before its
   // first frame.
   void Awake() override;
+  void Start() override;
+  // The preset folders ("preset4" ...) and "Oneshots" that hold no audio file, in order.
+  static std::vector<std::string> MissingPacks();
   void Update() override;
 
   // Starts decoding preset `Num`'s folder off the main thread; on the frame it is ready the other
@@ -105,6 +113,7 @@ class SoundPack : public engine::Component {
   void AddLoadedFile(const std::string& path);
 
  private:
+  engine::Subscription fileSelected_;  // the open browser's
   void FillSlot(ClipList& slot, ClipList clips, const std::string& folder);
   void Swap();
   void RebuildNames();

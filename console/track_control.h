@@ -36,6 +36,8 @@ class TrackControl : public engine::Component, public engine::PointerHandler {
   void SwitchActiv();
   // Highlight colour and `state` false, or the normal colour and `state` true.
   void SetHighlight(bool highlighted);
+  // The added file of this entry is known not to play (it could not be read or decoded).
+  bool Unplayable() const;
 
  private:
   // Finds the deck, the root, the scroll view to drag and the label depth; runs once.
@@ -43,8 +45,6 @@ class TrackControl : public engine::Component, public engine::PointerHandler {
   SoundPack* Pack() const;
   // Clears the play button's toggle and clicks it, so that the deck always plays.
   void StartDeck();
-  // The added file of this entry cannot be played.
-  bool Unplayable() const;
   void ShowUnplayable();
 
   bool linked_ = false;

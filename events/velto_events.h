@@ -4,8 +4,9 @@
 // registers the plugin's listeners with the native side, then every frame reports scene changes,
 // time-scale pauses and resumes and orientation changes as events (forwarded to the native side
 // with AutoInterstitial), pauses the app while an interstitial shows (AutoPause), and turns the
-// native messages into the events of Ad, Policy, Sharing and Internet. It also runs the start-up
-// status sequence and the start-popup rule. One live instance; a second destroys its node.
+// native messages into the events of Ad, Policy, Sharing and Internet (decoded by
+// native_message_decoder). It also hosts the start-up status sequence and the start-popup rule
+// (StatusSequence). One live instance; a second destroys its node.
 // Main thread only.
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "engine/core/component.h"
 #include "engine/core/device.h"
 #include "engine/core/event.h"
+#include "events/status_sequence.h"
+#include "events/velto_events_state.h"
 #include "framework/auto_interstitial_scene.h"
 #include "framework/menu.h"
 
@@ -41,22 +44,25 @@ class VeltoEvents : public engine::Component {
   bool AutoPause = false;
   std::string btnIdxOut;
 
-  // Written by the plugin host; while customCodeEnable is set they override the settings above.
-  static bool customCodeEnable;
-  static bool ccDebugMode;
-  static bool ccDebugMenu;
-  static bool ccHandleController;
-  static bool ccAutoInterstitial;
-  static bool ccCrossAd;
-  static bool ccAdAtStart;
-  static float ccStartScreenOpacity;
-  static bool ccAutoPause;
-  static int ccInterstitialDelay;
-  static AutoInterstitialSceneList ccAutoInterstitialScenes;
+  // The plugin's shared state; the names below refer into it (ResetStatics starts it anew).
+  inline static VeltoEventsState state;
 
-  static VeltoEvents* Instance;
-  static bool isInit;
-  static std::string currentObjectName;
+  // Written by the plugin host; while customCodeEnable is set they override the settings above.
+  inline static bool& customCodeEnable = state.customCodeEnable;
+  inline static bool& ccDebugMode = state.ccDebugMode;
+  inline static bool& ccDebugMenu = state.ccDebugMenu;
+  inline static bool& ccHandleController = state.ccHandleController;
+  inline static bool& ccAutoInterstitial = state.ccAutoInterstitial;
+  inline static bool& ccCrossAd = state.ccCrossAd;
+  inline static bool& ccAdAtStart = state.ccAdAtStart;
+  inline static float& ccStartScreenOpacity = state.ccStartScreenOpacity;
+  inline static bool& ccAutoPause = state.ccAutoPause;
+  inline static int& ccInterstitialDelay = state.ccInterstitialDelay;
+  inline static AutoInterstitialSceneList& ccAutoInterstitialScenes = state.ccAutoInterstitialScenes;
+
+  inline static VeltoEvents*& Instance = state.Instance;
+  inline static bool& isInit = state.isInit;
+  inline static std::string& currentObjectName = state.currentObjectName;
 
   static constexpr const char* kObjectName = "VeltoEvents";
   static constexpr const char* kBootstrapScene = "SceneCustomCode";
@@ -76,18 +82,18 @@ class VeltoEvents : public engine::Component {
   static engine::Event<> EndShowStatus;
 
   // Start-up status sequence state.
-  static std::vector<std::string> statuses;
-  static int indexStatus;
-  static bool isProcessStatus;
-  static bool fastChange;
-  static int ALL_TIME;  // seconds the whole sequence is spread over
-  static bool adsLoaded;
-  static bool shown;
-  static bool firstShow;
-  static bool ListenerReady;
-  static float acum;
-  static float deltaInterval;
-  static bool TokenCancel;
+  inline static std::vector<std::string>& statuses = state.statuses;
+  inline static int& indexStatus = state.indexStatus;
+  inline static bool& isProcessStatus = state.isProcessStatus;
+  inline static bool& fastChange = state.fastChange;
+  inline static int& ALL_TIME = state.ALL_TIME;
+  inline static bool& adsLoaded = state.adsLoaded;
+  inline static bool& shown = state.shown;
+  inline static bool& firstShow = state.firstShow;
+  inline static bool& ListenerReady = state.ListenerReady;
+  inline static float& acum = state.acum;
+  inline static float& deltaInterval = state.deltaInterval;
+  inline static bool& TokenCancel = state.TokenCancel;
 
   // Per-component state.
   std::string currentLevel;
@@ -123,7 +129,7 @@ class VeltoEvents : public engine::Component {
 
   // Start-up status sequence over `list` (an empty list ends at once); a running one stops first.
   void SetStatusInside(std::vector<std::string> list, bool isProcess);
-  static bool isShowStartPopup();
+  static bool isShowStartPopup() { return StatusSequence::IsShowStartPopup(); }
   static bool isShowExitPopup() { return ListenerReady; }
 
   void Awake() override;
@@ -143,17 +149,11 @@ class VeltoEvents : public engine::Component {
   void TimeScaleRule();
   void RegisterNativeMessages();
   engine::Routine RepauseRoutine();
-  void NextStatus();
-  engine::Routine StatusTimer(float duration);
-  void OnStatusInterstitialLoaded();
-  void EndStatusSequence();
 
-  std::vector<std::pair<engine::Event<>*, engine::EventHandle>> forwarders_;
-  std::vector<std::pair<engine::Event<>*, engine::EventHandle>> subscriptions_;
-  engine::EventHandle sceneLoadedHandle_ = 0;
-  engine::EventHandle loadedHandle_ = 0;
-  engine::EventHandle failedHandle_ = 0;
-  engine::RoutineHandle statusRoutine_ = 0;
+  std::vector<engine::Subscription> forwarders_;
+  std::vector<engine::Subscription> subscriptions_;
+  engine::Subscription sceneLoadedHandle_;
+  StatusSequence statusSequence_{*this};
   std::unique_ptr<framework::Menu> menu_;
 };
 

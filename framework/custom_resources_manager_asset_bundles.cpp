@@ -1,5 +1,6 @@
 #include "framework/custom_resources_manager_asset_bundles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -161,6 +162,13 @@ std::string Self::TimeText(double size, double progress, double loadingTime, int
   return text;
 }
 
+std::string Self::ReceivedText(std::uint64_t bytes) {
+  double amount = static_cast<double>(bytes);
+  SizeUnit unit = SizeUnit::B;
+  ScaleSize(amount, unit);
+  return NumberText(amount) + " " + UnitName(unit) + " received";
+}
+
 void Self::LogInfo(const std::string& text) const {
   if (const VeltoLogger* logger = HostLogger()) logger->Log(text);
 }
@@ -207,7 +215,10 @@ engine::Routine Self::Control() {
 }
 
 engine::Routine Self::ReadInfo() {
-  engine::WebFetch info(outputPath + "/" + kInfoFile);
+  engine::HttpRequest request;
+  request.url = outputPath + "/" + kInfoFile;
+  request.maxBodyBytes = kMaxInfoBytes;
+  engine::WebFetch info(std::move(request));
   co_await info;
   if (!info.error().empty()) {
     LogError(info.error());
@@ -270,9 +281,18 @@ engine::Routine Self::FetchPackage() {
 
 engine::Routine Self::ReportProgress() {
   while (fetch_ && !fetch_->isDone()) {
-    const double progress = fetch_->progress();
+    const std::uint64_t received = fetch_->bytesReceived();
+    double progress = fetch_->progress();
+    // Without an announced length the info file's size measures the progress.
+    if (progress == 0 && sizeBytes_ > 0)
+      progress = std::min(1.0, static_cast<double>(received) / static_cast<double>(sizeBytes_));
+    const bool measured = progress > 0 || sizeBytes_ > 0;
     if (loadingProgress.HasSubscribers()) loadingProgress.Raise(static_cast<float>(progress));
-    if (loadingSpeed.HasSubscribers()) loadingSpeed.Raise(SpeedText(size, progress, currentLoadingTime, packagesCount));
+    if (loadingSpeed.HasSubscribers()) {
+      loadingSpeed.Raise(received == 0 ? std::string(kWaitingText)
+                         : measured    ? SpeedText(size, progress, currentLoadingTime, packagesCount)
+                                       : ReceivedText(received));
+    }
     if (loadingTime.HasSubscribers()) loadingTime.Raise(TimeText(size, progress, currentLoadingTime, packagesCount));
     co_await engine::NextFrame();
   }

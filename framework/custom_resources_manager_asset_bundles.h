@@ -47,6 +47,10 @@ class CustomResourcesManagerAssetBundles : public engine::Component {
   static constexpr const char* kFolder = "AssetBundles";
   static constexpr const char* kPackageFile = "package";
   static constexpr const char* kInfoFile = "info.json";
+  // An info file larger than this is refused.
+  static constexpr std::uint64_t kMaxInfoBytes = 256 * 1024;
+  // The speed text while the server has sent nothing yet.
+  static constexpr const char* kWaitingText = "waiting for the server";
 
   static inline CustomResourcesManagerAssetBundles* Instance = nullptr;
   static inline std::string outputPath;
@@ -85,6 +89,8 @@ class CustomResourcesManagerAssetBundles : public engine::Component {
   static std::string SpeedText(double size, double progress, double loadingTime, int packagesCount);
   // Remaining time "mm:ss"; "--:--" while nothing has arrived yet.
   static std::string TimeText(double size, double progress, double loadingTime, int packagesCount);
+  // What the loading screen shows when no size is known to measure progress by: "1.5 MB received".
+  static std::string ReceivedText(std::uint64_t bytes);
   // Reads size, version and checksum from the decoded info file, logging each key that fails.
   void ApplyInfo(const std::string& infoText);
 

@@ -1,10 +1,14 @@
 #include "framework/velto_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <random>
+#include <string_view>
 
 #include "engine/core/node.h"
 #include "framework/velto_logger.h"
@@ -22,6 +26,15 @@ const VeltoLogger& Logger() {
 bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\0') == std::string::npos;
+}
+
+std::string RandomSuffix() {
+  static std::mutex mutex;
+  static std::mt19937_64 random{std::random_device{}()};
+  std::lock_guard lock(mutex);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
+  return text;
 }
 
 }  // namespace
@@ -47,14 +60,25 @@ void VeltoFiles::Create(const std::string& filePath, const std::string& fileName
   std::error_code ec;
   fs::create_directories(filePath, ec);
   if (ec) throw VeltoFilesError("Cannot create folder " + filePath + ": " + ec.message());
-  static std::atomic<unsigned> counter{0};
-  const std::string temporary =
-      filePath + "/." + fileName + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) throw VeltoFilesError("Cannot write " + fullPath);
-  const bool written = std::fwrite(fileContent.data(), 1, fileContent.size(), file) == fileContent.size() &&
-                       std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-  const bool closed = std::fclose(file) == 0;
+  // A fresh file of our own under a name nobody can predict: a link or file planted beside the
+  // destination is never written through, and never becomes the destination.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temporary = filePath + "/." + fileName + ".tmp-" + RandomSuffix();
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw VeltoFilesError("Cannot write " + fullPath);
+  bool written = true;
+  for (std::string_view rest = fileContent; written && !rest.empty();) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  written = written && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
   if (!written || !closed || (fs::rename(temporary, fullPath, ec), ec)) {
     fs::remove(temporary, ec);
     throw VeltoFilesError("Writing " + fullPath + " failed");

@@ -107,7 +107,7 @@ void VeltoLoggerConsole::DrainQueued() {
 
 void VeltoLoggerConsole::InstallLogTap() {
   static const bool installed = [] {
-    engine::Log::messageReceived.Subscribe(
+    engine::Log::messageReceived.SubscribeForever(
         [](const std::string& text, const std::string& stackTrace, engine::LogLevel level) {
           if (!attached_.load(std::memory_order_acquire) || t_directFeed > 0) return;
           Collect(text, stackTrace, KindOf(level));

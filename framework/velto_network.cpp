@@ -99,6 +99,7 @@ std::string VeltoNetwork::GetRequest(const std::string& url, const std::string& 
   request.headers = {{"User-Agent", kUserAgent}, {"Content-Type", "application/x-www-form-urlencoded"}};
   request.connectTimeoutMs = textTimeoutMs;
   request.timeoutMs = textTimeoutMs;
+  request.maxBodyBytes = kMaxTextBytes;
   const auto response = engine::HttpClient().Send(request);
   if (!IsSuccess(response)) {
     Logger().LogWarning("GET failed: " + Failure(response));
@@ -132,6 +133,8 @@ std::string VeltoNetwork::FileGetRequest(const std::string& url, const std::stri
   request.headers = {{"User-Agent", kUserAgent}};
   request.connectTimeoutMs = textTimeoutMs;
   request.timeoutMs = fileTimeoutMs;
+  request.maxBodyBytes = maxFileBytes;
+  request.cancel = &stopDownload_;
   std::size_t received = 0;
   bool writeFailed = false;
   const auto response = engine::HttpClient().Download(request, [&](std::string_view block) {
@@ -180,7 +183,13 @@ std::string VeltoNetwork::PostRequest(const std::string& url, const std::vector<
   engine::HttpClient client;
   client.connectTimeoutMs = textTimeoutMs;
   client.timeoutMs = textTimeoutMs;
-  const auto response = client.PostForm(url, Form(urlParams), {{"User-Agent", kUserAgent}});
+  engine::HttpRequest request;
+  request.method = "POST";
+  request.url = url;
+  request.form = Form(urlParams);
+  request.headers = {{"User-Agent", kUserAgent}};
+  request.maxBodyBytes = kMaxTextBytes;
+  const auto response = client.Send(request);
   if (!IsSuccess(response)) throw VeltoNetworkError("POST failed: " + Failure(response));
   std::lock_guard lock(resultMutex_);
   postRequestResult_ = response.body;
@@ -188,7 +197,12 @@ std::string VeltoNetwork::PostRequest(const std::string& url, const std::vector<
 }
 
 engine::Routine VeltoNetwork::PostRequestAsync(std::string url, std::vector<UrlParam> urlParams) {
-  engine::WebFetch fetch = engine::WebFetch::Post(std::move(url), Form(urlParams));
+  engine::HttpRequest request;
+  request.method = "POST";
+  request.url = std::move(url);
+  request.form = Form(urlParams);
+  request.maxBodyBytes = kMaxTextBytes;
+  engine::WebFetch fetch(std::move(request));
   co_await fetch;
   if (!fetch.error().empty()) {
     Logger().LogWarning("POST failed: " + fetch.error());

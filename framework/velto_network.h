@@ -5,6 +5,7 @@
 // 10 s, 300 s and the POST's time-out): call them from worker threads, never from a frame.
 // IsConnected, StopDownload and PostRequestAsync may be called from the main thread.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -36,6 +37,10 @@ class VeltoNetwork : public engine::Component {
   static inline std::atomic<long> textTimeoutMs{10000};
   static inline std::atomic<long> fileTimeoutMs{300000};
   static constexpr std::size_t kBlockBytes = 262144;
+  // The longest answer GetRequest and the POSTs keep in memory, and the largest file
+  // FileGetRequest writes; a longer body fails the request.
+  static constexpr std::uint64_t kMaxTextBytes = 8u << 20;
+  static inline std::atomic<std::uint64_t> maxFileBytes{2ull << 30};
 
   void Awake() override;
   void OnDestroy() override;
@@ -54,7 +59,8 @@ class VeltoNetwork : public engine::Component {
   // stays untouched).
   static std::string FileGetRequest(const std::string& url, const std::string& urlParams,
                                     const std::string& filePathToDownload);
-  // Any thread: aborts the running file download.
+  // Any thread: aborts the running file download within a fraction of a second, even while the
+  // server sends nothing.
   static void StopDownload();
   static bool stopDownload();
 

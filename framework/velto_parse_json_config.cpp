@@ -1,13 +1,11 @@
 #include "framework/velto_parse_json_config.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <exception>
 
 #include "engine/core/device.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
+#include "engine/core/regular_file.h"
 #include "engine/json/json_value.h"
 #include "engine/web/web_fetch.h"
 #include "framework/init_callbacks.h"
@@ -231,7 +229,10 @@ engine::Routine VeltoParseJsonConfig::ReadFile(std::string fileName, bool (*pars
   const std::string path = engine::Paths::DataPath() + "/" + fileName;
   std::string text;
   if (path.find("://") != std::string::npos) {
-    engine::WebFetch fetch(path);
+    engine::HttpRequest request;
+    request.url = path;
+    request.maxBodyBytes = kMaxFileBytes;
+    engine::WebFetch fetch(std::move(request));
     co_await fetch;
     // A failed fetch is a read error: its body (an error page, nothing) is no configuration.
     if (!fetch.error().empty()) {
@@ -240,16 +241,25 @@ engine::Routine VeltoParseJsonConfig::ReadFile(std::string fileName, bool (*pars
     }
     text = fetch.text();
   } else {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    if (in) content << in.rdbuf();
-    if (!in || in.bad()) {
-      Fail("File reading error! Message: cannot read " + path + ": " + std::strerror(errno));
+    std::string error;
+    bool read = false;
+    try {
+      read = engine::RegularFile::Read(path, kMaxFileBytes, text, error);
+    } catch (const std::exception& e) {
+      error = "cannot read " + path + ": " + e.what();
+    }
+    if (!read) {
+      Fail("File reading error! Message: " + error);
       co_return;
     }
-    text = content.str();
   }
-  if (parse(text)) EndInit();
+  bool parsed = false;
+  try {
+    parsed = parse(text);
+  } catch (const std::exception& e) {
+    Fail("File reading error! Message: " + fileName + ": " + e.what());
+  }
+  if (parsed) EndInit();
 }
 
 void VeltoParseJsonConfig::EndInit() {

@@ -6,6 +6,7 @@
 // to isParseEnd. A file that cannot be read and a required field that is missing or invalid are
 // logged as errors and quit the application with status kConfigurationExitStatus; that store
 // stays unloaded and the callbacks never run. Main thread.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ class VeltoParseJsonConfig : public engine::Component {
   static constexpr const char* kNodeName = "VeltoConfigsParser";
   static constexpr const char* kBuildsFile = "velto_builds.txt";
   static constexpr const char* kProjectFile = "velto_project.txt";
+  // A configuration file larger than this (read or fetched) is a reading error.
+  static constexpr std::size_t kMaxFileBytes = 512 * 1024;
 
   static VeltoParseJsonConfig* instance;
   static bool isInit;  // both files parsed

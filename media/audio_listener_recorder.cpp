@@ -1,7 +1,11 @@
 #include "media/audio_listener_recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 
 #include "engine/audio/audio_graph.h"
 #include "engine/audio/audio_listener.h"
@@ -11,6 +15,8 @@
 #include "engine/core/resources.h"
 #include "engine/core/time.h"
 #include "engine/store/settings_store.h"
+#include "media/recorded_takes.h"
+#include "media/save_wav.h"
 
 namespace media {
 namespace {
@@ -37,11 +43,23 @@ void AudioListenerRecorder::Awake() {
 void AudioListenerRecorder::OnDestroy() {
   capturing_.store(false);
   Unsubscribe();
+  // The rest goes to the journal, which stays on disk for the next start to recover.
+  if (journal_) {
+    journal_->Finish(capturedSamples() / 2 * 2);
+    journal_.reset();
+  }
 }
 
 void AudioListenerRecorder::StartRecording() {
   capturing_.store(false);
   Unsubscribe();
+  // A recording started over: what it had journalled goes with what it had captured.
+  if (journal_) {
+    journal_->Finish(0);
+    if (const int fd = journal_->TakeFile(); fd >= 0) ::close(fd);
+    ::unlink(journal_->path().c_str());
+    journal_.reset();
+  }
   ReleaseBuffer();
   // The automatic stop comes only when the timer can pass maxRecTime; else the button ends it.
   const double wanted = duration > maxRecTime ? std::clamp(maxRecTime, 0.0, kMaxReserveSeconds) : kMaxReserveSeconds;
@@ -56,6 +74,7 @@ void AudioListenerRecorder::StartRecording() {
   }
   data_ = buffer_.data();
   capacity_ = buffer_.size();
+  OpenJournal();
   dropped_.store(0);
   droppedReported_ = 0;
   recOutput = true;
@@ -70,6 +89,47 @@ void AudioListenerRecorder::StartRecording() {
     tapGraph_ = graph->id();
     if (tapId_ == 0) engine::Log::Error("The mix recorder found no free slot on the output tap; it records silence");
   }
+  if (journal_) journal_->Start(buffer_, written_);
+}
+
+void AudioListenerRecorder::OpenJournal() {
+  journal_.reset();
+  if (journalFolders.empty() || !buffer_.data()) return;
+  const std::string name = SaveWav::FileName("rec_", std::time(nullptr));
+  for (const std::string& folder : journalFolders) {
+    auto journal = std::make_unique<RecordingJournal>();
+    if (journal->Open((std::filesystem::path(folder) / name).string(), outputRate, 2)) {
+      engine::Log::Info("Recording to " + journal->path());
+      journal_ = std::move(journal);
+      return;
+    }
+    engine::Log::Warning("The recording cannot be written to " + folder + ": " + journal->error());
+  }
+  engine::Log::Error("The recording is kept in memory only: no folder takes its file");
+}
+
+// The journal's file becomes the clip: its samples are read from disk when touched.
+engine::SoundClipPtr AudioListenerRecorder::FinishJournal(size_t total) {
+  const bool complete = journal_->Finish(total);
+  const size_t onDisk = std::min(total, journal_->journalled() / 2 * 2);
+  if (!complete) {
+    engine::Log::Error("The recording could not all be written to " + journal_->path() + ": " + journal_->error() +
+                       "; " + std::to_string(total - onDisk) + " samples are lost");
+    dropped_.fetch_add(total - onDisk);
+  }
+  const std::string path = journal_->path();
+  const int fd = journal_->TakeFile();
+  journal_.reset();
+  try {
+    engine::SoundClipPtr clip = engine::SoundClip::CreatePcm16(
+        "recorded", engine::SampleBuffer<int16_t>::MapFile(fd, SaveWav::headerSize, onDisk), 2, outputRate);
+    RecordedTakes::Add(clip, path, fd);
+    return clip;
+  } catch (const std::bad_alloc&) {
+    engine::Log::Error("The recording in " + path + " could not be opened; the next start recovers it");
+    ::close(fd);
+    return engine::SoundClip::Create("recorded", 0, 2, outputRate);
+  }
 }
 
 void AudioListenerRecorder::StopRecording() {
@@ -78,11 +138,17 @@ void AudioListenerRecorder::StopRecording() {
   capturing_.store(false);
   Unsubscribe();
 
-  // The capture's own buffer becomes the clip: trimmed to what it holds, never copied.
-  engine::SampleBuffer<float> data = std::move(buffer_);
-  data.Shrink(capturedSamples() / 2 * 2);
-  ReleaseBuffer();
-  engine::SoundClipPtr clip = engine::SoundClip::CreateFloat("recorded", std::move(data), 2, outputRate);
+  engine::SoundClipPtr clip;
+  if (journal_) {
+    clip = FinishJournal(capturedSamples() / 2 * 2);
+    ReleaseBuffer();
+  } else {
+    // The capture's own buffer becomes the clip: trimmed to what it holds, never copied.
+    engine::SampleBuffer<float> data = std::move(buffer_);
+    data.Shrink(capturedSamples() / 2 * 2);
+    ReleaseBuffer();
+    clip = engine::SoundClip::CreateFloat("recorded", std::move(data), 2, outputRate);
+  }
   recorded_ = clip;
 
   engine::Node* root = engine::Node::Find("UI Root");

@@ -11,15 +11,22 @@
 // samples beyond the reservation are dropped, counted and reported.
 // At stop the buffer becomes the clip as it is (trimmed to what it holds, never copied), so a
 // recording's memory is its float size plus the headroom.
+// With `journalFolders` set, the recording is also written to a journal file as it is made
+// (RecordingJournal) and the buffer lets go of what is on disk, so memory stays bounded and a
+// crash loses at most the last seconds; the clip then reads its 16-bit samples from that file
+// and is a take the writer saves by moving the file (RecordedTakes).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "engine/audio/sample_buffer.h"
 #include "engine/audio/sound_clip.h"
 #include "engine/core/component.h"
+#include "media/recording_journal.h"
 
 namespace media {
 
@@ -35,6 +42,8 @@ class AudioListenerRecorder : public engine::Component {
   double duration = 0;       // seconds; `timer` advances up to it (set with the scene)
   double timer = 0;          // seconds recorded
   double maxRecTime = 3600;  // seconds; passing it stops the recording
+  // Folders tried in order for the recording's journal; empty (or none takes it): in memory only.
+  std::vector<std::string> journalFolders;
 
   AudioListenerRecorder();
   ~AudioListenerRecorder() override;
@@ -50,8 +59,12 @@ class AudioListenerRecorder : public engine::Component {
   engine::SoundClipPtr recorded() const { return recorded_.lock(); }
   // Samples captured in this recording so far (interleaved left/right).
   size_t capturedSamples() const { return written_.load(std::memory_order_acquire); }
-  // Samples the capture had no prepared room for.
+  // Samples the capture had no prepared room for, or that never reached the journal.
   uint64_t droppedSamples() const { return dropped_.load(std::memory_order_relaxed); }
+  // The running recording's journal, or null.
+  const RecordingJournal* journal() const { return journal_.get(); }
+  // Samples of the running recording not yet on disk (all of them without a journal).
+  size_t unjournalledSamples() const { return capturedSamples() - (journal_ ? journal_->journalled() : 0); }
   // Bytes of the capture buffer made resident so far.
   size_t bufferBytes() const { return populated_ * sizeof(float); }
   // Samples the capture buffer has room for in this recording.
@@ -68,6 +81,8 @@ class AudioListenerRecorder : public engine::Component {
   void Prepare();
   void Unsubscribe();
   void ReleaseBuffer();
+  void OpenJournal();
+  engine::SoundClipPtr FinishJournal(size_t total);
 
   // Written by the audio thread while capturing; the main thread only populates ahead of it
   // and takes it over once the capture is unsubscribed.
@@ -78,6 +93,7 @@ class AudioListenerRecorder : public engine::Component {
   bool recFlagStored_ = false;
   uint64_t droppedReported_ = 0;
   std::weak_ptr<engine::SoundClip> recorded_;
+  std::unique_ptr<RecordingJournal> journal_;
 
   // audio thread while subscribed
   float* data_ = nullptr;

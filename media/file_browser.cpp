@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -37,20 +38,17 @@ void FileBrowser::Awake() {
     auto* anchor = mBackgroud->GetComponent<engine::Anchor>();
     if (!anchor) anchor = &mBackgroud->node().AddComponent<engine::Anchor>();
     anchor->Stretch();
-    mBackgroud->onClick.Subscribe([this] { OnCancel(); });
+    subscriptions_.push_back(mBackgroud->onClick.Subscribe([this] { OnCancel(); }));
   }
-  if (mCancel) mCancel->onClick.Subscribe([this] { OnCancel(); });
+  if (mCancel) subscriptions_.push_back(mCancel->onClick.Subscribe([this] { OnCancel(); }));
 
-  shell::BackButton::AddAction([this, alive = std::weak_ptr<bool>(alive_)] {
+  backAction_ = shell::BackButton::AddAction([this, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.expired()) {
-      // Only reachable if this browser went without closing; drop its stale action.
       engine::Log::Warning("File browser: its back action outlived it");
-      shell::BackButton::RemoveLastAction();
       return;
     }
     OnCancel();
   });
-  registered_ = true;
 
   // The scale tween that closing plays in reverse also opens the browser.
   if (auto* tween = GetComponent<engine::TweenScale>()) tween->PlayForward();
@@ -144,8 +142,7 @@ void FileBrowser::OnDestroy() {
   stream_.reset();
   alive_.reset();
   // Destroyed without closing (its scene went away): keep the stack balanced all the same.
-  if (registered_) shell::BackButton::RemoveLastAction();
-  registered_ = false;
+  shell::BackButton::RemoveAction(std::exchange(backAction_, 0));
 }
 
 void FileBrowser::Relayout() {
@@ -310,7 +307,7 @@ void FileBrowser::EnsureRows() {
         if (auto* sprite = picture->GetComponent<engine::Sprite>()) templateIcon_ = sprite->spriteName;
     if (auto* drag = node.GetComponent<engine::DragScrollView>()) drag->scrollView = scrollView;
     if (auto* button = node.GetComponent<engine::Button>())
-      button->onClick.Subscribe([this, row] {
+      button->onClick.SubscribeForever([this, row] {
         if (row < boundTo_.size()) Activate(boundTo_[row]);
       });
     rows_.push_back(&node);
@@ -359,9 +356,8 @@ void FileBrowser::OnCancel() {
   closing_ = true;
   auto* tween = GetComponent<engine::TweenScale>();
   engine::Node* self = &node();
-  if (tween) tween->onFinished.Subscribe([self] { engine::Node::Destroy(self); });
-  if (registered_) shell::BackButton::RemoveLastAction();
-  registered_ = false;
+  if (tween) tween->onFinished.SubscribeForever([self] { engine::Node::Destroy(self); });
+  shell::BackButton::RemoveAction(std::exchange(backAction_, 0));
   OnClosing();
   if (tween) {
     tween->PlayReverse();

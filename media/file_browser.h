@@ -27,10 +27,12 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/node.h"
 #include "engine/ui/rect.h"
 #include "media/folder_listing.h"
 #include "media/path_operations.h"
+#include "shell/back_button.h"
 
 namespace engine {
 class Button;
@@ -123,6 +125,7 @@ class FileBrowser : public engine::Component, public PathOperations {
   }
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   // One listing on its way from the reader (on any thread, without touching the scene or the log)
   // to the list: the parts read so far and, once the read is over, its outcome.
   struct Stream {
@@ -172,7 +175,7 @@ class FileBrowser : public engine::Component, public PathOperations {
   // The first entry the rows were last bound from; a listing makes it stale.
   bool bindStale_ = true;
   std::size_t boundFirst_ = 0;
-  bool registered_ = false;  // the back action is on the stack
+  shell::ActionId backAction_ = 0;  // our entry on the back-key stack
   bool closing_ = false;
   // Lets the back action notice a browser that is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -61,24 +61,17 @@ void MicrophoneRecord::StartRecording() {
 
 void MicrophoneRecord::Start() {
   if (!saveWav) return;
-  std::weak_ptr<MicrophoneRecord*> self = self_;
-  saveWav->saveFailed.Subscribe([self](const std::string&) {
-    auto alive = self.lock();
-    if (!alive) return;
-    MicrophoneRecord& mic = **alive;
-    const auto& failed = mic.saveWav->lastOutcome();
-    if (!failed.clip || failed.clip != mic.saving_.lock()) return;
-    mic.unsaved = failed.clip;
-    mic.unsavedFolder_ = failed.folder;
-    mic.unsavedReason = failed.reason + (failed.folder.empty() ? std::string() : ": " + failed.folder);
+  saveFailed_ = saveWav->saveFailed.Subscribe([this](const std::string&) {
+    const auto& failed = saveWav->lastOutcome();
+    if (!failed.clip || failed.clip != saving_.lock()) return;
+    unsaved = failed.clip;
+    unsavedFolder_ = failed.folder;
+    unsavedReason = failed.reason + (failed.folder.empty() ? std::string() : ": " + failed.folder);
   });
-  saveWav->saveCompleted.Subscribe([self](const std::string&) {
-    auto alive = self.lock();
-    if (!alive) return;
-    MicrophoneRecord& mic = **alive;
-    if (mic.unsaved && mic.saveWav->lastOutcome().clip == mic.unsaved) {
-      mic.unsaved.reset();
-      mic.unsavedReason.clear();
+  saveCompleted_ = saveWav->saveCompleted.Subscribe([this](const std::string&) {
+    if (unsaved && saveWav->lastOutcome().clip == unsaved) {
+      unsaved.reset();
+      unsavedReason.clear();
     }
   });
 }

@@ -12,6 +12,7 @@
 
 #include "engine/audio/sound_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace media {
 
@@ -62,8 +63,7 @@ class MicrophoneRecord : public engine::Component {
   size_t captured_ = 0;
   std::string unsavedFolder_;
   std::weak_ptr<engine::SoundClip> saving_;
-  // The writer's listeners outlive this component; they check it is still there.
-  std::shared_ptr<MicrophoneRecord*> self_ = std::make_shared<MicrophoneRecord*>(this);
+  engine::Subscription saveFailed_, saveCompleted_;  // on the writer, which may outlive us
 };
 
 }  // namespace media

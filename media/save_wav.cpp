@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "engine/core/paths.h"
 #include "engine/ui/widget.h"
 #include "media/music_folder.h"
+#include "media/recorded_takes.h"
 
 namespace media {
 namespace {
@@ -103,7 +105,13 @@ void SaveWav::Start() {
   std::vector<std::string> folders{engine::Paths::PersistentDataPath()};
   for (const std::string& candidate : paths)
     if (IsFolder(candidate)) folders.push_back(candidate);
-  for (const std::string& folder : folders) RemoveLeftovers(folder);
+  std::error_code ec;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    const bool seen = std::any_of(folders.begin(), folders.begin() + long(i),
+                                  [&](const std::string& f) { return fs::equivalent(f, folders[i], ec); });
+    if (seen) continue;
+    for (std::string& path : RecoverLeftovers(folders[i])) recovered_.push_back(std::move(path));
+  }
 }
 
 void SaveWav::OnDestroy() {
@@ -116,23 +124,89 @@ void SaveWav::OnDestroy() {
 // An inactive node's routines stand still, and a quit would wait for them for ever.
 void SaveWav::OnDisable() { OnDestroy(); }
 
-int SaveWav::RemoveLeftovers(const std::string& folder) {
-  int removed = 0;
+namespace {
+
+// The header of a 16-bit PCM file as this writer makes it: its channels and rate, or false.
+bool ReadOwnHeader(int fd, int& channels, int& rate) {
+  uint8_t h[SaveWav::headerSize];
+  if (::pread(fd, h, sizeof h, 0) != ssize_t(sizeof h)) return false;
+  auto u16 = [&](int at) { return unsigned(h[at]) | unsigned(h[at + 1]) << 8; };
+  auto u32 = [&](int at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+  channels = int(u16(22));
+  rate = int(u32(24));
+  return std::memcmp(h, "RIFF", 4) == 0 && std::memcmp(h + 8, "WAVEfmt ", 8) == 0 && u32(16) == 16 && u16(20) == 1 &&
+         channels >= 1 && channels <= 8 && rate > 0 && u16(34) == 16 && std::memcmp(h + 36, "data", 4) == 0;
+}
+
+// "rec_…wav.part" → "rec_"; the prefix of the file it was going to be.
+std::string PrefixOf(const std::string& name) { return name.substr(0, 4); }
+
+}  // namespace
+
+std::vector<std::string> SaveWav::RecoverLeftovers(const std::string& folder) {
+  std::vector<std::string> recovered;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!IsLeftoverName(name) || !entry.is_regular_file(ec)) continue;
-    const std::string path = entry.path().string();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<fs::path> leftovers;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (IsLeftoverName(entry.path().filename().string()) && entry.is_regular_file(ec))
+      leftovers.push_back(entry.path());
+  for (const fs::path& leftover : leftovers) {
+    const std::string path = leftover.string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
-    // A save in progress (in this or another running copy of the program) holds its lock.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0) {
-      engine::Log::Warning("Removed the unfinished recording " + path + " that an interrupted save left");
-      ++removed;
+    // A save or a recording in progress (in this or another running copy) holds its lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    struct stat st {};
+    int channels = 0, rate = 0;
+    const bool valid = ::fstat(fd, &st) == 0 && ReadOwnHeader(fd, channels, rate);
+    const int64_t frameBytes = int64_t(channels) * 2;
+    const int64_t data = valid ? (int64_t(st.st_size) - headerSize) / frameBytes * frameBytes : 0;
+    if (data <= 0) {
+      if (::unlink(path.c_str()) == 0)
+        engine::Log::Warning("Removed the unfinished recording " + path + " that an interrupted save left");
+      ::close(fd);
+      continue;
+    }
+    const auto header = Header(headerSize + data, rate, channels);
+    const bool fixed = ::ftruncate(fd, off_t(headerSize + data)) == 0 &&
+                       ::pwrite(fd, header.data(), header.size(), 0) == ssize_t(header.size()) && ::fsync(fd) == 0;
+    std::string target;
+    bool moved = false;
+    if (fixed) {
+      const std::string stem = FileName(PrefixOf(leftover.filename().string()), st.st_mtime);
+      const std::string wanted = (fs::path(folder) / (stem.substr(0, stem.size() - 4) + "_recovered.wav")).string();
+      for (int attempt = 0; attempt < kMaxNameAttempts && !moved; ++attempt) {
+        target = FreeName(wanted);
+        moved = MoveNoReplace(path, target);
+        if (!moved && errno != EEXIST) break;
+      }
+    }
+    if (moved) {
+      SyncFolder(folder);
+      engine::Log::Warning("Recovered the interrupted recording " + target + " (" +
+                           std::to_string(data / frameBytes / rate) + " s)");
+      recovered.push_back(target);
+    } else {
+      engine::Log::Error("Could not recover the interrupted recording " + path + ": " + std::strerror(errno));
     }
     ::close(fd);
   }
-  return removed;
+  return recovered;
+}
+
+int SaveWav::CreateTemporary(const std::string& finalPath, std::string& tempPath) {
+  // The temporary name sits beside the final one; O_EXCL: a name taken moves on to the next.
+  int fd = -1;
+  for (int attempt = 1; attempt <= kMaxNameAttempts && fd < 0; ++attempt) {
+    tempPath = finalPath + (attempt > 1 ? "." + std::to_string(attempt) : std::string()) + kTempSuffix;
+    fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
 }
 
 void SaveWav::Hold(bool hold) {
@@ -250,6 +324,11 @@ void SaveWav::Save(engine::SoundClipPtr clip, const std::string& path) {
     Fail(path, "there is no recording to save");
     return;
   }
+  const bool queued = std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.clip == clip; });
+  if (queued || (running_ && job_.clip == clip)) {
+    engine::Log::Info("This recording is being saved already");
+    return;
+  }
   try {
     queue_.push_back({std::move(clip), path});
     if (!running_) {
@@ -286,7 +365,7 @@ void SaveWav::FinishAllNow() {
   if (!running_) return;
   // The scene is going away: its labels and listeners may already be gone.
   quiet_ = true;
-  if (fileStream) {
+  if (fileStream || takeFd_ >= 0) {
     Step step = Step::Running;
     while (step == Step::Running) step = Advance(1e9, -1);
   }
@@ -307,20 +386,26 @@ bool SaveWav::Begin(Job job) {
   pintOutputRate = clip.frequency();
   progress = 0;
   const int channels = clip.channels();
-
-  // The temporary name sits beside the final one; O_EXCL: a name taken moves on to the next.
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 1; attempt <= kMaxNameAttempts && fd < 0; ++attempt) {
-    temp = job_.path + (attempt > 1 ? "." + std::to_string(attempt) : std::string()) + kTempSuffix;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
+  total_ = uint64_t(clip.samples()) * uint64_t(channels);
+  position_ = 0;
+  syncStarted_ = 0;
+  engine::Log::Info("Saving " + job_.path);
+  if (const RecordedTakes::Take* take = RecordedTakes::Find(job_.clip.get())) {
+    // Already on disk: the first step moves the file to its final name.
+    takeFd_ = take->fd;
+    takePath_ = take->path;
+    return true;
   }
+  return OpenDestination();
+}
+
+bool SaveWav::OpenDestination() {
+  std::string temp;
+  const int fd = CreateTemporary(job_.path, temp);
   if (fd < 0) {
     Fail(job_.path, std::strerror(errno));
     return false;
   }
-  ::flock(fd, LOCK_EX | LOCK_NB);
   fileStream = ::fdopen(fd, "wb");
   filePath_ = temp;
   if (!fileStream) {
@@ -330,20 +415,59 @@ bool SaveWav::Begin(Job job) {
   }
   streamBuffer_.resize(kStreamBufferBytes);
   std::setvbuf(fileStream, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
-
-  const auto placeholder = Header(0, pintOutputRate, channels);
+  const auto placeholder = Header(0, pintOutputRate, job_.clip->channels());
   if (std::fwrite(placeholder.data(), 1, placeholder.size(), fileStream) != placeholder.size()) {
     Fail(job_.path, std::strerror(errno));
     return false;
   }
-  total_ = uint64_t(clip.samples()) * uint64_t(channels);
-  position_ = 0;
-  syncStarted_ = 0;
-  block_.resize(size_t(bufferSize) + 2 * size_t(channels));
+  block_.resize(size_t(bufferSize) + 2 * size_t(job_.clip->channels()));
   return true;
 }
 
+SaveWav::Step SaveWav::AdvanceTake(double seconds, int maxChunks) {
+  if (maxChunks == 0) return Step::Running;
+  if (!fileStream) {
+    std::string path;
+    bool moved = false;
+    for (int attempt = 0; attempt < kMaxNameAttempts && !moved; ++attempt) {
+      path = FreeName(job_.path);
+      moved = MoveNoReplace(takePath_, path);
+      if (!moved && errno != EEXIST) break;
+    }
+    if (moved) {
+      SyncFolder(fs::path(path).parent_path().string());
+      return Succeed(path);
+    }
+    // Another filesystem: the file is copied over frames, then the journal goes.
+    if (errno != EXDEV) {
+      Fail(job_.path, std::strerror(errno));
+      return Step::Failed;
+    }
+    if (!OpenDestination()) return Step::Failed;
+  }
+  const double until = Now() + seconds;
+  for (int chunk = 0; position_ < total_ && (maxChunks < 0 || chunk < maxChunks); ++chunk) {
+    const size_t n = size_t(std::min<uint64_t>(bufferSize, total_ - position_));
+    converted_.resize(n);
+    const ssize_t got = ::pread(takeFd_, converted_.data(), n * sizeof(int16_t), off_t(headerSize + position_ * 2));
+    if (got != ssize_t(n * sizeof(int16_t))) {
+      Fail(job_.path, got < 0 ? std::strerror(errno) : "the recording's file is shorter than the recording");
+      return Step::Failed;
+    }
+    if (std::fwrite(converted_.data(), sizeof(int16_t), n, fileStream) != n) {
+      Fail(job_.path, std::strerror(errno));
+      return Step::Failed;
+    }
+    position_ += n;
+    if ((chunk & 7) == 7 && Now() >= until) break;
+  }
+  progress = std::clamp(float(100.0 * double(position_) / double(std::max<uint64_t>(total_, 1))), 0.0f, 100.0f);
+  if (position_ < total_) return Step::Running;
+  return Finish() ? Step::Done : Step::Failed;
+}
+
 SaveWav::Step SaveWav::Advance(double seconds, int maxChunks) {
+  if (takeFd_ >= 0) return AdvanceTake(seconds, maxChunks);
   const engine::SoundClip& clip = *job_.clip;
   const uint64_t channels = uint64_t(clip.channels());
   const double until = Now() + seconds;
@@ -411,15 +535,24 @@ bool SaveWav::Finish() {
   filePath_.clear();
   std::fclose(done);  // the data are synced: closing cannot lose them
   SyncFolder(fs::path(path).parent_path().string());
+  // A take copied to another filesystem: its journal is no longer needed.
+  if (takeFd_ >= 0) ::unlink(takePath_.c_str());
+  return Succeed(path) == Step::Done;
+}
+
+SaveWav::Step SaveWav::Succeed(const std::string& path) {
+  if (takeFd_ >= 0) RecordedTakes::Saved(job_.clip.get());
+  takeFd_ = -1;
+  takePath_.clear();
   progress = 100;
   engine::Log::Info("Saved " + path);
   outcome_ = {job_.clip, path, fs::path(path).parent_path().string(), {}};
   job_ = {};
-  if (quiet_) return true;
+  if (quiet_) return Step::Done;
   if (queue_.empty()) SaveComplete(path);
   saveCompleted.Raise(path);
   outcome_.clip.reset();
-  return true;
+  return Step::Done;
 }
 
 bool SaveWav::ConvertAndWrite(std::span<const float> block) {
@@ -431,6 +564,9 @@ bool SaveWav::ConvertAndWrite(std::span<const float> block) {
 void SaveWav::Fail(std::string path, std::string why) {
   engine::Log::Error("Saving the recording to " + (path.empty() ? std::string("a file") : path) + " failed: " + why);
   CloseAndRemove();
+  // A take's journal stays as it is: the recording can be saved again.
+  takeFd_ = -1;
+  takePath_.clear();
   outcome_ = {job_.clip, path, path.empty() ? std::string() : fs::path(path).parent_path().string(), why};
   job_ = {};
   if (quiet_) return;

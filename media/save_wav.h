@@ -9,7 +9,11 @@
 // it is written. A running save holds back the program's quit and finishes first (faster, with
 // its progress still shown); if the writer goes away, it finishes at once. A save that fails
 // (the file cannot be made, the disk fills up) logs the error, removes its partial file, hides
-// "Saving" and raises `saveFailed`; the clip itself is left as it was. Main thread only.
+// "Saving" and raises `saveFailed`; the clip itself is left as it was. A recording that already
+// lives in a journal file (RecordedTakes) is saved by moving that file to its final name, at
+// once whatever its length; only another filesystem makes it a copy over frames. When the
+// writer starts, the files of saves and recordings a killed run left behind are recovered under
+// "…_recovered.wav" names. Main thread only.
 #include <sys/types.h>
 
 #include <array>
@@ -74,9 +78,16 @@ class SaveWav : public engine::Component {
 
   std::string GetPathToMusicFolder() const;
   std::string CombinePath(const std::string& fileName) const;
-  // Removes the temporary files of saves that never finished (a killed run) from `folder`;
-  // files another running save holds are left alone. Returns how many went.
-  static int RemoveLeftovers(const std::string& folder);
+  // Recovers the temporary files of saves and recordings that never finished (a killed run) in
+  // `folder`: the lengths are set to what the file holds and it is renamed to
+  // "<prefix><its time>_recovered.wav"; files with nothing to recover are removed, and files
+  // another running copy holds are left alone. Returns the recovered files' paths.
+  static std::vector<std::string> RecoverLeftovers(const std::string& folder);
+  // What this writer recovered when it started.
+  const std::vector<std::string>& recoveredFiles() const { return recovered_; }
+  // Creates "<finalPath>.part" (".2.part" … when taken), locked; the descriptor, or -1 with
+  // errno set. `tempPath` receives the name.
+  static int CreateTemporary(const std::string& finalPath, std::string& tempPath);
   // The first memory-card root of a phone that exists here, or "" (not used for saving).
   std::string GetAndroidMemoryCardPath() const;
   // Sample-data size in MiB of the clip on this node's voice (the argument is not consulted).
@@ -96,11 +107,13 @@ class SaveWav : public engine::Component {
   // The header for a file of `fileLength` bytes; both length fields keep the low 32 bits.
   static std::array<uint8_t, headerSize> Header(int64_t fileLength, int sampleRate, int channels);
   // x 32767 clamped to ±32767, truncated toward zero; NaN gives 0.
+  // Selects only, so a loop of it vectorises.
   static int16_t ToPcm16(float sample) {
     float v = sample * 32767.0f;
+    v = v == v ? v : 0.0f;
     v = v > 32767.0f ? 32767.0f : v;
     v = v < -32767.0f ? -32767.0f : v;
-    return v == v ? static_cast<int16_t>(v) : int16_t(0);
+    return static_cast<int16_t>(static_cast<int32_t>(v));
   }
   static void Convert(std::span<const float> in, int16_t* out);
 
@@ -117,10 +130,13 @@ class SaveWav : public engine::Component {
   engine::Routine RunQueue();
   // The running save: begun, advanced a frame's worth at a time, finished.
   bool Begin(Job job);
+  bool OpenDestination();
   Step Advance(double seconds, int maxChunks);
   bool Finish();
   void FinishAllNow();
   bool ConvertAndWrite(std::span<const float> block);
+  Step AdvanceTake(double seconds, int maxChunks);
+  Step Succeed(const std::string& path);
   // By value: the arguments often name the job this clears.
   void Fail(std::string path, std::string why);
   void CloseAndRemove();
@@ -140,6 +156,10 @@ class SaveWav : public engine::Component {
   std::vector<float> block_;
   std::vector<int16_t> converted_;
   Outcome outcome_;
+  // The running save's journal file, when its clip is a take (RecordedTakes).
+  int takeFd_ = -1;
+  std::string takePath_;
+  std::vector<std::string> recovered_;
 };
 
 }  // namespace media

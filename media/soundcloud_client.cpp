@@ -151,6 +151,7 @@ bool SoundCloudClient::LoginInBrowser(std::function<bool(const std::string&)> op
                    {"code_verifier", verifier},
                    {"code", codeIt->second}};
   exchange.caBundlePath = s.caBundlePath;
+  exchange.maxBodyBytes = SoundCloudRequest::kMaxAnswerBytes;
   const engine::HttpResponse response = client.Send(exchange);
   if (!response.ok() || response.status != 200) {
     engine::Log::Warning("SoundCloud: the code exchange failed with status " + std::to_string(response.status));

@@ -48,6 +48,7 @@ SoundCloudRequest::Reply SoundCloudRequest::Send(const std::string& method, cons
   request.connectTimeoutMs = settings_.timeoutMs;
   request.timeoutMs = settings_.timeoutMs;
   request.caBundlePath = settings_.caBundlePath;
+  request.maxBodyBytes = kMaxAnswerBytes;
   const engine::HttpResponse response = engine::HttpClient().Send(request);
   reply.status = response.status;
   reply.ok = response.ok();

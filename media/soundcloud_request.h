@@ -4,6 +4,7 @@
 // holds the object's lock for its request and the fields it updates, so ResponseLocation and
 // ResponseCookies always describe the caller's own last response. Blocking: worker threads and
 // tools only. Nothing here logs a body, a Location, a cookie or a token.
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,8 @@ class SoundCloudError : public std::runtime_error {
 class SoundCloudRequest {
  public:
   static constexpr const char* kUserAgent = "Mozilla/5.0 Firefox/1.0.7";
+  // The longest answer a look-up keeps; a longer one fails the look-up.
+  static constexpr std::uint64_t kMaxAnswerBytes = 8u << 20;
 
   explicit SoundCloudRequest(SoundCloudSettings settings);
 

@@ -43,7 +43,12 @@ std::shared_ptr<SoundCloudStream> SoundCloudStream::Start(std::string mediaUrl, 
   request.headers = {{"User-Agent", SoundCloudRequest::kUserAgent}};
   request.connectTimeoutMs = settings.timeoutMs;
   request.caBundlePath = settings.caBundlePath;
-  std::thread([state, request = std::move(request), name = std::move(name)] {
+  // The stall limit ends a stream that stops or trickles, and the worker with it; the sink below
+  // caps the body.
+  request.maxBodyBytes = 0;
+  std::thread([state, request = std::move(request), name = std::move(name)]() mutable {
+    // Dropping the stream stops the transfer at once, even while nothing arrives.
+    request.cancel = &state->abort;
     std::vector<unsigned char> body;
     bool tooLarge = false;
     const auto response = engine::HttpClient().Download(request, [&](std::string_view block) {

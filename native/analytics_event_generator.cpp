@@ -59,9 +59,12 @@ std::int64_t WallClockMs() {
 
 }  // namespace
 
-AnalyticsEventGenerator::AnalyticsEventGenerator(std::shared_ptr<AnalyticsWriter> writer, std::string session,
-                                                 std::function<std::int64_t()> now)
-    : writer_(std::move(writer)), session_(std::move(session)), now_(now ? std::move(now) : WallClockMs) {}
+AnalyticsEventGenerator::AnalyticsEventGenerator(std::shared_ptr<AnalyticsWriter> writer, std::function<bool()> consent,
+                                                 std::string session, std::function<std::int64_t()> now)
+    : writer_(std::move(writer)),
+      consent_(std::move(consent)),
+      session_(std::move(session)),
+      now_(now ? std::move(now) : WallClockMs) {}
 
 engine::NativeResult AnalyticsEventGenerator::CallStatic(const std::string& method,
                                                          const std::vector<engine::NativeArg>& args) {
@@ -72,6 +75,7 @@ engine::NativeResult AnalyticsEventGenerator::CallStatic(const std::string& meth
   if (!it->second.count(signature)) {
     throw engine::NativeCallError(std::string(kClassName) + "." + method + " does not take (" + signature + ")");
   }
+  if (consent_ && !consent_()) return {};
   writer_->Enqueue({0, now_(), session_, method, ArgumentsJson(args)});
   return {};
 }

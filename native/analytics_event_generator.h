@@ -2,7 +2,9 @@
 // The desktop stand-in for the analytics native library, registered by the app under the class
 // name "com.qtx.analytics.EventGenerator". It accepts exactly the methods and argument types the
 // analytics bridge sends; each call becomes a row (now, this run's session, method, arguments as
-// JSON) handed to the writer. Any other method or signature throws NativeCallError. Any thread.
+// JSON) handed to the writer, but only while `consent` answers true at the moment of the call:
+// an event made before the user agreed is never kept. Any other method or signature throws
+// NativeCallError. Any thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,8 +21,9 @@ class AnalyticsEventGenerator : public engine::NativeClassImpl {
   static constexpr const char* kClassName = "com.qtx.analytics.EventGenerator";
 
   // `now` gives milliseconds since the epoch (the wall clock unless a test fixes it).
-  explicit AnalyticsEventGenerator(std::shared_ptr<AnalyticsWriter> writer, std::string session = NewSession(),
-                                   std::function<std::int64_t()> now = {});
+  // `consent` is called on the calling thread; empty means always.
+  explicit AnalyticsEventGenerator(std::shared_ptr<AnalyticsWriter> writer, std::function<bool()> consent = {},
+                                   std::string session = NewSession(), std::function<std::int64_t()> now = {});
 
   engine::NativeResult CallStatic(const std::string& method, const std::vector<engine::NativeArg>& args) override;
 
@@ -33,6 +36,7 @@ class AnalyticsEventGenerator : public engine::NativeClassImpl {
 
  private:
   std::shared_ptr<AnalyticsWriter> writer_;
+  std::function<bool()> consent_;
   std::string session_;
   std::function<std::int64_t()> now_;
 };

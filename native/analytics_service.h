@@ -23,7 +23,8 @@ class AnalyticsService {
   ~AnalyticsService();
 
   // False when the store could not be opened; the class is registered either way (events then go
-  // nowhere, and the bridge still sees a working native side).
+  // nowhere, and the bridge still sees a working native side). A damaged store is moved aside
+  // ("<path>.corrupt-<time>", with a warning) and replaced by an empty one.
   bool Start(const std::string& path = AnalyticsStore::DefaultPath());
   // Unregisters the class, stores what is queued and ends both threads.
   void Stop();

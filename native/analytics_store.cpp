@@ -18,11 +18,12 @@ const char* const kTrim =
 
 std::string AnalyticsStore::DefaultPath() { return engine::Paths::PersistentDataPath() + "/analytics.db"; }
 
-bool AnalyticsStore::Open(const std::string& path) {
+bool AnalyticsStore::Open(const std::string& path, engine::SqlDatabase::Access access) {
   std::lock_guard lock(mutex_);
   FinalizeStatements();
   path_ = path;
-  if (!db_.Open(path) || !db_.Exec(kSchema) || !Prepare()) {
+  const bool readOnly = access == engine::SqlDatabase::Access::ReadOnly;
+  if (!db_.Open(path, 2000, access) || (!readOnly && !db_.Exec(kSchema)) || !Prepare()) {
     Report("opening", db_.LastError());
     db_.Close();
     return false;
@@ -55,13 +56,40 @@ bool AnalyticsStore::IsOpen() const {
 }
 
 void AnalyticsStore::Report(const std::string& what, const std::string& error) {
-  engine::Log::Error("AnalyticsStore: " + what + " " + path_ + " failed: " + error);
+  lastError_ = what + " " + path_ + " failed: " + error;
+  engine::Log::Error("AnalyticsStore: " + lastError_);
+}
+
+std::string AnalyticsStore::LastError() const {
+  std::lock_guard lock(mutex_);
+  return lastError_;
+}
+
+bool AnalyticsStore::OpenFoundDamage() const {
+  std::lock_guard lock(mutex_);
+  return !db_.IsOpen() && db_.LastFailureIsDamage();
+}
+
+std::string AnalyticsStore::Damage() {
+  std::lock_guard lock(mutex_);
+  if (!db_.IsOpen()) return "not open";
+  auto check = db_.Prepare("PRAGMA quick_check");
+  if (!check) return db_.LastError();
+  std::string found;
+  while (check.Step()) {
+    const std::string line = check.ColumnText(0);
+    if (line == "ok") continue;
+    found += (found.empty() ? "" : "; ") + line;
+  }
+  if (check.Failed()) return check.Error();
+  return found;
 }
 
 bool AnalyticsStore::Append(const std::vector<AnalyticsRow>& rows) {
   std::lock_guard lock(mutex_);
   if (!db_.IsOpen() || rows.empty()) return db_.IsOpen();
-  if (!db_.Exec("BEGIN IMMEDIATE")) {
+  engine::SqlTransaction transaction(db_);
+  if (!transaction.active()) {
     Report("writing", db_.LastError());
     return false;
   }
@@ -75,14 +103,11 @@ bool AnalyticsStore::Append(const std::vector<AnalyticsRow>& rows) {
   ok = ok && trim_.Bind(1, kMaxRows).Run();
   const bool trimmed = ok && db_.Changes() > 0;
   if (!ok) {
-    const std::string error = insert_.Failed() ? insert_.Error() : trim_.Error();
-    db_.Exec("ROLLBACK");
-    Report("writing", error);
+    Report("writing", insert_.Failed() ? insert_.Error() : trim_.Error());
     return false;
   }
-  if (!db_.Exec("COMMIT")) {
-    Report("writing", db_.LastError());
-    db_.Exec("ROLLBACK");
+  if (!transaction.Commit()) {
+    Report("writing", transaction.failure());
     return false;
   }
   if (trimmed && !warnedFull_) {
@@ -93,9 +118,10 @@ bool AnalyticsStore::Append(const std::vector<AnalyticsRow>& rows) {
   return true;
 }
 
-std::vector<AnalyticsRow> AnalyticsStore::Oldest(std::size_t limit) {
+std::vector<AnalyticsRow> AnalyticsStore::Oldest(std::size_t limit, bool* ok) {
   std::lock_guard lock(mutex_);
   std::vector<AnalyticsRow> rows;
+  if (ok) *ok = db_.IsOpen();
   if (!db_.IsOpen()) return rows;
   oldest_.Reset();
   oldest_.Bind(1, limit == 0 ? std::int64_t{-1} : static_cast<std::int64_t>(limit));
@@ -103,22 +129,33 @@ std::vector<AnalyticsRow> AnalyticsStore::Oldest(std::size_t limit) {
     rows.push_back({oldest_.ColumnInt(0), oldest_.ColumnInt(1), oldest_.ColumnText(2), oldest_.ColumnText(3),
                     oldest_.ColumnText(4)});
   }
-  if (oldest_.Failed()) Report("reading", oldest_.Error());
+  if (oldest_.Failed()) {
+    Report("reading", oldest_.Error());
+    if (ok) *ok = false;
+  }
   return rows;
 }
 
 bool AnalyticsStore::Delete(const std::vector<std::int64_t>& ids) {
   std::lock_guard lock(mutex_);
-  if (!db_.IsOpen() || !db_.Exec("BEGIN IMMEDIATE")) return false;
+  if (!db_.IsOpen()) return false;
+  engine::SqlTransaction transaction(db_);
+  if (!transaction.active()) {
+    Report("deleting from", db_.LastError());
+    return false;
+  }
   for (const auto id : ids) {
     remove_.Reset();
     if (!remove_.Bind(1, id).Run()) {
       Report("deleting from", remove_.Error());
-      db_.Exec("ROLLBACK");
       return false;
     }
   }
-  return db_.Exec("COMMIT");
+  if (!transaction.Commit()) {
+    Report("deleting from", transaction.failure());
+    return false;
+  }
+  return true;
 }
 
 bool AnalyticsStore::Clear() {
@@ -142,7 +179,8 @@ std::int64_t AnalyticsStore::Count() {
 AnalyticsStats AnalyticsStore::Stats() {
   std::lock_guard lock(mutex_);
   AnalyticsStats stats;
-  if (!db_.IsOpen()) return stats;
+  stats.ok = db_.IsOpen();
+  if (!stats.ok) return stats;
   auto totals = db_.Prepare("SELECT COUNT(*), COUNT(DISTINCT session), MIN(time), MAX(time) FROM events");
   if (totals.Step()) {
     stats.rows = totals.ColumnInt(0);
@@ -152,6 +190,12 @@ AnalyticsStats AnalyticsStore::Stats() {
   }
   auto methods = db_.Prepare("SELECT method, COUNT(*) FROM events GROUP BY method ORDER BY method");
   while (methods.Step()) stats.perMethod[methods.ColumnText(0)] = methods.ColumnInt(1);
+  for (const auto* statement : {&totals, &methods}) {
+    if (*statement && !statement->Failed()) continue;
+    Report("reading", *statement ? statement->Error() : db_.LastError());
+    stats.ok = false;
+    break;
+  }
   return stats;
 }
 

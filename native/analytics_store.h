@@ -19,6 +19,7 @@
 namespace native {
 
 struct AnalyticsStats {
+  bool ok = true;  // false when the store could not be read (the figures are then incomplete)
   std::int64_t rows = 0;
   std::int64_t sessions = 0;
   std::int64_t firstTimeMs = 0;  // 0 when empty
@@ -33,18 +34,26 @@ class AnalyticsStore {
   // <persistent folder>/analytics.db
   static std::string DefaultPath();
 
-  bool Open(const std::string& path);
+  // The tools open an existing store (ReadOnly to look, Existing to clear); the app creates it.
+  bool Open(const std::string& path, engine::SqlDatabase::Access access = engine::SqlDatabase::Access::Create);
   void Close();
   bool IsOpen() const;
 
   // Appends in one transaction and trims to kMaxRows; false (nothing stored) on failure.
   bool Append(const std::vector<AnalyticsRow>& rows);
-  // Up to `limit` rows in id order from the oldest (limit 0: all).
-  std::vector<AnalyticsRow> Oldest(std::size_t limit = 0);
+  // Empty when SQLite finds the file sound, else what it found wrong.
+  std::string Damage();
+  // After a failed Open: the file is there but damaged, or no database at all.
+  bool OpenFoundDamage() const;
+  // Up to `limit` rows in id order from the oldest (limit 0: all). `ok`, when given, tells
+  // whether every row could be read.
+  std::vector<AnalyticsRow> Oldest(std::size_t limit = 0, bool* ok = nullptr);
   bool Delete(const std::vector<std::int64_t>& ids);
   bool Clear();
   std::int64_t Count();
   AnalyticsStats Stats();
+  // Why the last call that failed did (also logged).
+  std::string LastError() const;
 
  private:
   bool Prepare();
@@ -55,6 +64,7 @@ class AnalyticsStore {
   engine::SqlDatabase db_;
   engine::SqlStatement insert_, trim_, oldest_, remove_, count_;
   std::string path_;
+  std::string lastError_;
   bool warnedFull_ = false;
 };
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "engine/core/log.h"
+#include "engine/web/url_for_log.h"
 
 namespace native {
 namespace {
@@ -46,6 +48,12 @@ AnalyticsUploader::~AnalyticsUploader() { Stop(); }
 bool AnalyticsUploader::IsAllowedUrl(const std::string& url) {
   const std::string lower = Lower(url.substr(0, 8));
   if (lower.rfind("https://", 0) == 0) return !HostOf(url.substr(8)).empty();
+  return IsLoopbackUrl(url);
+}
+
+bool AnalyticsUploader::IsLoopbackUrl(const std::string& url) {
+  const std::string lower = Lower(url.substr(0, 8));
+  if (lower.rfind("https://", 0) == 0) return IsLoopbackHost(HostOf(url.substr(8)));
   if (lower.rfind("http://", 0) == 0) return IsLoopbackHost(HostOf(url.substr(7)));
   return false;
 }
@@ -57,8 +65,24 @@ std::chrono::milliseconds AnalyticsUploader::NextBackoff(std::chrono::millisecon
   return std::min(current * 2, cap);
 }
 
+std::string AnalyticsUploader::BatchId(const std::vector<AnalyticsRow>& rows) {
+  // FNV-1a over what identifies each row: the same rows give the same id in any run.
+  std::uint64_t hash = 14695981039346656037ull;
+  auto mix = [&](const std::string& text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    hash = (hash ^ 0xff) * 1099511628211ull;
+  };
+  for (const auto& row : rows) {
+    mix(row.session);
+    mix(std::to_string(row.id));
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
 std::string AnalyticsUploader::BatchJson(const std::vector<AnalyticsRow>& rows) {
-  std::string out = "{\"events\":[";
+  std::string out = "{\"batch\":\"" + BatchId(rows) + "\",\"events\":[";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i) out += ",";
     out += RowJson(rows[i]);
@@ -73,7 +97,7 @@ AnalyticsUploader::Outcome AnalyticsUploader::UploadOnce() {
   if (!IsAllowedUrl(settings.url)) {
     if (refusedUrl_ != settings.url) {
       refusedUrl_ = settings.url;
-      engine::Log::Warning("AnalyticsUploader: not uploading to " + settings.url +
+      engine::Log::Warning("AnalyticsUploader: not uploading to " + engine::UrlForLog(settings.url) +
                            " (only https, or plain http to this machine)");
     }
     return Outcome::Idle;
@@ -85,9 +109,13 @@ AnalyticsUploader::Outcome AnalyticsUploader::UploadOnce() {
   request.method = "POST";
   request.url = settings.url;
   request.body = BatchJson(rows);
+  request.headers.push_back({"Idempotency-Key", BatchId(rows)});
   request.contentType = "application/json";
   request.connectTimeoutMs = connectTimeoutMs;
   request.timeoutMs = timeoutMs;
+  // Plain http is allowed only to this machine, where a proxy would carry the events elsewhere.
+  request.noProxy = IsLoopbackUrl(settings.url);
+  request.cancel = &cancel_;
   const engine::HttpResponse response = http_.Send(request);
 
   std::vector<std::int64_t> ids;
@@ -103,6 +131,14 @@ AnalyticsUploader::Outcome AnalyticsUploader::UploadOnce() {
     store_->Delete(ids);
     return Outcome::Dropped;
   }
+  if (!cancel_.load()) {
+    // The reason may quote the address; it is logged as the address is, without its secrets.
+    std::string reason = status > 0 ? "status " + std::to_string(status) : response.error;
+    for (std::size_t at; (at = reason.find(settings.url)) != std::string::npos;)
+      reason.replace(at, settings.url.size(), engine::UrlForLog(settings.url));
+    engine::Log::Warning("AnalyticsUploader: uploading " + std::to_string(rows.size()) + " events to " +
+                         engine::UrlForLog(settings.url) + " failed (" + reason + "); they are kept for a later try");
+  }
   return Outcome::Retry;
 }
 
@@ -110,6 +146,7 @@ void AnalyticsUploader::Start() {
   std::lock_guard lock(mutex_);
   if (thread_.joinable()) return;
   stopping_ = false;
+  cancel_ = false;
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -119,6 +156,7 @@ void AnalyticsUploader::Stop() {
     if (!thread_.joinable()) return;
     stopping_ = true;
   }
+  cancel_ = true;
   wake_.notify_all();
   thread_.join();
 }

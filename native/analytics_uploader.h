@@ -4,8 +4,11 @@
 // kBatchRows to the address: a 2xx answer deletes the batch; any other 4xx except 408 and 429
 // drops it with a warning (the server will never take it); anything else (no answer, 3xx, 5xx,
 // 408, 429) keeps it and waits, from 1 s doubling up to 5 minutes. Only https addresses are used,
-// and plain http to this machine (loopback). Rows stay in the store until a server has taken them,
-// so they survive restarts and outages.
+// and plain http to this machine (loopback), which never goes through a proxy. Addresses are
+// logged without user info or query. Rows stay in the store until a server has taken them,
+// so they survive restarts and outages. Each failed try is logged once. A batch carries an id that
+// stays the same across retries and each event its stored id (see docs/analytics-upload.md).
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -51,7 +54,7 @@ class AnalyticsUploader {
   long timeoutMs = 15000;
 
   void Start();
-  // Aborts the wait (not a request in flight, which ends at its time-out) and ends the thread.
+  // Aborts the wait and a request in flight (within about a second) and ends the thread.
   void Stop();
   // Ends an idle pause early (new rows, changed settings); a back-off after a failure runs its course.
   void Wake();
@@ -63,7 +66,13 @@ class AnalyticsUploader {
                                                std::chrono::milliseconds cap);
   // https with a host, or http to 127.0.0.0/8, ::1 or localhost.
   static bool IsAllowedUrl(const std::string& url);
+  // http or https to 127.0.0.0/8, ::1 or localhost: sent straight, never through a proxy.
+  static bool IsLoopbackUrl(const std::string& url);
+  // {"batch": BatchId(rows), "events": [RowJson...]}
   static std::string BatchJson(const std::vector<AnalyticsRow>& rows);
+  // 16 hexadecimal digits, the same for the same rows (by session and stored id) in any run, so a
+  // receiver can tell a retried batch from a new one. Also sent as the Idempotency-Key header.
+  static std::string BatchId(const std::vector<AnalyticsRow>& rows);
 
  private:
   void Run();
@@ -73,6 +82,7 @@ class AnalyticsUploader {
   std::function<bool()> consent_;
   engine::HttpClient http_;
   std::string refusedUrl_;  // warned about once
+  std::atomic<bool> cancel_{false};  // set by Stop: the request in flight ends
 
   std::mutex mutex_;
   std::condition_variable wake_;

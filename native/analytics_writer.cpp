@@ -1,5 +1,7 @@
 #include "native/analytics_writer.h"
 
+#include <iterator>
+
 #include "engine/core/log.h"
 
 namespace native {
@@ -31,15 +33,13 @@ void AnalyticsWriter::Enqueue(AnalyticsRow row) {
   {
     std::lock_guard lock(mutex_);
     if (queue_.size() >= kMaxQueued) {
-      queue_.erase(queue_.begin());
-      ++handled_;
+      queue_.pop_front();
       if (!warnedFull_) {
         warnedFull_ = true;
         engine::Log::Warning("AnalyticsWriter: the store falls behind; the oldest queued events are dropped");
       }
     }
     queue_.push_back(std::move(row));
-    ++enqueued_;
     wake = queue_.size() == kBatchRows;
   }
   if (wake) wake_.notify_one();
@@ -47,18 +47,19 @@ void AnalyticsWriter::Enqueue(AnalyticsRow row) {
 
 void AnalyticsWriter::Flush() {
   std::unique_lock lock(mutex_);
-  const std::uint64_t target = enqueued_;
   if (!thread_.joinable()) {
     // No thread: store on the caller's thread.
-    std::vector<AnalyticsRow> batch;
-    batch.swap(queue_);
+    std::deque<AnalyticsRow> taken;
+    taken.swap(queue_);
     lock.unlock();
-    WriteBatch(batch);
+    WriteBatch(taken);
     return;
   }
+  // A turn that starts after this call takes every row queued so far and looks at consent anew.
+  const std::uint64_t target = turnsStarted_ + 1;
   flushWanted_ = true;
   wake_.notify_one();
-  written_.wait(lock, [&] { return handled_ >= target; });
+  written_.wait(lock, [&] { return turnsDone_ >= target; });
 }
 
 std::uint64_t AnalyticsWriter::StoredRows() const {
@@ -71,26 +72,39 @@ void AnalyticsWriter::Run() {
   for (;;) {
     wake_.wait_for(lock, kFlushInterval, [&] { return stopping_ || flushWanted_ || queue_.size() >= kBatchRows; });
     flushWanted_ = false;
-    std::vector<AnalyticsRow> batch;
-    batch.swap(queue_);
+    std::deque<AnalyticsRow> taken;
+    taken.swap(queue_);
+    const std::uint64_t turn = ++turnsStarted_;
     const bool stop = stopping_;
     lock.unlock();
-    WriteBatch(batch);
+    WriteBatch(taken);
     lock.lock();
+    turnsDone_ = turn;
+    written_.notify_all();
     if (stop && queue_.empty()) return;
   }
 }
 
-void AnalyticsWriter::WriteBatch(std::vector<AnalyticsRow>& batch) {
-  if (!batch.empty() && consent_ && consent_()) {
-    if (store_->Append(batch)) {
-      std::lock_guard lock(mutex_);
-      stored_ += batch.size();
+void AnalyticsWriter::WriteBatch(std::deque<AnalyticsRow>& taken) {
+  const bool given = consent_ && consent_();
+  if (given) {
+    forgotten_ = false;
+  } else if (!forgotten_ && store_->IsOpen()) {
+    // Without consent nothing stays: rows kept while it was given would otherwise be uploaded
+    // should it be given again.
+    const std::int64_t kept = store_->Count();
+    if (store_->Clear()) {
+      forgotten_ = true;
+      if (kept > 0)
+        engine::Log::Info("AnalyticsWriter: no consent; the " + std::to_string(kept) + " stored events are deleted");
     }
   }
-  std::lock_guard lock(mutex_);
-  handled_ += batch.size();
-  written_.notify_all();
+  if (!given || taken.empty()) return;
+  const std::vector<AnalyticsRow> batch(std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+  if (store_->Append(batch)) {
+    std::lock_guard lock(mutex_);
+    stored_ += batch.size();
+  }
 }
 
 }  // namespace native

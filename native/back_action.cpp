@@ -2,38 +2,44 @@
 
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
-#include "shell/back_button.h"
 
 namespace native {
+namespace {
+
+engine::BackKeyStack* Stack() {
+  engine::BackKeyStack* stack = engine::BackKeyStack::Installed();
+  return stack && stack->Exists() ? stack : nullptr;
+}
+
+}  // namespace
 
 BackAction::~BackAction() { Close(); }
 
 void BackAction::Open(std::function<void()> close) {
   Close();
   close_ = std::make_shared<std::function<void()>>(std::move(close));
-  if (shell::BackButton::StackExists()) Push();
+  if (Stack()) Push();
   loadedHandle_ = engine::SceneManager::sceneLoaded.Subscribe(
       [this](const std::string&, int buildIndex) { SceneLoaded(buildIndex); });
 }
 
 void BackAction::Push() {
-  pushed_ = true;
   // The stack may outlive the window: the action holds only a weak reference to it.
-  shell::BackButton::AddAction([weak = std::weak_ptr<std::function<void()>>(close_)] {
+  pushed_ = Stack()->Add([weak = std::weak_ptr<std::function<void()>>(close_)] {
     if (auto close = weak.lock(); close && *close) (*close)();
   });
 }
 
 void BackAction::SceneLoaded(int buildIndex) {
-  if (!close_ || !shell::BackButton::StackExists()) return;
-  if (!pushed_ || buildIndex == shell::BackButton::menuScene) Push();
+  engine::BackKeyStack* stack = Stack();
+  if (!close_ || !stack) return;
+  if (!pushed_ || buildIndex == stack->MenuScene()) Push();
 }
 
 void BackAction::Close() {
-  if (loadedHandle_) engine::SceneManager::sceneLoaded.Unsubscribe(loadedHandle_);
-  loadedHandle_ = 0;
-  if (pushed_ && shell::BackButton::StackExists()) shell::BackButton::RemoveLastAction();
-  pushed_ = false;
+  loadedHandle_.Reset();
+  if (engine::BackKeyStack* stack = Stack(); pushed_ && stack) stack->Remove(pushed_);
+  pushed_ = 0;
   close_.reset();
 }
 

@@ -32,6 +32,10 @@ std::string HttpsOnly(const engine::JsonValue& value, const char* name) {
   return {};
 }
 
+std::string TableText(const std::string& language, const char* key) {
+  return Trimmed(engine::Localization::Find(language, key).value_or(""));
+}
+
 int Decision(const char* key) {
   if (!engine::SettingsStore::HasKey(key)) return 0;
   const int value = engine::SettingsStore::GetInt(key);
@@ -54,16 +58,16 @@ Consent::Consent(const Listeners& listeners, std::function<engine::Node*()> host
 }
 
 Consent::~Consent() {
-  engine::Localization::languageChanged.Unsubscribe(languageHandle_);
+  languageHandle_.Reset();
   if (window_) engine::Node::Destroy(&window_->node());
 }
 
 void Consent::Reload() {
-  const std::string folder = std::string(kFolder) + "/";
-  baseText_ = Trimmed(engine::Resources::LoadText(folder + "base.txt").value_or(""));
-  registerText_ = Trimmed(engine::Resources::LoadText(folder + "register.txt").value_or(""));
+  baseText_ = TableText(engine::Localization::kEnglish, kBaseTextKey);
+  registerText_ = TableText(engine::Localization::kEnglish, kRegisterTextKey);
   engine::JsonValue links;
-  if (auto text = engine::Resources::LoadText(folder + "links.json"); text && engine::JsonValue::Parse(*text, links)) {
+  if (auto text = engine::Resources::LoadText(std::string(kFolder) + "/links.json");
+      text && engine::JsonValue::Parse(*text, links)) {
     privacyUrl_ = HttpsOnly(links["privacy"], "privacy");
     eulaUrl_ = HttpsOnly(links["eula"], "EULA");
     tosUrl_ = HttpsOnly(links["terms"], "terms");
@@ -72,26 +76,24 @@ void Consent::Reload() {
     eulaUrl_.clear();
     tosUrl_.clear();
   }
-  if (baseText_.empty()) engine::Log::Warning("Consent: no Policy/base.txt in the data folder");
+  if (baseText_.empty())
+    engine::Log::Warning(std::string("Consent: the English localization table has no ") + kBaseTextKey);
   seenBase_ = Decision(kBaseKey);
+  // No base decision means none at all: a registration left by a withdrawn consent goes too.
+  if (seenBase_ == 0 && engine::SettingsStore::HasKey(kRegisterKey)) engine::SettingsStore::DeleteKey(kRegisterKey);
   seenRegister_ = Decision(kRegisterKey);
 }
 
-// The packaged texts of the interface language ("base.DE.txt"), else the language's short
-// consent message, else the English files.
+// The interface language's full texts, else the English ones: a window never shows less than
+// Accept grants.
 std::string Consent::Text(bool registerOnly) const {
-  const std::string language = engine::Localization::language();
-  const std::string folder = std::string(kFolder) + "/";
-  auto localized = [&](const char* name) {
-    return Trimmed(engine::Resources::LoadText(folder + name + "." + language + ".txt").value_or(""));
-  };
   std::string base = baseText_, reg = registerText_;
+  const std::string& language = engine::Localization::language();
   if (language != engine::Localization::kEnglish) {
-    const std::string b = localized("base"), r = localized("register");
-    if (!b.empty() || !r.empty()) {
-      base = b, reg = r;
-    } else if (const std::string message = engine::Localization::Get("consent.message", ""); !message.empty()) {
-      base = message, reg.clear();
+    const std::string b = TableText(language, kBaseTextKey), r = TableText(language, kRegisterTextKey);
+    if (!b.empty() && (reg.empty() || !r.empty())) {
+      base = b;
+      if (!reg.empty()) reg = r;
     }
   }
   if (registerOnly) return reg;
@@ -181,8 +183,11 @@ void Consent::Tick(double now) {
        {std::tuple{kBaseKey, &seenBase_, kBase}, std::tuple{kRegisterKey, &seenRegister_, kRegister}}) {
     const int current = Decision(key);
     if (current == *seen) continue;
+    const bool withdrawn = key == kBaseKey && *seen == kAccepted;
     *seen = current;
     Send(current == kAccepted ? "accepted" : "revoked", type);
+    // Withdrawing the base consent withdraws the registration too (reported by the next turn).
+    if (withdrawn) engine::SettingsStore::DeleteKey(kRegisterKey);
   }
 }
 

@@ -1,14 +1,16 @@
 #pragma once
-// The consent side of the desktop services. The texts are packaged in the data folder's "Policy"
-// folder: "base.txt" (the policy the app needs), "register.txt" (what registering shares) and
-// "links.json" ({"privacy": "https://...", "eula": "https://...", "terms": "https://..."}; an
-// address that is not https is ignored). The decisions live in the settings store:
+// The consent side of the desktop services. The texts are in every localization table:
+// "consent.baseText" (what is kept and sent, and how to withdraw) and "consent.registerText" (what
+// registering shares); a table without both shows the English ones. The links are packaged in the
+// data folder's "Policy/links.json" ({"privacy": "https://...", "eula": "https://...", "terms":
+// "https://..."}; an address that is not https is ignored). The decisions live in the settings store:
 //   "twindeck.consent.base", "twindeck.consent.register": 1 accepted, 2 declined, missing: none.
 // Answers go to the "policy" listener as onPolicyHandler {"event": e, "type": "base" | "register"}:
 // "ready" when the listener is added, "shown" when the window opens, "accepted" / "revoked" for
 // a decision, and for a decision changed or removed by another process (the store is looked at
-// every half second). The window opens by itself once, when the listener is added and no base
-// decision is stored. Main thread; Tick once a frame.
+// every half second). Withdrawing the base consent (Decline, or its key changed or removed
+// elsewhere) clears the register decision too; the analytics service then forgets its events. The window opens by
+// itself once, when the listener is added and no base decision is stored. Main thread; Tick once a frame.
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +34,8 @@ class Consent {
   static constexpr int kDeclined = 2;
   static constexpr double kWatchSeconds = 0.5;
   static constexpr const char* kFolder = "Policy";
+  static constexpr const char* kBaseTextKey = "consent.baseText";
+  static constexpr const char* kRegisterTextKey = "consent.registerText";
 
   Consent(const Listeners& listeners, std::function<engine::Node*()> host);
   ~Consent();
@@ -72,7 +76,7 @@ class Consent {
   double nextWatch_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool registerOnly_ = false;
-  engine::EventHandle languageHandle_ = 0;
+  engine::Subscription languageHandle_;
 };
 
 }  // namespace native

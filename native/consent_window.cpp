@@ -1,5 +1,9 @@
 #include "native/consent_window.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/core/node.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
@@ -13,8 +17,48 @@ namespace native {
 namespace {
 
 constexpr int kDepth = kOverlayDepth + 100;
-constexpr float kWidth = 780;
-constexpr float kHeight = 480;  // the panel artwork's rule sits 114 px below the top at this size
+constexpr float kWidth = 900;
+constexpr float kHeight = 600;
+constexpr float kRule = kHeight * 114 / 480;  // where the panel artwork's rule sits below the top
+constexpr float kTextWidth = kWidth - 70;
+constexpr float kTextTop = kHeight / 2 - kRule - 28;  // the first line's centre
+constexpr float kTextBottom = -kHeight / 2 + 150;     // the last line's centre, above the links
+constexpr int kMaxLines = 60;
+
+struct TextLayout {
+  std::vector<std::string> lines;
+  int pixels = 0;
+  float lineHeight = 0;
+};
+
+// The paragraphs wrapped at the largest size from 15 px down to 12 px at which every line fits
+// between the rule and the links; at 12 px what still does not fit ends in "…".
+TextLayout Layout(const std::string& text) {
+  TextLayout layout;
+  for (int pixels : {15, 14, 13, 12}) {
+    layout.pixels = pixels;
+    layout.lineHeight = std::round(static_cast<float>(pixels) * 1.45f);
+    const auto rows = static_cast<int>((kTextTop - kTextBottom) / layout.lineHeight) + 1;
+    layout.lines.clear();
+    for (std::size_t start = 0; start <= text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const int room = pixels > 12 ? kMaxLines : std::max(1, rows - static_cast<int>(layout.lines.size()));
+      const std::string wrapped =
+          engine::WrapToWidth(text.substr(start, end - start), kTextWidth, static_cast<float>(pixels), room);
+      for (std::size_t from = 0; from <= wrapped.size();) {
+        std::size_t to = wrapped.find('\n', from);
+        if (to == std::string::npos) to = wrapped.size();
+        layout.lines.push_back(wrapped.substr(from, to - from));
+        from = to + 1;
+      }
+      start = end + 1;
+    }
+    if (static_cast<int>(layout.lines.size()) <= rows) break;
+    if (pixels == 12) layout.lines.resize(rows);
+  }
+  return layout;
+}
 
 }  // namespace
 
@@ -23,29 +67,16 @@ void ConsentWindow::Awake() {
   engine::Node& panel = OverlayNode(node(), "ConsentPanel");
   OverlaySprite(panel, engine::Sprite::kDefaultAtlas, "SettingsPanel", {kWidth, kHeight}, kDepth + 1);
   panel.AddComponent<engine::BoxCollider>();
-  OverlayText(panel, "ConsentTitle", title, {0, kHeight / 2 - 58}, 22, {kWidth - 60, 30}, kDepth + 2);
+  OverlayText(panel, "ConsentTitle", title, {0, kHeight / 2 - kRule / 2}, 22, {kWidth - 60, 30}, kDepth + 2);
   // One label per line: labels do not wrap, and a short line should not be shrunk to the width of a
-  // long one. A packaged text keeps its own lines; a longer line (a translated message) is wrapped.
-  std::string lines;
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (start > 0) lines += '\n';
-    lines += engine::WrapToWidth(text.substr(start, end - start), kWidth - 70, 15, 8);
-    start = end + 1;
-  }
-  std::size_t start = 0;
-  int line = 0;
-  while (start <= lines.size()) {
-    std::size_t end = lines.find('\n', start);
-    if (end == std::string::npos) end = lines.size();
-    const std::string row = lines.substr(start, end - start);
-    auto& label = OverlayText(panel, "ConsentLine" + std::to_string(line), row,
-                              {0, kHeight / 2 - 150 - 22.0f * static_cast<float>(line)}, 15, {kWidth - 70, 20},
-                              kDepth + 2, kOverlayDim);
+  // long one.
+  const TextLayout layout = Layout(text);
+  textPixels_ = layout.pixels;
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    auto& label = OverlayText(panel, "ConsentLine" + std::to_string(i), layout.lines[i],
+                              {0, kTextTop - layout.lineHeight * static_cast<float>(i)}, layout.pixels,
+                              {kTextWidth, layout.lineHeight}, kDepth + 2, kOverlayDim);
     label.alignment = engine::TextAlignment::Left;
-    ++line;
-    start = end + 1;
   }
 
   const std::string linkCaptions[3] = {engine::Localization::Get("consent.policy", "Privacy policy"),
@@ -54,19 +85,19 @@ void ConsentWindow::Awake() {
   for (int i = 0; i < 3; ++i) {
     engine::Button& button =
         DialogButton(panel, std::string("ConsentLink") + std::to_string(i), linkCaptions[i],
-                     {-230.0f + 230.0f * static_cast<float>(i), -kHeight / 2 + 110}, 200, kDepth + 2);
+                     {-250.0f + 250.0f * static_cast<float>(i), -kHeight / 2 + 110}, 220, kDepth + 2);
     const Link link = static_cast<Link>(i);
-    button.onClick.Subscribe([this, link] {
+    button.onClick.SubscribeForever([this, link] {
       if (!finished() && onLink) onLink(link);
     });
     links_[i] = &button;
   }
   accept_ = &DialogButton(panel, "ConsentAccept", engine::Localization::Get("consent.accept", "Accept"),
                           {130, -kHeight / 2 + 44}, 200, kDepth + 2);
-  accept_->onClick.Subscribe([this] { Finish(1); });
+  accept_->onClick.SubscribeForever([this] { Finish(1); });
   decline_ = &DialogButton(panel, "ConsentDecline", engine::Localization::Get("consent.decline", "Decline"),
                            {-130, -kHeight / 2 + 44}, 200, kDepth + 2);
-  decline_->onClick.Subscribe([this] { Finish(2); });
+  decline_->onClick.SubscribeForever([this] { Finish(2); });
   OpenBackAction();
 }
 

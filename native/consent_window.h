@@ -31,6 +31,8 @@ class ConsentWindow : public ServiceWindow {
   engine::Button* acceptButton() const { return accept_; }
   engine::Button* declineButton() const { return decline_; }
   engine::Button* linkButton(Link link) const { return links_[static_cast<int>(link)]; }
+  // The size the text was set at to fit the panel (15 px when it fits at full size).
+  int textPixels() const { return textPixels_; }
 
  private:
   void Finished(int decision) override;  // 1 accepted, 2 declined, 0 dismissed
@@ -38,6 +40,7 @@ class ConsentWindow : public ServiceWindow {
   engine::Button* accept_ = nullptr;
   engine::Button* decline_ = nullptr;
   engine::Button* links_[3] = {};
+  int textPixels_ = 0;
 };
 
 }  // namespace native

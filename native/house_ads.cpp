@@ -15,6 +15,7 @@
 #include "engine/ui/anchor.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
+#include "engine/ui/modal_windows.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui_canvas.h"
 #include "native/listeners.h"
@@ -110,6 +111,12 @@ void HouseAds::ShowInterstitial() {
   if (overlay_) return;
   if (IsAdDisabled()) {
     engine::Log::Info("House ads: ads are disabled; no interstitial");
+    return;
+  }
+  // Never under another window (the first start's consent): it opens once that one is answered.
+  if (engine::ModalWindows::AnyOpen()) {
+    if (!interstitialHeld_) engine::Log::Info("House ads: interstitial held until the open window is answered");
+    interstitialHeld_ = true;
     return;
   }
   if (const int after = TimeAfterInterstitial(); after < InterstitialDelay()) {
@@ -229,7 +236,7 @@ void HouseAds::UpdateBanner() {
   node.AddComponent<engine::BoxCollider>();
   auto& button = node.AddComponent<engine::Button>();
   button.pressedColor = button.normalColor;
-  button.onClick.Subscribe([this, alive = std::weak_ptr<int>(alive_), promo] {
+  button.onClick.SubscribeForever([this, alive = std::weak_ptr<int>(alive_), promo] {
     if (!alive.expired()) Clicked(kBanner, promo);
   });
   banner_ = &node;
@@ -250,6 +257,10 @@ void HouseAds::EnableCross(const std::string& objectName, const std::string& met
 }
 
 void HouseAds::Tick() {
+  if (interstitialHeld_ && !engine::ModalWindows::AnyOpen()) {
+    interstitialHeld_ = false;
+    ShowInterstitial();
+  }
   if (releaseAtFrame_ >= 0 && engine::Time::frameCount >= releaseAtFrame_) {
     releaseAtFrame_ = -1;
     engine::Resources::UnloadUnusedAssets();

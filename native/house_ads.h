@@ -78,6 +78,7 @@ class HouseAds {
 
  private:
   void Show(PromoKind kind, const Promo& promo);
+  bool interstitialHeld_ = false;  // asked for while another window was open
   void Closed(PromoKind kind, const Promo& promo, bool watched);
   void Clicked(const std::string& group, const Promo& promo);
   void UpdateBanner();

@@ -47,6 +47,7 @@ void InternetProbe::Begin(const std::string& url) {
   request.url = url;
   request.connectTimeoutMs = connectTimeoutMs;
   request.timeoutMs = timeoutMs;
+  request.maxBodyBytes = kMaxPageBytes;
   fetch_ = std::make_unique<engine::WebFetch>(std::move(request));
   startedAt_ = std::chrono::steady_clock::now();
 }

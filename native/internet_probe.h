@@ -8,6 +8,7 @@
 // time-out is also kept by the clock here, so the answer never waits for the transfer's next
 // step. Main thread; Tick once a frame.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ namespace native {
 class InternetProbe {
  public:
   static constexpr double kMinIntervalSeconds = 1;
+  // Only the answer's status counts: a page longer than this fails the probe.
+  static constexpr std::uint64_t kMaxPageBytes = 16 * 1024;
 
   explicit InternetProbe(std::function<void(bool online)> report);
   ~InternetProbe();

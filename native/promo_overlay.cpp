@@ -35,7 +35,7 @@ void PromoOverlay::Awake() {
   pictureNode.AddComponent<engine::BoxCollider>();
   picture_ = &pictureNode.AddComponent<engine::Button>();
   picture_->pressedColor = picture_->normalColor;
-  picture_->onClick.Subscribe([this] {
+  picture_->onClick.SubscribeForever([this] {
     if (!finished() && onClick) onClick();
   });
 
@@ -51,7 +51,7 @@ void PromoOverlay::Awake() {
   OverlaySprite(closeNode, PromoCatalog::kFolder, "PromoClose", {kCloseSize, kCloseSize}, kOverlayDepth + 2);
   closeNode.AddComponent<engine::BoxCollider>();
   closeButton_ = &closeNode.AddComponent<engine::Button>();
-  closeButton_->onClick.Subscribe([this] {
+  closeButton_->onClick.SubscribeForever([this] {
     if (closeAvailable()) Close();
   });
   countdown_ = &OverlayText(closeNode, "PromoCountdown", "", {}, 22, {kCloseSize, kCloseSize}, kOverlayDepth + 3);

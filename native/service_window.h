@@ -1,8 +1,8 @@
 #pragma once
 // The common life of the desktop services' windows: built at Awake by the derived window, open
 // until it finishes once with a result (a button, the back key, or being destroyed with its scene,
-// which counts as dismissed). Finishing pops the back action, destroys the node and then calls
-// Finished. Main thread.
+// which counts as dismissed). While open it counts as an engine::ModalWindows window. Finishing
+// removes the back action, destroys the node and then calls Finished. Main thread.
 #include "engine/core/component.h"
 #include "native/back_action.h"
 
@@ -26,7 +26,10 @@ class ServiceWindow : public engine::Component {
   virtual void Finished(int result) = 0;
 
  private:
+  void CloseModal();
+
   bool finished_ = false;
+  bool modal_ = false;  // counted in engine::ModalWindows
   BackAction back_;
 };
 

@@ -21,9 +21,9 @@ void ShareConfirm::Awake() {
   OverlayText(panel, "ShareTitle", title, {0, 96}, 20, {380, 28}, kDepth + 2);
   OverlayText(panel, "ShareDetail", detail, {0, 30}, 15, {380, 22}, kDepth + 2, kOverlayDim);
   share_ = &DialogButton(panel, "ShareOk", "SHARE", {100, -80}, 170, kDepth + 2);
-  share_->onClick.Subscribe([this] { Finish(1); });
+  share_->onClick.SubscribeForever([this] { Finish(1); });
   cancel_ = &DialogButton(panel, "ShareCancel", "CANCEL", {-100, -80}, 170, kDepth + 2);
-  cancel_->onClick.Subscribe([this] { Finish(kDismissed); });
+  cancel_->onClick.SubscribeForever([this] { Finish(kDismissed); });
   OpenBackAction();
 }
 

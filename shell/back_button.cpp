@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
+#include "engine/core/back_key_stack.h"
 #include "engine/core/device.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -13,9 +15,14 @@
 namespace shell {
 namespace {
 
+struct Entry {
+  ActionId id = 0;
+  Action action;
+};
+
 struct SharedState {
   bool exists = false;
-  std::vector<Action> onBackPressed;
+  std::vector<Entry> onBackPressed;
   bool wasCalled = false;
   double unlockAt = 0;  // unscaled seconds
 };
@@ -25,6 +32,18 @@ SharedState& State() {
   return state;
 }
 
+// Outside SharedState so that an id stays unique across Forget.
+ActionId lastId = 0;
+
+// The stack as the windows below the shell see it.
+class ShellBackKeyStack : public engine::BackKeyStack {
+ public:
+  bool Exists() const override { return BackButton::StackExists(); }
+  Id Add(std::function<void()> action) override { return BackButton::AddAction(std::move(action)); }
+  void Remove(Id id) override { BackButton::RemoveAction(id); }
+  int MenuScene() const override { return BackButton::menuScene; }
+};
+
 void LogEvent(const std::string& text) {
   if (BackButton::logEvents) engine::Log::Info(text);
 }
@@ -32,17 +51,19 @@ void LogEvent(const std::string& text) {
 }  // namespace
 
 void BackButton::Awake() {
+  static ShellBackKeyStack installed;
+  engine::BackKeyStack::Install(&installed);
   SharedState& s = State();
   if (engine::SceneManager::ActiveSceneIndex() == menuScene) {
     s.exists = true;
     s.onBackPressed.clear();
     PushQuitAction();
   }
-  if (buttonBack) buttonBack->onClick.Subscribe([this] { ExecuteBackAction(); });
+  if (buttonBack) subscriptions_.push_back(buttonBack->onClick.Subscribe([this] { ExecuteBackAction(); }));
   const std::size_t wired = std::min(buttonsStartScene.size(), sceneNames.size());
   for (std::size_t i = 0; i < wired; ++i) {
     if (!buttonsStartScene[i] || sceneNames[i].empty()) continue;
-    buttonsStartScene[i]->onClick.Subscribe([name = sceneNames[i]] { StartScene(name); });
+    subscriptions_.push_back(buttonsStartScene[i]->onClick.Subscribe([name = sceneNames[i]] { StartScene(name); }));
   }
   s.wasCalled = false;
 }
@@ -75,7 +96,7 @@ void BackButton::ExecuteBackAction() {
   }
   LogEvent("Back pressed, action index = " + std::to_string(s.onBackPressed.size() - 1));
   // A copy: the action may pop itself.
-  const Action top = s.onBackPressed.back();
+  const Action top = s.onBackPressed.back().action;
   try {
     if (top) top();
   } catch (const std::exception& e) {
@@ -85,14 +106,15 @@ void BackButton::ExecuteBackAction() {
 
 void BackButton::SetWasCalledFalse() { State().wasCalled = false; }
 
-void BackButton::AddAction(Action action) {
+ActionId BackButton::AddAction(Action action) {
   SharedState& s = State();
   if (!s.exists) {
     engine::Log::Warning("Check back button script. Exception has occurred when trying to add action to list");
-    return;
+    return 0;
   }
-  s.onBackPressed.push_back(std::move(action));
+  s.onBackPressed.push_back({++lastId, std::move(action)});
   LogEvent("Added, total actions: " + std::to_string(s.onBackPressed.size()));
+  return lastId;
 }
 
 void BackButton::RemoveLastAction() {
@@ -111,12 +133,22 @@ void BackButton::RemoveLastAction() {
   LogEvent("Removed, total actions: " + std::to_string(s.onBackPressed.size()));
 }
 
+void BackButton::RemoveAction(ActionId id) {
+  SharedState& s = State();
+  const auto it = std::find_if(s.onBackPressed.begin(), s.onBackPressed.end(),
+                               [id](const Entry& e) { return id != 0 && e.id == id; });
+  if (it == s.onBackPressed.end()) return;
+  s.onBackPressed.erase(it);
+  LogEvent("Removed, total actions: " + std::to_string(s.onBackPressed.size()));
+}
+
 void BackButton::StartScene(const std::string& sceneName) {
   const int from = engine::SceneManager::ActiveSceneIndex();
   // An unknown scene is refused (and logged) by the scene manager; no way back is pushed then.
   if (!engine::SceneManager::LoadScene(sceneName)) return;
-  AddAction([from] {
-    RemoveLastAction();
+  auto id = std::make_shared<ActionId>(0);
+  *id = AddAction([from, id] {
+    RemoveAction(*id);
     engine::SceneManager::LoadScene(from);
   });
 }

@@ -1,14 +1,18 @@
 #pragma once
 // The back key's one meaning everywhere: run the most recently registered back action. Every
-// pop-up pushes the action that closes it when it opens and pops it exactly once when it closes;
-// the bottom action, pushed when the scene at `menuScene` loads, quits. The stack and the lock
-// flag are shared by every scene and outlive scene changes. Main thread only.
+// pop-up pushes the action that closes it when it opens and removes exactly that entry once when
+// it closes (pop-ups do not always close in the order they opened); the bottom action, pushed
+// when the scene at `menuScene` loads, quits. The stack and the lock flag are shared by every
+// scene and outlive scene changes. Windows below the shell reach the stack through
+// engine::BackKeyStack, which the first BackButton installs. Main thread only.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace engine {
 class Button;
@@ -17,6 +21,8 @@ class Button;
 namespace shell {
 
 using Action = std::function<void()>;
+// Names one entry of the stack; 0 names none. Never reused within a run.
+using ActionId = std::uint64_t;
 
 class BackButton : public engine::Component {
  public:
@@ -38,9 +44,13 @@ class BackButton : public engine::Component {
   void ExecuteBackAction();
   void SetWasCalledFalse();
 
-  static void AddAction(Action action);
+  // Pushes `action`; 0 when it was dropped (no stack yet).
+  static ActionId AddAction(Action action);
   // Pops the top action without running it.
   static void RemoveLastAction();
+  // Removes the entry `id` wherever it stands; nothing when it is gone already (the menu scene
+  // started the stack afresh) or `id` is 0.
+  static void RemoveAction(ActionId id);
   // Loads `sceneName` and pushes an action that pops itself and reloads the current scene.
   static void StartScene(const std::string& sceneName);
 
@@ -51,6 +61,7 @@ class BackButton : public engine::Component {
   static void Forget();
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   static void PushQuitAction();
 };
 

@@ -32,7 +32,7 @@ void CheckInternetManager::Awake() {
     verificationLink = engine::SettingsStore::GetString(kVerificationLinkKey);
   if (InternetAlert && InternetAlert->childCount() > 0) {
     if (auto* button = InternetAlert->Child(0)->GetComponentInChildren<engine::Button>(true))
-      button->onClick.Subscribe([this] { ShowInternetOff(false); });
+      subscriptions_.push_back(button->onClick.Subscribe([this] { ShowInternetOff(false); }));
   }
 }
 
@@ -55,11 +55,16 @@ void CheckInternetManager::CheckInternetConnection(Action action) {
 engine::Routine CheckInternetManager::Check(bool showAdWhenOnline) {
   if (verificationLink.empty()) {
     isConnected = framework::VeltoNetwork::IsConnected();
+  } else if (!verificationLink.starts_with("http://") && !verificationLink.starts_with("https://")) {
+    // A local file answers without any network.
+    engine::Log::Warning("The connectivity check page is not an http or https address: " + verificationLink);
+    isConnected = false;
   } else {
     engine::HttpRequest request;
     request.url = verificationLink;
     request.connectTimeoutMs = kTimeoutMs;
     request.timeoutMs = kTimeoutMs;
+    request.maxBodyBytes = kMaxPageBytes;
     engine::WebFetch fetch(request);
     co_await fetch;
     isConnected = fetch.error().empty();

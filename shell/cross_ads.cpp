@@ -5,6 +5,7 @@
 #include "engine/core/node.h"
 #include "engine/input/input.h"
 #include "events/ad.h"
+#include "events/velto_events.h"
 
 namespace shell {
 namespace {
@@ -27,12 +28,11 @@ void CrossAdsManager::Start() {
 }
 
 void CrossAdsManager::Update() {
-  if (Simulate && engine::Input::GetKeyDown(engine::Key::A)) CrossClick();
+  if ((Simulate || events::VeltoEvents::ccDebugMode) && engine::Input::GetKeyDown(engine::Key::A)) CrossClick();
 }
 
 void CrossAdsManager::OnDestroy() {
-  if (subscription_) events::Ad::CrossClicked.Unsubscribe(subscription_);
-  subscription_ = 0;
+  subscription_.Reset();
   if (S().manager == this) S() = {};
 }
 

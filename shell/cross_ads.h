@@ -15,7 +15,8 @@ class CrossAdsManager : public engine::Component {
  public:
   static constexpr const char* kNodeName = "CrossAds";
 
-  // Set with the scene: the key A simulates a click.
+  // Set with the scene: the key A simulates a click. The events plugin's debug mode turns it on
+  // too, so a tester can try cross-promotion in the shipped program.
   bool Simulate = false;
   OwnedActions OnClick;
 
@@ -27,7 +28,7 @@ class CrossAdsManager : public engine::Component {
   void CrossClick();
 
  private:
-  engine::EventHandle subscription_ = 0;
+  engine::Subscription subscription_;
 };
 
 class CrossAds {

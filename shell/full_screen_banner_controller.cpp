@@ -1,5 +1,7 @@
 #include "shell/full_screen_banner_controller.h"
 
+#include <utility>
+
 #include "engine/core/node.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
@@ -40,14 +42,17 @@ void FullScreenBannerController::AddUnpauseAction(Action action, const engine::C
 void FullScreenBannerController::Awake() {
   endedPaused_ = engine::SettingsStore::GetInt(kPausedKey) == 1;
   impression_ = events::Interstitial::Impression.Subscribe([this] { InterstitialImpression(); });
+  closed_ = events::Interstitial::Closed.Subscribe([this] {
+    if (paused_ && pausedByInterstitial_) UnpauseApp();
+  });
 }
 
 void FullScreenBannerController::Start() {
   for (engine::Button* button : buttonsToShowFSBanner) {
     if (button)
-      button->onClick.Subscribe([this] {
+      subscriptions_.push_back(button->onClick.Subscribe([this] {
         if (isTest) PauseApp();
-      });
+      }));
   }
   if (showBannerAfterTime) Invoke([this] { ShowFullScreenBanner(); }, bannerShowTime);
   // A run that ended while paused: show the overlay so that its button can resume; otherwise
@@ -60,12 +65,16 @@ void FullScreenBannerController::Start() {
 }
 
 void FullScreenBannerController::OnDestroy() {
-  if (impression_) events::Interstitial::Impression.Unsubscribe(impression_);
-  impression_ = 0;
+  impression_.Reset();
+  closed_.Reset();
+  BackButton::RemoveAction(std::exchange(backAction_, 0));
 }
 
 void FullScreenBannerController::InterstitialImpression() {
-  if (showBannerAfterTime && engine::SettingsStore::GetInt(kPausedKey) == 0) PauseApp();
+  if (showBannerAfterTime && engine::SettingsStore::GetInt(kPausedKey) == 0) {
+    PauseApp();
+    pausedByInterstitial_ = true;
+  }
 }
 
 void FullScreenBannerController::ShowFullScreenBanner() {
@@ -78,12 +87,15 @@ void FullScreenBannerController::PauseApp() {
   pauseActions().Run();
   ShowOverlay(true);
   if (!resumeButton_ && pauseScreen) resumeButton_ = pauseScreen->GetComponentInChildren<engine::Button>(true);
-  if (resumeButton_ && !resumeHandle_) resumeHandle_ = resumeButton_->onClick.Subscribe([this] { UnpauseApp(); });
+  if (resumeButton_ && !resumeHandle_.active())
+    resumeHandle_ = resumeButton_->onClick.Subscribe([this] { UnpauseApp(); });
+  if (!backAction_ && BackButton::StackExists()) backAction_ = BackButton::AddAction([this] { UnpauseApp(); });
 }
 
 void FullScreenBannerController::UnpauseApp() {
-  if (resumeButton_ && resumeHandle_) resumeButton_->onClick.Unsubscribe(resumeHandle_);
-  resumeHandle_ = 0;
+  resumeHandle_.Reset();
+  BackButton::RemoveAction(std::exchange(backAction_, 0));
+  pausedByInterstitial_ = false;
   ShowOverlay(false);
   engine::SettingsStore::SetInt(kPausedKey, 0);
   paused_ = false;

@@ -1,6 +1,8 @@
 #pragma once
 // Puts the application into a paused state with a full-screen pause overlay each time an
-// interstitial has been on screen, and out of it when the overlay's button is tapped. Other
+// interstitial has been on screen, and out of it when the overlay's button or the back key is
+// tapped. An interstitial that the user closes takes its pause with it: no overlay asks for
+// another tap after an advert just closed. Other
 // components register actions to run on pausing and on resuming; each belongs to a component
 // and is dropped with it. The paused state is kept in the settings store ("FSPaused"), so a run
 // that ended while paused starts paused: the overlay shows with its resume button. In test mode
@@ -9,6 +11,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "shell/back_button.h"
 #include "shell/owned_actions.h"
 
 namespace engine {
@@ -50,13 +53,17 @@ class FullScreenBannerController : public engine::Component {
   bool overlayShown() const;
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   void ShowOverlay(bool shown);
 
   bool endedPaused_ = false;  // "FSPaused" was 1 when the scene was built
   bool paused_ = false;
-  engine::EventHandle impression_ = 0;
+  engine::Subscription impression_;
+  engine::Subscription closed_;
+  bool pausedByInterstitial_ = false;
+  ActionId backAction_ = 0;  // the back key resumes while the overlay shows
   engine::Button* resumeButton_ = nullptr;
-  engine::EventHandle resumeHandle_ = 0;
+  engine::Subscription resumeHandle_;
 };
 
 }  // namespace shell

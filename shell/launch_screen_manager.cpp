@@ -6,6 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/localization.h"
+#include "engine/ui/modal_windows.h"
 #include "events/ad.h"
 #include "shell/cross_ads.h"
 
@@ -13,12 +14,13 @@ namespace shell {
 
 void LaunchScreenManager::Start() {
   CrossAds::AddAction([] { engine::Log::Info("Click"); }, this);
-  if (skipButton) skipButton->onClick.Subscribe([this] { NextScene(); });
+  if (skipButton) subscriptions_.push_back(skipButton->onClick.Subscribe([this] { NextScene(); }));
 }
 
 void LaunchScreenManager::Update() {
   if (finished_) return;
-  timer += static_cast<float>(engine::Time::deltaTime);
+  // The countdown holds while a window covers it and its Skip button (the first start's consent).
+  if (!engine::ModalWindows::AnyOpen()) timer += static_cast<float>(engine::Time::deltaTime);
   if (timer >= timeLimit && currentTime > finishTime) {
     // The rest of a long frame is dropped: one tick at most per frame.
     timer = 0;

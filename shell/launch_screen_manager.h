@@ -5,8 +5,10 @@
 // an interstitial is asked for. A Skip button, when set, loads the next scene at once. At start
 // it registers a cross-promotion click handler that logs "Click". Main thread.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace engine {
 class Button;
@@ -42,6 +44,7 @@ class LaunchScreenManager : public engine::Component {
   void ShowAds();
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   bool finished_ = false;
 };
 

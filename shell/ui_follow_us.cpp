@@ -1,5 +1,7 @@
 #include "shell/ui_follow_us.h"
 
+#include <utility>
+
 #include "engine/core/device.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -69,7 +71,7 @@ void UIFollowUs::Awake() {
   auto& backdropButton = backdrop_->AddComponent<engine::Button>();
   Tint(backdropButton, colorTint);
   backdropButton.duration = 0;
-  backdropButton.onClick.Subscribe([this] { Close(); });
+  backdropButton.onClick.SubscribeForever([this] { Close(); });
   backdrop_->AddComponent<engine::Anchor>().Stretch();
   backdropButton.collider()->SetEnabled(false);
 
@@ -107,7 +109,7 @@ void UIFollowUs::Awake() {
     linkButton.normalSprite = link.icon;
     const float from = below ? (i - 1) * kAspect : (5 - i) * kAspect;
     button.AddComponent<engine::Anchor>().SetRelative(column_, 0, from, 1, from + kAspect);
-    linkButton.onClick.Subscribe([this, address = link.address] {
+    linkButton.onClick.SubscribeForever([this, address = link.address] {
       Close();
       engine::Device::OpenURL(address);
     });
@@ -130,7 +132,7 @@ void UIFollowUs::Awake() {
     t->duration = kTweenSeconds;
 
   // 6. The toggle.
-  toggle_->onClick.Subscribe([this] { Toggle(); });
+  toggle_->onClick.SubscribeForever([this] { Toggle(); });
 }
 
 void UIFollowUs::Update() {
@@ -144,7 +146,7 @@ void UIFollowUs::Update() {
 }
 
 void UIFollowUs::OnDestroy() {
-  if (showing_) BackButton::RemoveLastAction();
+  BackButton::RemoveAction(std::exchange(backAction_, 0));
   showing_ = false;
 }
 
@@ -155,7 +157,7 @@ void UIFollowUs::Open() {
   if (auto* button = backdrop_->GetComponent<engine::Button>()) button->collider()->SetEnabled(true);
   showing_ = true;
   Play(true);
-  BackButton::AddAction([this] { Close(); });
+  backAction_ = BackButton::AddAction([this] { Close(); });
 }
 
 void UIFollowUs::Close() {
@@ -163,7 +165,7 @@ void UIFollowUs::Close() {
   if (auto* button = backdrop_->GetComponent<engine::Button>()) button->collider()->SetEnabled(false);
   showing_ = false;
   Play(false);
-  BackButton::RemoveLastAction();
+  BackButton::RemoveAction(std::exchange(backAction_, 0));
 }
 
 void UIFollowUs::Play(bool forward) {

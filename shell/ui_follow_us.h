@@ -11,6 +11,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "shell/back_button.h"
 
 namespace engine {
 class Button;
@@ -67,6 +68,7 @@ class UIFollowUs : public engine::Component {
   void Play(bool forward);
 
   bool showing_ = false;
+  ActionId backAction_ = 0;
   engine::Button* toggle_ = nullptr;
   engine::Node* backdrop_ = nullptr;
   engine::Node* column_ = nullptr;

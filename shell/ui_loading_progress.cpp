@@ -1,5 +1,7 @@
 #include "shell/ui_loading_progress.h"
 
+#include <utility>
+
 #include "engine/core/node.h"
 #include "engine/ui/anchor.h"
 #include "engine/ui/tween_rotation.h"
@@ -22,11 +24,10 @@ void UILoadingProgress::Awake() {
     if (!anchor) anchor = &mBackgroud->node().AddComponent<engine::Anchor>();
     anchor->Stretch();
   }
-  registered_ = BackButton::StackExists();
-  BackButton::AddAction([] {});  // dropped (and warned about) when there is no stack
+  backAction_ = BackButton::AddAction([] {});  // dropped (and warned about) when there is no stack
   if (progress) progress->PlayForward();
   if (scale) {
-    scale->onFinished.Subscribe([this] { TweenFinished(); });
+    subscriptions_.push_back(scale->onFinished.Subscribe([this] { TweenFinished(); }));
     scale->PlayForward();
   }
 }
@@ -49,8 +50,7 @@ void UILoadingProgress::OnCancel() {
   if (closing_) return;
   closing_ = true;
   if (!setUp_) return;
-  if (registered_) BackButton::RemoveLastAction();
-  registered_ = false;
+  BackButton::RemoveAction(std::exchange(backAction_, 0));
   if (!scale) {
     onCancel.Raise();
     engine::Node::Destroy(&node());
@@ -61,8 +61,7 @@ void UILoadingProgress::OnCancel() {
 
 void UILoadingProgress::OnDestroy() {
   // Destroyed without closing (its owner went): its back action must not outlive it.
-  if (registered_) BackButton::RemoveLastAction();
-  registered_ = false;
+  BackButton::RemoveAction(std::exchange(backAction_, 0));
 }
 
 }  // namespace shell

@@ -5,8 +5,11 @@
 // nothing: it keeps a do-nothing action on top of the back-button stack. `onShow` runs when it
 // has fully appeared, `onCancel` when it has shrunk away, just before its node goes.
 // Main thread.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "shell/back_button.h"
 
 namespace engine {
 class TweenRotation;
@@ -36,10 +39,11 @@ class UILoadingProgress : public engine::Component {
   bool isClosing() const { return closing_; }
 
  private:
+  std::vector<engine::Subscription> subscriptions_;
   void TweenFinished();
 
   bool setUp_ = false;
-  bool registered_ = false;  // the do-nothing back action is on the stack
+  ActionId backAction_ = 0;  // the do-nothing back action on the stack
   bool closing_ = false;
   bool shown_ = false;
 };

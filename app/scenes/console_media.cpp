@@ -21,12 +21,13 @@
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/localization.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/texture_widget.h"
 #include "media/audio_listener_recorder.h"
 #include "media/microphone_record.h"
-#include "engine/ui/localization.h"
+#include "media/recorded_takes.h"
 #include "media/save_wav.h"
 #include "media/visualizer_init.h"
 #include "media/wave_renderer.h"
@@ -49,15 +50,33 @@ constexpr float kStatusY = 229;
 constexpr float kRecTimeX = 102;
 constexpr float kRecTimeWidth = 88;
 
-// The whole mix can be recorded: the automatic stop comes at an hour, just below the ceiling.
-constexpr double kMaxRecordSeconds = 3600;
-constexpr double kRecordCeilingSeconds = 3601;
+// A whole set can be recorded. A take ends at six hours, which keeps its 16-bit WAV file below
+// the format's 4 GiB at any usual rate (at 48 kHz, 4 GiB is 6.2 hours); the next take starts at
+// once.
+constexpr double kMaxRecordSeconds = 6 * 3600;
+constexpr double kRecordCeilingSeconds = kMaxRecordSeconds + 1;
 
-// The record button talks to the mix recorder on the same node.
+// The record button talks to the mix recorder on the same node. The recording is journalled in
+// the folder it will be saved in (the application's own folder when that one refuses it); an
+// unsaved take is saved before a new recording starts, so a new one never replaces it.
 class RecorderLink : public engine::Component, public console::MixRecorder {
  public:
+  media::SaveWav* writer = nullptr;
+
   void StartRecording() override {
-    if (auto* r = GetComponent<media::AudioListenerRecorder>()) r->StartRecording();
+    auto* r = GetComponent<media::AudioListenerRecorder>();
+    if (!r) return;
+    if (writer) {
+      auto* voice = writer->GetComponent<engine::AudioVoice>();
+      if (voice && voice->clip() && voice->clip() == r->recorded()) {
+        engine::Log::Info("The unsaved recording is saved before the new one starts");
+        if (Node* saving = Node::Find("Saving"))
+          if (auto* label = saving->GetComponent<engine::Label>()) label->alpha = 1;
+        writer->Save(voice->clip());
+      }
+      r->journalFolders = {writer->GetPathToMusicFolder(), engine::Paths::PersistentDataPath()};
+    }
+    r->StartRecording();
   }
   void StopRecording() override {
     if (auto* r = GetComponent<media::AudioListenerRecorder>()) r->StopRecording();
@@ -76,9 +95,12 @@ class WavSaverLink : public engine::Component, public console::WavSaver {
 // contents follow, and only a shown dialog takes touches.
 class DialogView : public engine::Component {
  public:
-  // A child shown with the dialog only while `optionalShown` (the failed save's fallback).
+  // Children shown with the dialog only while their flag is set (the failed save's fallback,
+  // the quit's discard button).
   Node* optional = nullptr;
   bool optionalShown = false;
+  Node* discard = nullptr;
+  bool discardShown = false;
 
   void Update() override {
     auto* backdrop = GetComponent<engine::Sprite>();
@@ -87,7 +109,8 @@ class DialogView : public engine::Component {
     if (auto* panel = GetComponent<engine::Panel>()) panel->alpha = shown ? 1.0f : 0.0f;
     if (auto* hit = GetComponent<engine::BoxCollider>()) hit->SetEnabled(shown);
     for (const auto& child : node().children()) {
-      const bool active = shown && (child.get() != optional || optionalShown);
+      const bool active =
+          shown && (child.get() != optional || optionalShown) && (child.get() != discard || discardShown);
       if (child->activeSelf() != active) child->SetActive(active);
     }
   }
@@ -119,13 +142,22 @@ class RecordingStatus : public engine::Component {
   DialogView* dialogView = nullptr;
 
   void Start() override {
-    writer->saveCompleted.Subscribe([this](const std::string& path) {
+    // What a killed run left and the writer recovered: where it is now.
+    const std::vector<std::string>& recovered = writer->recoveredFiles();
+    if (!recovered.empty()) {
+      const std::filesystem::path last(recovered.back());
+      Show(engine::Localization::Format("save.recovered", "Recovered a recording that was cut short: {0} in {1}",
+                                        {last.filename().string(), last.parent_path().string()}));
+      engine::Log::Info(result->text);
+      resultLeft_ = 30;
+    }
+    saveCompleted_ = writer->saveCompleted.Subscribe([this](const std::string& path) {
       const std::filesystem::path p(path);
       Show(engine::Localization::Format("save.saved", "Saved {0} in {1}",
                                         {p.filename().string(), p.parent_path().string()}));
       if (IsTheMix(writer->lastOutcome().clip)) LetGoOfTheMix();
     });
-    writer->saveFailed.Subscribe([this](const std::string&) {
+    saveFailed_ = writer->saveFailed.Subscribe([this](const std::string&) {
       const media::SaveWav::Outcome& failed = writer->lastOutcome();
       // Microphone recordings have their own retry (the microphone button).
       if (!IsTheMix(failed.clip)) return;
@@ -190,6 +222,7 @@ class RecordingStatus : public engine::Component {
   }
 
  private:
+  engine::Subscription saveCompleted_, saveFailed_;
   bool IsTheMix(const engine::SoundClipPtr& clip) const { return clip && clip == recorder->recorded(); }
   static bool SameFolder(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -217,6 +250,134 @@ class RecordingStatus : public engine::Component {
   double resultLeft_ = 0;
   std::string failure_;
   uint64_t lostShown_ = 0;
+};
+
+// No quit loses a mix. A quit a person asks for (Escape, Ctrl+Q, the back key) while a mix
+// records or waits unsaved opens the save dialog with DISCARD beside SAVE and CANCEL, and quits
+// once the choice is made; any other quit (window close, a signal, a script) stops what records,
+// saves it (in the application's folder when the music folder refuses it) and quits after.
+class RecordingQuitGuard : public engine::Component {
+ public:
+  media::AudioListenerRecorder* recorder = nullptr;
+  media::SaveWav* writer = nullptr;
+  media::MicrophoneRecord* mic = nullptr;
+  console::ButtonsControl* recButton = nullptr;
+  Node* dialog = nullptr;
+  DialogView* dialogView = nullptr;
+
+  void Start() override {
+    engine::Engine* engine = engine::Engine::Instance();
+    if (!engine) return;
+    engine->SetQuitPrompt([this](int) { return AskFirst(); });
+    quitAsked_ = engine->quitAsked.Subscribe([this] {
+      if (SomethingToSave()) Hold(true);
+    });
+    completed_ = writer->saveCompleted.Subscribe([this](const std::string&) {
+      const engine::SoundClipPtr& saved = writer->lastOutcome().clip;
+      if (quitAfterChoice_ && saved && saved == recorder->recorded()) Quit();
+    });
+    failed_ = writer->saveFailed.Subscribe([this](const std::string&) { lastFailed_ = writer->lastOutcome().clip; });
+  }
+  void OnDestroy() override {
+    if (engine::Engine* engine = engine::Engine::Instance()) engine->SetQuitPrompt(nullptr);
+    quitAsked_.Reset();
+    completed_.Reset();
+    failed_.Reset();
+    Hold(false);
+  }
+
+  // The dialog's DISCARD: the take and its file go, then the program.
+  void Discard() {
+    if (auto* voice = GetComponent<engine::AudioVoice>()) {
+      if (voice->clip()) media::RecordedTakes::Discard(voice->clip().get());
+      voice->SetClip(nullptr);
+    }
+    engine::Log::Info("The recording was discarded");
+    SetDialogShown(false);
+    Quit();
+  }
+
+  void Update() override {
+    const engine::Engine* engine = engine::Engine::Instance();
+    if (quitAfterChoice_) {
+      // The failed save's fallback takes the same place.
+      dialogView->discardShown = !dialogView->optionalShown;
+      // CANCEL: the dialog went without a save under way.
+      if (!DialogShown() && !writer->saving() && !quitting()) quitAfterChoice_ = false;
+    } else {
+      dialogView->discardShown = false;
+    }
+    if (!engine || !engine->QuitRequested()) return;
+    if (mic && mic->Recording) mic->StopRecording();
+    if (recorder->recOutput) {
+      engine::Log::Info("Stopping the recording to save it before quitting");
+      recorder->StopRecording();
+    }
+    const engine::SoundClipPtr clip = UnsavedMix();
+    // A take whose save failed in the music folder goes to the application's own folder; only
+    // when that fails too does the quit go on (the take's file stays for the next start).
+    const bool givenUp = clip && clip == lastFailed_ && triedAppFolder_;
+    if (clip && !writer->saving() && !givenUp) {
+      if (clip == lastFailed_) {
+        triedAppFolder_ = true;
+        const std::string folder = engine::Paths::PersistentDataPath();
+        writer->Save(clip,
+                     (std::filesystem::path(folder) / media::SaveWav::FileName("rec_", std::time(nullptr))).string());
+      } else {
+        writer->Save(clip);
+      }
+    }
+    SetDialogShown(false);
+    Hold(clip && !givenUp);
+  }
+
+ private:
+  bool quitting() const {
+    const engine::Engine* engine = engine::Engine::Instance();
+    return engine && engine->QuitRequested();
+  }
+  engine::SoundClipPtr UnsavedMix() const {
+    const auto* voice = GetComponent<engine::AudioVoice>();
+    const engine::SoundClipPtr clip = voice ? voice->clip() : nullptr;
+    return clip && clip == recorder->recorded() ? clip : nullptr;
+  }
+  bool SomethingToSave() const { return recorder->recOutput || UnsavedMix() || (mic && mic->Recording); }
+  bool AskFirst() {
+    if (!recorder->recOutput && !UnsavedMix()) return false;
+    engine::Log::Info("Asking whether to save the recording before quitting");
+    if (recorder->recOutput && recButton->isPlaying) recButton->Click();  // stops and shows the dialog
+    if (recorder->recOutput) recorder->StopRecording();
+    SetDialogShown(true);
+    quitAfterChoice_ = true;
+    dialogView->discardShown = true;
+    return true;
+  }
+  bool DialogShown() const {
+    const auto* backdrop = dialog->GetComponent<engine::Sprite>();
+    return backdrop && backdrop->alpha > 0;
+  }
+  void SetDialogShown(bool shown) {
+    if (auto* backdrop = dialog->GetComponent<engine::Sprite>()) backdrop->alpha = shown ? 1.0f : 0.0f;
+  }
+  void Quit() {
+    quitAfterChoice_ = false;
+    if (engine::Engine* engine = engine::Engine::Instance()) engine->Quit(0);
+  }
+  void Hold(bool hold) {
+    engine::Engine* engine = engine::Engine::Instance();
+    if (!engine || hold == holding_) return;
+    holding_ = hold;
+    if (hold)
+      engine->HoldQuit();
+    else
+      engine->ReleaseQuit();
+  }
+
+  engine::Subscription quitAsked_, completed_, failed_;
+  engine::SoundClipPtr lastFailed_;
+  bool holding_ = false;
+  bool quitAfterChoice_ = false;
+  bool triedAppFolder_ = false;
 };
 
 // A deck's waveform: a new renderer for each new clip on the deck's voice, the played columns
@@ -293,7 +454,7 @@ class MicrophoneButton : public engine::Component {
   void Awake() override {
     auto* button = GetComponent<engine::Button>();
     if (!button) button = &node().AddComponent<engine::Button>();
-    button->onClick.Subscribe([this] { Toggle(); });
+    click_ = button->onClick.Subscribe([this] { Toggle(); });
   }
   void Update() override {
     auto* sprite = GetComponent<engine::Sprite>();
@@ -314,6 +475,7 @@ class MicrophoneButton : public engine::Component {
   }
 
  private:
+  engine::Subscription click_;
   void Toggle() {
     if (!mic->Recording && mic->unsaved) {
       mic->RetrySave();
@@ -389,7 +551,7 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   auto& recorder = listener.AddComponent<media::AudioListenerRecorder>();
   recorder.maxRecTime = kMaxRecordSeconds;
   recorder.duration = kRecordCeilingSeconds;
-  listener.AddComponent<RecorderLink>();
+  listener.AddComponent<RecorderLink>().writer = &writer;
 
   // The save dialog, hidden until a recording stops.
   Node& dialog = Group(root, "SaveDialog");
@@ -404,6 +566,13 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   save.dopObj1 = &root;
   save.dopObj2 = &dialog;
   DialogButton(dialog, "CanselBtn", {"save.cancel", "CANCEL"}, 96).dopObj2 = &dialog;
+  // Offered when a quit waits for the choice: the recording is let go and the program ends.
+  Node& discard = Group(dialog, "DiscardBtn", {0, -8});
+  AddSprite(discard, "BtnDialog", {260, 34}, kDepthDialogControl);
+  auto& discardButton = discard.AddComponent<engine::Button>();
+  discardButton.pressedSprite = "BtnDialogOn";
+  Text(discard, "DiscardBtnText", Tr{"save.discard", "DISCARD"}, {}, 15, kTextBright, 240, kDepthDialogText);
+  dialogView.discard = &discard;
   // Offered after a failed save: the application's own folder, which is always writable.
   Node& fallback = Group(dialog, "SaveAppBtn", {0, -8});
   AddSprite(fallback, "BtnDialog", {260, 34}, kDepthDialogControl);
@@ -441,7 +610,7 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   status.dialogSize = &sizeText;
   status.dialog = &dialog;
   status.dialogView = &dialogView;
-  fallbackButton.onClick.Subscribe([&status] { status.SaveInPersistentFolder(); });
+  fallbackButton.onClick.SubscribeForever([&status] { status.SaveInPersistentFolder(); });
 
   // The microphone: in the settings panel when there is one, else beside the title.
   Node& micParent = settingsPanel ? *settingsPanel : root;
@@ -456,6 +625,15 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   micButton.mic = &mic;
   micButton.status = &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, micDepth + 1);
   micButton.status->alpha = 0;
+
+  auto& guard = root.AddComponent<RecordingQuitGuard>();
+  guard.recorder = &recorder;
+  guard.writer = &writer;
+  guard.mic = &mic;
+  guard.recButton = &recButton;
+  guard.dialog = &dialog;
+  guard.dialogView = &dialogView;
+  discardButton.onClick.SubscribeForever([&guard] { guard.Discard(); });
 
   // Hidden from the first frame on, before the dialog's own view first runs.
   for (const auto& child : dialog.children()) child->SetActive(false);

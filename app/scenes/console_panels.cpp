@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/scenes/scene_pieces.h"
+#include "console/added_file_notice.h"
 #include "console/audio_pause_manager.h"
 #include "console/automix.h"
 #include "console/buttons_control.h"
@@ -90,7 +91,7 @@ void EffectKnob(Node& panel, console::DiskControl& disk, const std::string& name
   auto& knob = node.AddComponent<console::UIKnob>();
   knob.foreground = &cap;
   knob.default_value = defaultValue;
-  knob.OnValueChange.Subscribe([&knob, &disk, setter] { (disk.*setter)(knob.value()); });
+  knob.OnValueChange.SubscribeForever([&knob, &disk, setter] { (disk.*setter)(knob.value()); });
   Text(node, name + "Text", text, {0, -size / 2 - 10}, 12, kTextDim, size + 40, kDepthSideText);
 }
 
@@ -174,7 +175,8 @@ console::OtherButtonControl& PanelButton(Node& root, const std::string& name, co
 
 // Each panel button closes the other buttons of its group: the four deck panels are one group
 // (the playlist and effects panels of both decks cover the same screen edges), the three pad
-// rows another. Links beyond a group's size stay empty.
+// rows another. Links beyond a group's size stay empty. A panel of one group that opens over an
+// open panel of the other closes it.
 void LinkGroups(const std::vector<console::OtherButtonControl*>& deck,
                 const std::vector<console::OtherButtonControl*>& pads) {
   for (console::OtherButtonControl* button : deck) {
@@ -192,6 +194,11 @@ void LinkGroups(const std::vector<console::OtherButtonControl*>& deck,
     button->obj6 = others[0];
     button->obj7 = others[1];
   }
+  for (console::OtherButtonControl* button : deck)
+    for (console::OtherButtonControl* pad : pads) {
+      button->overlapping.push_back(&pad->node());
+      pad->overlapping.push_back(&button->node());
+    }
 }
 
 // --- help tour ---------------------------------------------------------------------------------
@@ -239,7 +246,7 @@ void BuildTour(Node& root, console::OtherButtonControl* padsButton, console::Oth
   // The tour presents its panels by clicking their buttons: it starts from a console with every
   // panel closed, so that each click slides its panel in (this runs before the tour's handler).
   Node& info = TopButton(root, "InfoBtn", "BtnInfo", 290);
-  info.GetComponent<engine::Button>()->onClick.Subscribe([&closeAll] { closeAll.OnClick(); });
+  info.GetComponent<engine::Button>()->onClick.SubscribeForever([&closeAll] { closeAll.OnClick(); });
   info.AddComponent<console::ButtonsControl>().dopObj1 = &tour.node();
 }
 
@@ -260,7 +267,7 @@ Node& BuildSettings(Node& root) {
   privacy.AddComponent<engine::BoxCollider>();
   auto& privacyButton = privacy.AddComponent<engine::Button>();
   privacyButton.pressedSprite = "BtnDialogOn";
-  privacyButton.onClick.Subscribe([] {
+  privacyButton.onClick.SubscribeForever([] {
     try {
       if (auto events = engine::NativeClass::Find(native::EventService::kClassName))
         events->CallStatic("showPolicyContent");
@@ -326,6 +333,9 @@ Node& BuildConsolePanels(Node& root) {
       &PanelButton(root, "Pads2Btn", "BtnPads2", -274, pads[1]),
       &PanelButton(root, "Pads3Btn", "BtnPads3", -230, pads[2])};
   LinkGroups(deckButtons, padButtons);
+  auto& notice = root.AddComponent<console::AddedFileNotice>();
+  notice.leftPlaylistBtn = deckButtons[0];
+  notice.rightPlaylistBtn = deckButtons[2];
 
   for (const bool left : {true, false}) {
     auto& add = PanelButton(root, left ? "LeftAddTrackBtn" : "RightAddTrackBtn", "BtnAdd", left ? -518 : 518,

@@ -9,6 +9,7 @@
 #include "app/scenes/internet_alert.h"
 #include "app/scenes/scene_pieces.h"
 #include "app/scenes/shell_overlays.h"
+#include "console/added_file_notice.h"
 #include "console/buttons_control.h"
 #include "console/deck_info.h"
 #include "console/deck_tempo.h"
@@ -382,7 +383,10 @@ void BuildToast(Node& root, console::SoundPack& pack) {
   toast.panel = &node.AddComponent<engine::Panel>();
   toast.panel->alpha = 0;
   toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
-  pack.fileFailed.Subscribe([&toast](const std::string& text) { toast.Show(text); });
+  pack.fileFailed.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  pack.packsMissing.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  if (auto* notice = root.GetComponent<console::AddedFileNotice>())
+    notice->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
 }
 
 // The keyboard shortcuts and the desktop actions that subscribe to them.

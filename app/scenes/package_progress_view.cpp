@@ -23,9 +23,9 @@ void PackageProgressView::Awake() {
 }
 
 void PackageProgressView::OnDestroy() {
-  Downloader::loadingProgress.Unsubscribe(progressHandle_);
-  Downloader::loadingSpeed.Unsubscribe(speedHandle_);
-  Downloader::loadingTime.Unsubscribe(timeHandle_);
+  progressHandle_.Reset();
+  speedHandle_.Reset();
+  timeHandle_.Reset();
 }
 
 PackageProgressView& BuildPackageProgress(engine::Node& root) {

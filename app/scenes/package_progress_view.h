@@ -24,7 +24,7 @@ class PackageProgressView : public engine::Component {
   void OnDestroy() override;
 
  private:
-  engine::EventHandle progressHandle_ = 0, speedHandle_ = 0, timeHandle_ = 0;
+  engine::Subscription progressHandle_, speedHandle_, timeHandle_;
 };
 
 // Builds the view (inactive) under `root`, the bootstrap scene's "UI Root".

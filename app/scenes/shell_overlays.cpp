@@ -30,9 +30,7 @@ class LoadingWhileDecoding : public engine::Component {
   void Awake() override {
     subscription_ = pack->loading.Subscribe([this](bool loading) { loading ? Open() : Close(); });
   }
-  void OnDestroy() override {
-    if (pack && subscription_) pack->loading.Unsubscribe(subscription_);
-  }
+  void OnDestroy() override { subscription_.Reset(); }
 
  private:
   void Open() {
@@ -49,7 +47,7 @@ class LoadingWhileDecoding : public engine::Component {
     return dialog_ && !lifetime_.expired() && !dialog_->isDestroyed() && !dialog_->isClosing() ? dialog_ : nullptr;
   }
 
-  engine::EventHandle subscription_ = 0;
+  engine::Subscription subscription_;
   shell::UILoadingProgress* dialog_ = nullptr;
   std::weak_ptr<const void> lifetime_;
 };
@@ -68,10 +66,10 @@ class PauseAudioWithOverlay : public engine::Component {
       if (controller->overlayShown()) engine::AudioListener::SetPause(true);
     });
   }
-  void OnDestroy() override { events::Interstitial::Closed.Unsubscribe(closed_); }
+  void OnDestroy() override { closed_.Reset(); }
 
  private:
-  engine::EventHandle closed_ = 0;
+  engine::Subscription closed_;
 };
 
 }  // namespace

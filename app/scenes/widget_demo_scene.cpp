@@ -77,12 +77,12 @@ class WidgetDemo : public engine::Component {
   engine::TextureWidget* wave = nullptr;
 
   void Start() override {
-    play->onClick.Subscribe([this] {
+    subscriptions_.push_back(play->onClick.Subscribe([this] {
       forward_ = !forward_;
       forward_ ? puck->PlayForward() : puck->PlayReverse();
       Say(forward_ ? "Play: the puck slides right" : "Play again: back to the left");
-    });
-    volume->onChange.Subscribe([this](float v) { ShowVolume(v); });
+    }));
+    subscriptions_.push_back(volume->onChange.Subscribe([this](float v) { ShowVolume(v); }));
     ShowVolume(volume->value());
     DrawWave();
   }
@@ -132,6 +132,7 @@ class WidgetDemo : public engine::Component {
   bool forward_ = false;
   bool dim_ = false;
   engine::Rect guiRect_{900, 30, 340, 190};
+  std::vector<engine::Subscription> subscriptions_;
 };
 
 }  // namespace
@@ -243,7 +244,7 @@ void BuildWidgetDemoScene() {
     AddSprite(e, "DemoPad", {280, 50}, {0.28f, 0.32f, 0.38f, 1}, 1);
     auto& b = e.AddComponent<engine::Button>();
     b.normalColor = {0.28f, 0.32f, 0.38f, 1};
-    b.onClick.Subscribe([&demo, name] { demo.EntryClicked(name); });
+    b.onClick.SubscribeForever([&demo, name] { demo.EntryClicked(name); });
     e.AddComponent<engine::DragScrollView>();
     AddLabel(e, "Text", "Track " + std::to_string(i + 1), {0, 0}, 22, 2);
   }

@@ -58,13 +58,13 @@ std::string AsidePath(const std::string& path) {
 bool AnalysisCache::OpenOnce(const std::string& path, bool& damaged) {
   damaged = false;
   if (!db_.Open(path)) {
-    damaged = db_.LastFailureWasDamage();
+    damaged = db_.LastFailureIsDamage();
     return false;
   }
   auto check = db_.Prepare("PRAGMA quick_check");
   const bool stepped = check && check.Step();
   if (!stepped || check.ColumnText(0) != "ok") {
-    damaged = stepped || db_.LastFailureWasDamage() || check.Error().find("malformed") != std::string::npos ||
+    damaged = stepped || db_.LastFailureIsDamage() || check.Error().find("malformed") != std::string::npos ||
               check.Error().find("not a database") != std::string::npos;
     problem_ = stepped ? check.ColumnText(0) : check.Error();
     check = {};
@@ -73,7 +73,7 @@ bool AnalysisCache::OpenOnce(const std::string& path, bool& damaged) {
   }
   check = {};
   if (!db_.Exec(kSchema)) {
-    damaged = db_.LastFailureWasDamage();
+    damaged = db_.LastFailureIsDamage();
     problem_ = db_.LastError();
     db_.Close();
     return false;
@@ -114,10 +114,9 @@ std::optional<TrackAnalysis> AnalysisCache::Find(const std::string& key) {
   row.Bind(1, key).Bind(2, std::int64_t{kVersion});
   if (!row.Step()) return std::nullopt;
   TrackAnalysis found;
-  found.bpm = row.ColumnDouble(0);
+  found.bpm = row.ColumnReal(0);
   found.grid = GridFromText(row.ColumnText(1));
-  const std::string lufs = row.ColumnText(2);
-  found.lufs = lufs.empty() ? NAN : row.ColumnDouble(2);
+  found.lufs = row.ColumnIsNull(2) ? NAN : row.ColumnReal(2);
   found.error = row.ColumnText(3);
   // A row that does not hold together is a miss: the track is analysed again and the row replaced.
   if (found.hasTempo() == found.grid.empty()) return std::nullopt;
@@ -128,9 +127,9 @@ bool AnalysisCache::Store(const std::string& key, const TrackAnalysis& analysis)
   if (!db_.IsOpen() || key.empty() || analysis.error == "cancelled") return false;
   auto row = db_.Prepare(
       "INSERT OR REPLACE INTO analysis(key, version, bpm, grid, lufs, error) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  row.Bind(1, key).Bind(2, std::int64_t{kVersion}).Bind(3, analysis.bpm).Bind(4, GridText(analysis.grid));
+  row.Bind(1, key).Bind(2, std::int64_t{kVersion}).BindReal(3, analysis.bpm).Bind(4, GridText(analysis.grid));
   // An unbound parameter is NULL: no loudness.
-  if (analysis.hasLoudness()) row.Bind(5, analysis.lufs);
+  if (analysis.hasLoudness()) row.BindReal(5, analysis.lufs);
   row.Bind(6, analysis.error);
   if (!row.Run()) {
     Log::Warning("Analysis cache: cannot store a result: " + row.Error());

@@ -3,6 +3,7 @@
 #include "engine/analysis/analysis_cache.h"
 #include "engine/analysis/content_key.h"
 #include "engine/core/log.h"
+#include "engine/core/thread_priority.h"
 
 namespace engine {
 
@@ -59,6 +60,7 @@ std::optional<AnalysisWorker::Result> AnalysisWorker::Poll() {
 }
 
 void AnalysisWorker::Run(std::stop_token stop) {
+  LowerThisThreadsPriority();
   AnalysisCache cache;
   bool cacheTried = false;
   while (true) {

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/log.h"
+
 namespace engine {
 namespace {
 
@@ -138,13 +140,14 @@ DecodedAudio DecodeMpeg(std::span<const unsigned char> bytes, std::string name) 
   }
   if (!finished) return Failure("MPEG stream did not end");
   samples.Shrink(got);
-  if (exact && got < static_cast<size_t>(announced) * ch)
-    return Failure("MPEG stream is truncated: " + std::to_string(got / ch) + " of " + std::to_string(announced) +
-                   " frames present");
   if (samples.size() < static_cast<size_t>(channels)) return Failure("MPEG stream holds no audio");
+  std::string warning;
+  if (exact && got < static_cast<size_t>(announced) * ch)
+    warning = "MPEG stream is truncated: " + std::to_string(got / ch) + " of " + std::to_string(announced) +
+              " frames present";
   auto clip = SoundClip::CreatePcm16(std::move(name), std::move(samples), channels, static_cast<int>(rate));
   if (!clip) return Failure("MPEG stream has an unsupported format");
-  return DecodedAudio{std::move(clip), {}};
+  return DecodedAudio{std::move(clip), {}, std::move(warning)};
 }
 
 // ---- WAV, FLAC and Ogg through libsndfile's virtual I/O ----
@@ -264,8 +267,7 @@ DecodedAudio DecodeWithSndfile(std::span<const unsigned char> bytes, AudioType t
     if (!sf.f) return Failure("not a readable " + kind + " file: " + sf_strerror(nullptr));
   }
   if (!MatchesType(info.format, type)) return Failure("not a " + kind + " file");
-  if (type == AudioType::Wav)
-    if (std::string cut = WavTruncation(bytes); !cut.empty()) return Failure(std::move(cut));
+  std::string warning = type == AudioType::Wav ? WavTruncation(bytes) : std::string();
   if (info.channels <= 0 || info.channels > 8 || info.samplerate <= 0 || info.samplerate > 384000)
     return Failure(kind + " file has an unsupported format");
   if (info.frames <= 0) return Failure(kind + " file holds no audio");
@@ -292,24 +294,28 @@ DecodedAudio DecodeWithSndfile(std::span<const unsigned char> bytes, AudioType t
     samples.Shrink(got * channels);
     return got;
   };
-  auto truncated = [&](size_t got) {
-    return Failure(kind + " file is truncated or corrupt: " + std::to_string(got) + " of " + std::to_string(frames) +
-                   " frames readable");
+  // What a cut-off file holds still plays; only a file with nothing readable is refused.
+  auto checkRead = [&](size_t got) {
+    if (got >= frames) return true;
+    if (warning.empty())
+      warning = kind + " file is truncated or corrupt: " + std::to_string(got) + " of " + std::to_string(frames) +
+                " frames readable";
+    return got > 0;
   };
   SoundClipPtr clip;
   if (FitsPcm16(info.format)) {
     SampleBuffer<int16_t> samples(firstReserve);
     const size_t got = readAll(samples, [](SNDFILE* f, int16_t* p, sf_count_t n) { return sf_readf_short(f, p, n); });
-    if (got < frames) return truncated(got);
+    if (!checkRead(got)) return Failure(warning);
     clip = SoundClip::CreatePcm16(std::move(name), std::move(samples), info.channels, info.samplerate);
   } else {
     SampleBuffer<float> samples(firstReserve);
     const size_t got = readAll(samples, [](SNDFILE* f, float* p, sf_count_t n) { return sf_readf_float(f, p, n); });
-    if (got < frames) return truncated(got);
+    if (!checkRead(got)) return Failure(warning);
     clip = SoundClip::CreateFloat(std::move(name), std::move(samples), info.channels, info.samplerate);
   }
   if (!clip) return Failure(kind + " file has an unsupported format");
-  return DecodedAudio{std::move(clip), {}};
+  return DecodedAudio{std::move(clip), {}, std::move(warning)};
 }
 
 AudioType Sniff(std::span<const unsigned char> b) {
@@ -325,9 +331,7 @@ AudioType Sniff(std::span<const unsigned char> b) {
   return AudioType::Unknown;
 }
 
-}  // namespace
-
-DecodedAudio DecodeAudio(std::span<const unsigned char> bytes, AudioType type, std::string name) {
+DecodedAudio DecodeByType(std::span<const unsigned char> bytes, AudioType type, std::string name) {
   try {
     if (bytes.empty()) return Failure("empty input: no audio data");
     if (type == AudioType::Unknown) type = Sniff(bytes);
@@ -347,6 +351,16 @@ DecodedAudio DecodeAudio(std::span<const unsigned char> bytes, AudioType type, s
   } catch (const std::exception& e) {
     return Failure(std::string("decoding failed: ") + e.what());
   }
+}
+
+}  // namespace
+
+DecodedAudio DecodeAudio(std::span<const unsigned char> bytes, AudioType type, std::string name) {
+  const std::string logName = name;
+  DecodedAudio decoded = DecodeByType(bytes, type, std::move(name));
+  if (!decoded.warning.empty())
+    Log::Warning("AudioDecoder: " + logName + ": " + decoded.warning + "; playing what it holds");
+  return decoded;
 }
 
 AudioType AudioTypeFromExtension(std::string_view extension) {

@@ -1,7 +1,8 @@
 #pragma once
 // Decoding MP3, WAV, FLAC and Ogg Vorbis bytes held in memory into a SoundClip.
-// Thread-safe: may be called from worker threads at once. Never throws; a truncated, corrupt,
-// empty or non-audio input gives a null clip and a readable error text.
+// Thread-safe: may be called from worker threads at once. Never throws; a corrupt, empty or
+// non-audio input gives a null clip and a readable error text. A file whose end is cut off gives
+// the audio it holds and a warning, which is also logged.
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ enum class AudioType { Unknown, Mpeg, Wav, OggVorbis, Flac };
 struct DecodedAudio {
   SoundClipPtr clip;  // null on failure
   std::string error;  // empty on success
+  std::string warning;  // what was wrong with an input that still decoded (a cut-off end)
 };
 
 // `type` Unknown guesses from the leading bytes. `name` becomes the clip's name.

@@ -22,9 +22,26 @@ void Put32(uint8_t* p, uint32_t v) {
 }  // namespace
 
 int32_t AudioFileWriter::ToInt32(float sample) {
-  if (!(sample == sample)) return 0;
-  const long long v = std::llround(std::clamp(double(sample) * 2147483648.0, -2147483648.0, 2147483647.0));
-  return int32_t(v);
+  uint32_t word = 0;
+  ToInt32(std::span<const float>(&sample, 1), &word);
+  return int32_t(word);
+}
+
+// x 2^31 is exact in a double, so adding ±0.5 and truncating rounds halves away from zero as
+// llround does. Without trapping maths GCC turns the selects into vector min, max and blend
+// (nothing here reads the floating-point exception flags). NaN gives 0.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-trapping-math")))
+#endif
+void AudioFileWriter::ToInt32(std::span<const float> in, uint32_t* out) {
+  for (size_t i = 0; i < in.size(); ++i) {
+    double v = double(in[i]) * 2147483648.0;
+    v = v == v ? v : 0.0;
+    v = v < -2147483648.0 ? -2147483648.0 : v;
+    v = v > 2147483647.0 ? 2147483647.0 : v;
+    v += v < 0 ? -0.5 : 0.5;
+    out[i] = uint32_t(int32_t(v));
+  }
 }
 
 AudioFileWriter::~AudioFileWriter() { Close(); }
@@ -90,9 +107,10 @@ void AudioFileWriter::Drain(SampleFifo& fifo) {
     const size_t whole = fifo.Available() / size_t(channels_) * size_t(channels_);
     if (whole == 0) break;
     const size_t n = fifo.Read(buffer_.data(), std::min(whole, buffer_.size()));
-    for (size_t i = 0; i < n; ++i)
-      words_[i] =
-          format_ == AudioFileFormat::Float32 ? std::bit_cast<uint32_t>(buffer_[i]) : uint32_t(ToInt32(buffer_[i]));
+    if (format_ == AudioFileFormat::Float32)
+      std::memcpy(words_.data(), buffer_.data(), n * sizeof(float));
+    else
+      ToInt32(std::span<const float>(buffer_.data(), n), words_.data());
     if constexpr (std::endian::native == std::endian::big) {
       for (size_t i = 0; i < n; ++i) words_[i] = __builtin_bswap32(words_[i]);
     }
@@ -103,13 +121,22 @@ void AudioFileWriter::Drain(SampleFifo& fifo) {
     framesWritten_ += (long long)(n / size_t(channels_));
     wrote = true;
   }
-  if (wrote && !failed_) WriteHeader();
+  if (wrote && !failed_ && !WriteHeader()) {
+    failed_ = true;
+    Log::Error("Writing the audio output to " + path_ + " failed: " + std::strerror(errno));
+  }
 }
 
 void AudioFileWriter::Close() {
   if (!file_) return;
-  if (!failed_ && !WriteHeader()) Log::Error("Finishing the audio output file " + path_ + " failed");
-  std::fclose(file_);
+  if (!failed_ && !WriteHeader()) {
+    failed_ = true;
+    Log::Error("Finishing the audio output file " + path_ + " failed");
+  }
+  if (std::fclose(file_) != 0 && !failed_) {
+    failed_ = true;
+    Log::Error("Finishing the audio output file " + path_ + " failed: " + std::strerror(errno));
+  }
   file_ = nullptr;
 }
 

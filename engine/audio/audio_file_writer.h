@@ -12,6 +12,7 @@
 // something, so even a run that is killed leaves a readable file. Main thread.
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class AudioFileWriter {
   static size_t HeaderBytes(AudioFileFormat format) { return format == AudioFileFormat::Float32 ? 58 : 44; }
   // One sample as the Int32 format stores it.
   static int32_t ToInt32(float sample);
+  // A block of them (the same values, in a loop that vectorises).
+  static void ToInt32(std::span<const float> in, uint32_t* out);
 
   AudioFileWriter() = default;
   ~AudioFileWriter();
@@ -41,6 +44,8 @@ class AudioFileWriter {
   bool isOpen() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
   long long framesWritten() const { return framesWritten_; }
+  // A write failed: the file misses what came after it.
+  bool failed() const { return failed_; }
 
  private:
   bool WriteHeader();

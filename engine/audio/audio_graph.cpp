@@ -25,7 +25,7 @@ constexpr float kStandStillRate = 0.05f;
 constexpr float kVoicePitchGlideSeconds = 0.005f;
 constexpr float kMaxVoicePitch = 4.0f;
 // Room kept in the retire queue before applying a command: one clip plus every one-shot.
-constexpr size_t kRetireReserve = AudioGraph::kMaxOneShots + 2;
+constexpr size_t kRetireReserve = AudioGraph::kMaxOneShots + 3;
 
 float StandStillGain(float rate) { return std::min(1.0f, rate / kStandStillRate); }
 
@@ -160,92 +160,117 @@ void AudioGraph::SetOneShotsPaused(int voice, bool paused) noexcept {
     if (shotOwner_[i] == voice) oneShots_[i].paused = paused;
 }
 
+AudioGraph::VoiceSlot* AudioGraph::SlotOf(int voice) noexcept {
+  return voice >= 0 && voice < kMaxVoices ? &slots_[voice] : nullptr;
+}
+
+void AudioGraph::Restart(VoiceSlot& slot, double frame) noexcept {
+  const int voice = int(&slot - slots_.get());
+  if (slot.clip) slot.reader.Start(*slot.clip, frame, controls_[voice].loop.load(std::memory_order_relaxed));
+}
+
 void AudioGraph::Apply(AudioCommand& command) noexcept {
-  using namespace audio_command;
-  auto slotOf = [&](int v) -> VoiceSlot* { return v >= 0 && v < kMaxVoices ? &slots_[v] : nullptr; };
-  auto restart = [this](VoiceSlot& s, double frame) {
-    const int v = int(&s - slots_.get());
-    if (s.clip) s.reader.Start(*s.clip, frame, controls_[v].loop.load(std::memory_order_relaxed));
-  };
-  if (auto* c = std::get_if<SetClip>(&command)) {
-    if (VoiceSlot* s = slotOf(c->voice)) {
-      inUse_[c->voice] = true;
-      Retire(s->clip);
-      s->clip = std::move(c->clip);
-      s->fade.Cancel();
-      s->state = PlayState::Stopped;
-      restart(*s, 0);
-    }
-  } else if (auto* c = std::get_if<Play>(&command)) {
-    if (VoiceSlot* s = slotOf(c->voice); s && s->clip) {
-      inUse_[c->voice] = true;
-      if (s->state == PlayState::Stopped && s->reader.ended()) restart(*s, 0);
-      if (s->state == PlayState::Paused) s->fade.BeginIn(sampleRate_);
-      s->state = PlayState::Playing;
-      SetOneShotsPaused(c->voice, false);
-    }
-  } else if (auto* c = std::get_if<Pause>(&command)) {
-    if (VoiceSlot* s = slotOf(c->voice)) {
-      if (s->state == PlayState::Playing) {
-        s->fade.BeginOut(s->reader, sampleRate_);
-        s->state = PlayState::Paused;
-      }
-      SetOneShotsPaused(c->voice, true);
-    }
-  } else if (auto* c = std::get_if<UnPause>(&command)) {
-    if (VoiceSlot* s = slotOf(c->voice)) {
-      if (s->state == PlayState::Paused) {
-        s->fade.BeginIn(sampleRate_);
-        s->state = PlayState::Playing;
-      }
-      SetOneShotsPaused(c->voice, false);
-    }
-  } else if (auto* c = std::get_if<Stop>(&command)) {
-    if (VoiceSlot* s = slotOf(c->voice)) {
-      if (s->state == PlayState::Playing) s->fade.BeginOut(s->reader, sampleRate_);
-      s->state = PlayState::Stopped;
-      restart(*s, 0);
-      StopOneShots(c->voice);
-    }
-  } else if (auto* c = std::get_if<Seek>(&command)) {
-    if (VoiceSlot* s = slotOf(c->voice); s && s->clip) {
-      restart(*s, std::clamp(c->frame, 0.0, double(s->clip->samples())));
-    }
-  } else if (auto* c = std::get_if<OneShot>(&command)) {
-    if (slotOf(c->voice) && c->clip && c->clip->samples() > 0) {
-      inUse_[c->voice] = true;
-      int freeShot = -1;
-      for (int i = 0; i < kMaxOneShots && freeShot < 0; ++i)
-        if (shotOwner_[i] < 0) freeShot = i;
-      if (freeShot >= 0) {
-        OneShotSlot* free = &oneShots_[freeShot];
-        shotOwner_[freeShot] = int16_t(c->voice);
-        slots_[c->voice].shots++;
-        shotsInUse_ = std::max(shotsInUse_, freeShot + 1);
-        free->paused = false;
-        free->volumeScale = c->volumeScale;
-        free->clip = std::move(c->clip);
-        free->reader.Start(*free->clip, 0, false);
-      } else {
-        Retire(c->clip);  // every one-shot slot is sounding: this one is skipped
-      }
-    } else if (c->clip) {
-      Retire(c->clip);
-    }
-  } else if (auto* c = std::get_if<Release>(&command)) {
-    if (VoiceSlot* s = slotOf(c->voice)) {
-      Retire(s->clip);
-      StopOneShots(c->voice);
-      s->fade.Cancel();
-      s->state = PlayState::Stopped;
-      inUse_[c->voice] = false;
-      s->gain = 0;
-      s->sounding = false;
-      s->silentFrames = 0;
-      controls_[c->voice].position.store(0.0, std::memory_order_relaxed);
-      controls_[c->voice].playing.store(false, std::memory_order_relaxed);
-    }
+  std::visit([this](auto& c) { ApplyCommand(c); }, command);
+}
+
+void AudioGraph::ApplyCommand(audio_command::SetClip& c) noexcept {
+  VoiceSlot* s = SlotOf(c.voice);
+  if (!s) return;
+  inUse_[c.voice] = true;
+  // A clip replaced while it sounds fades out beside the new one, which fades in when played.
+  if (s->state == PlayState::Playing) {
+    Retire(s->tailClip);
+    s->fade.BeginOut(s->reader, sampleRate_);
+    s->fade.BeginIn(sampleRate_);
+  } else {
+    s->fade.inLeft = 0;
   }
+  if (s->fade.tailLeft > 0 && !s->tailClip) s->tailClip = std::move(s->clip);
+  Retire(s->clip);
+  s->clip = std::move(c.clip);
+  s->state = PlayState::Stopped;
+  Restart(*s, 0);
+}
+
+void AudioGraph::ApplyCommand(audio_command::Play& c) noexcept {
+  VoiceSlot* s = SlotOf(c.voice);
+  if (!s || !s->clip) return;
+  inUse_[c.voice] = true;
+  if (s->state == PlayState::Stopped && s->reader.ended()) Restart(*s, 0);
+  if (s->state == PlayState::Paused) s->fade.BeginIn(sampleRate_);
+  s->state = PlayState::Playing;
+  SetOneShotsPaused(c.voice, false);
+}
+
+void AudioGraph::ApplyCommand(audio_command::Pause& c) noexcept {
+  VoiceSlot* s = SlotOf(c.voice);
+  if (!s) return;
+  if (s->state == PlayState::Playing) {
+    Retire(s->tailClip);
+    s->fade.BeginOut(s->reader, sampleRate_);
+    s->state = PlayState::Paused;
+  }
+  SetOneShotsPaused(c.voice, true);
+}
+
+void AudioGraph::ApplyCommand(audio_command::UnPause& c) noexcept {
+  VoiceSlot* s = SlotOf(c.voice);
+  if (!s) return;
+  if (s->state == PlayState::Paused) {
+    s->fade.BeginIn(sampleRate_);
+    s->state = PlayState::Playing;
+  }
+  SetOneShotsPaused(c.voice, false);
+}
+
+void AudioGraph::ApplyCommand(audio_command::Stop& c) noexcept {
+  VoiceSlot* s = SlotOf(c.voice);
+  if (!s) return;
+  if (s->state == PlayState::Playing) {
+    Retire(s->tailClip);
+    s->fade.BeginOut(s->reader, sampleRate_);
+  }
+  s->state = PlayState::Stopped;
+  Restart(*s, 0);
+  StopOneShots(c.voice);
+}
+
+void AudioGraph::ApplyCommand(audio_command::Seek& c) noexcept {
+  VoiceSlot* s = SlotOf(c.voice);
+  if (s && s->clip) Restart(*s, std::clamp(c.frame, 0.0, double(s->clip->samples())));
+}
+
+void AudioGraph::ApplyCommand(audio_command::OneShot& c) noexcept {
+  if (!SlotOf(c.voice) || !c.clip || c.clip->samples() <= 0) return;  // the clip goes back unused
+  int freeShot = -1;
+  for (int i = 0; i < kMaxOneShots && freeShot < 0; ++i)
+    if (shotOwner_[i] < 0) freeShot = i;
+  inUse_[c.voice] = true;
+  if (freeShot < 0) return;  // every one-shot slot is sounding: this one is skipped
+  OneShotSlot& shot = oneShots_[freeShot];
+  shotOwner_[freeShot] = int16_t(c.voice);
+  slots_[c.voice].shots++;
+  shotsInUse_ = std::max(shotsInUse_, freeShot + 1);
+  shot.paused = false;
+  shot.volumeScale = c.volumeScale;
+  shot.clip = std::move(c.clip);
+  shot.reader.Start(*shot.clip, 0, false);
+}
+
+void AudioGraph::ApplyCommand(audio_command::Release& c) noexcept {
+  VoiceSlot* s = SlotOf(c.voice);
+  if (!s) return;
+  Retire(s->clip);
+  Retire(s->tailClip);
+  StopOneShots(c.voice);
+  s->fade.Cancel();
+  s->state = PlayState::Stopped;
+  inUse_[c.voice] = false;
+  s->gain = 0;
+  s->sounding = false;
+  s->silentFrames = 0;
+  controls_[c.voice].position.store(0.0, std::memory_order_relaxed);
+  controls_[c.voice].playing.store(false, std::memory_order_relaxed);
 }
 
 void AudioGraph::ApplyCommands() noexcept {
@@ -288,11 +313,12 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     }
     sounding = true;
   }
-  if (s.fade.tailLeft > 0 && s.clip) {
-    const float ratio = float(s.clip->frequency()) / float(sampleRate_);
+  if (s.tailClip && s.fade.tailLeft == 0) Retire(s.tailClip);
+  if (const SoundClip* tailSource = s.tailClip ? s.tailClip.get() : s.clip.get(); s.fade.tailLeft > 0 && tailSource) {
+    const float ratio = float(tailSource->frequency()) / float(sampleRate_);
     float* tl = sounding ? scratch_->shotL : vl;
     float* tr = sounding ? scratch_->shotR : vr;
-    s.fade.tail.Render(*s.clip, tl, tr, frames, factorFrom * ratio, factorTo * ratio,
+    s.fade.tail.Render(*tailSource, tl, tr, frames, factorFrom * ratio, factorTo * ratio,
                        c.loop.load(std::memory_order_relaxed), scratch_->reader);
     s.fade.ScaleTail(tl, tr, frames, sampleRate_);
     if (sounding)

@@ -101,7 +101,8 @@ class AudioGraph {
   enum class PlayState { Stopped, Playing, Paused };
   struct VoiceSlot {  // render thread only
     SoundClipPtr clip;
-    int shots = 0;  // one-shots sounding for this voice
+    SoundClipPtr tailClip;  // the replaced clip while its fade-out tail plays; else the tail plays `clip`
+    int shots = 0;          // one-shots sounding for this voice
     PlayState state = PlayState::Stopped;
     VoiceResampler reader;
     VoiceFade fade;
@@ -119,7 +120,19 @@ class AudioGraph {
 
   void RenderBlock(float* interleaved, int frames) noexcept;
   void ApplyCommands() noexcept;
+  // One function per command; a clip left in the command afterwards goes back to the main thread.
   void Apply(AudioCommand& command) noexcept;
+  void ApplyCommand(std::monostate&) noexcept {}
+  void ApplyCommand(audio_command::SetClip& c) noexcept;
+  void ApplyCommand(audio_command::Play& c) noexcept;
+  void ApplyCommand(audio_command::Pause& c) noexcept;
+  void ApplyCommand(audio_command::UnPause& c) noexcept;
+  void ApplyCommand(audio_command::Stop& c) noexcept;
+  void ApplyCommand(audio_command::Seek& c) noexcept;
+  void ApplyCommand(audio_command::OneShot& c) noexcept;
+  void ApplyCommand(audio_command::Release& c) noexcept;
+  VoiceSlot* SlotOf(int voice) noexcept;
+  void Restart(VoiceSlot& slot, double frame) noexcept;
   void RenderVoice(int slot, float* busL, float* busR, int frames, SmoothedValue::Ramp groupPitch) noexcept;
   void StopOneShots(int voice) noexcept;
   void SetOneShotsPaused(int voice, bool paused) noexcept;

@@ -75,6 +75,9 @@ class AudioSystem : public EngineSystem {
 
   // False when an output file was asked for and could not be created.
   bool outputFileReady() const { return options_.outPath.empty() || writer_.isOpen(); }
+  // The output file could not be written completely (a full disk); final after Shutdown.
+  bool outputFileFailed() const { return writer_.failed(); }
+  const std::string& outputPath() const { return options_.outPath; }
 
   AudioDeviceStats deviceStats() const;
   uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }

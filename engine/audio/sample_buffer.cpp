@@ -75,4 +75,18 @@ void Populate(void* data, size_t fromByte, size_t toByte) noexcept {
 #endif
 }
 
+void Release(void* data, size_t fromByte, size_t toByte) noexcept {
+  const size_t from = RoundUp(fromByte);
+  const size_t to = toByte / PageSize() * PageSize();
+  if (to > from) madvise(static_cast<char*>(data) + from, to - from, MADV_DONTNEED);
+}
+
+void* MapFile(int fd, size_t bytes, size_t& mapped) {
+  const size_t length = RoundUp(bytes ? bytes : 1);
+  void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  mapped = length;
+  return p;
+}
+
 }  // namespace engine::sample_memory

@@ -21,6 +21,13 @@ size_t Trim(void* data, size_t mapped, size_t keepBytes) noexcept;
 void* Reserve(size_t bytes, size_t& mapped);
 // Makes the pages of [fromByte, toByte) of a reservation resident without changing them.
 void Populate(void* data, size_t fromByte, size_t toByte) noexcept;
+// Gives the whole pages inside [fromByte, toByte) of a reservation back to the system; they
+// read as zero afterwards. Safe beside a writer working on other pages.
+void Release(void* data, size_t fromByte, size_t toByte) noexcept;
+// The first `bytes` of the open file `fd`, copy-on-write (writes never reach the file); pages
+// are read from the file when touched. `mapped` receives the mapping's size. Throws
+// std::bad_alloc.
+void* MapFile(int fd, size_t bytes, size_t& mapped);
 }  // namespace sample_memory
 
 template <typename T>
@@ -30,13 +37,15 @@ class SampleBuffer {
   explicit SampleBuffer(size_t count) : size_(count) {
     data_ = static_cast<T*>(sample_memory::Allocate(count * sizeof(T), mapped_));
   }
-  ~SampleBuffer() { sample_memory::Free(data_, mapped_); }
+  ~SampleBuffer() { sample_memory::Free(base(), mapped_); }
   SampleBuffer(SampleBuffer&& o) noexcept
       : data_(std::exchange(o.data_, nullptr)),
         size_(std::exchange(o.size_, 0)),
-        mapped_(std::exchange(o.mapped_, 0)) {}
+        mapped_(std::exchange(o.mapped_, 0)),
+        offset_(std::exchange(o.offset_, 0)) {}
   SampleBuffer& operator=(SampleBuffer&& o) noexcept {
     std::swap(data_, o.data_), std::swap(size_, o.size_), std::swap(mapped_, o.mapped_);
+    std::swap(offset_, o.offset_);
     return *this;
   }
   // Room for `count` zero values whose memory arrives as it is written or populated; for a
@@ -51,6 +60,21 @@ class SampleBuffer {
   void Populate(size_t from, size_t to) {
     if (mapped_ && to > from) sample_memory::Populate(data_, from * sizeof(T), to * sizeof(T));
   }
+  // Lets the memory of values [from, to) go once they live elsewhere (reserved buffers: they
+  // read as zero afterwards); no-op for heap buffers.
+  void Release(size_t from, size_t to) {
+    if (mapped_ && to > from) sample_memory::Release(data_, from * sizeof(T), to * sizeof(T));
+  }
+  // `count` values stored in the open file `fd` from byte `offset` on (the file must hold them);
+  // read when touched, never written back.
+  static SampleBuffer MapFile(int fd, size_t offset, size_t count) {
+    SampleBuffer b;
+    auto* base = static_cast<char*>(sample_memory::MapFile(fd, offset + count * sizeof(T), b.mapped_));
+    b.data_ = reinterpret_cast<T*>(base + offset);
+    b.offset_ = offset;
+    b.size_ = count;
+    return b;
+  }
   SampleBuffer(const SampleBuffer&) = delete;
   SampleBuffer& operator=(const SampleBuffer&) = delete;
 
@@ -64,7 +88,7 @@ class SampleBuffer {
   void Shrink(size_t count) {
     if (count >= size_) return;
     size_ = count;
-    if (mapped_) mapped_ = sample_memory::Trim(data_, mapped_, count * sizeof(T));
+    if (mapped_) mapped_ = sample_memory::Trim(base(), mapped_, offset_ + count * sizeof(T));
   }
   // Grows to `count` values, keeping the contents; the new ones are zero.
   void Grow(size_t count) {
@@ -75,9 +99,12 @@ class SampleBuffer {
   }
 
  private:
+  void* base() const { return data_ ? reinterpret_cast<char*>(data_) - offset_ : nullptr; }
+
   T* data_ = nullptr;
   size_t size_ = 0;
   size_t mapped_ = 0;
+  size_t offset_ = 0;  // bytes from the mapping's start to data_ (a file's header)
 };
 
 }  // namespace engine

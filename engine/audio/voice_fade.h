@@ -2,7 +2,8 @@
 // The short ramps that keep a voice's own playback from clicking when it pauses, stops or
 // resumes: a pause or a stop lets a copy of the voice's reader play on from the point where it
 // was halted, fading linearly to silence, while the voice itself holds (or rewinds to) its exact
-// position; a resume fades the playback back in. A start from a stopped voice is not faded, so
+// position; a resume fades the playback back in. A clip replaced while it plays fades out the
+// same way while the new clip fades in. Any other start from a stopped voice is not faded, so
 // playback from a given position stays sample-exact. Audio thread only.
 #include <algorithm>
 #include <cmath>

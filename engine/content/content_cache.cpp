@@ -1,12 +1,14 @@
 #include "engine/content/content_cache.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <regex>
 #include <vector>
 
+#include "engine/content/cache_lock.h"
 #include "engine/content/package_archive.h"
 #include "engine/core/log.h"
 #include "engine/web/web_fetch.h"
@@ -26,6 +29,10 @@ namespace engine {
 namespace {
 
 constexpr const char* kIndexName = "index.json";
+// The cache marks the folder it made with a Cache Directory Tagging file: backup tools skip the
+// folder, and the cache never stores into or removes from a folder that lacks it.
+constexpr const char* kMarkerName = "CACHEDIR.TAG";
+constexpr const char* kMarkerSignature = "Signature: 8a477f597d28d172789f06886806bc55";
 
 struct IndexEntry {
   std::string address;
@@ -39,6 +46,8 @@ struct CacheState {
   std::string root;
   bool cleaned = false;
   int nextTemp = 0;
+  // Why the root is not used (a folder the cache did not make); empty when it is.
+  std::string refusal;
 };
 
 CacheState& S() {
@@ -47,8 +56,29 @@ CacheState& S() {
 }
 
 bool IsEntryName(const std::string& name) { return std::regex_match(name, std::regex("[0-9a-f]{16}")); }
-bool IsTempName(const std::string& name) {
-  return std::regex_match(name, std::regex("([0-9a-f]{16}\\.[0-9]+-[0-9]+\\.part(\\.d)?|index\\.json\\.part)"));
+
+// A temporary file or folder the cache left behind: the index being written (only ever seen
+// outside the lock after a crash), or a download of a process that no longer runs. Another
+// running instance's download in progress is not one.
+bool IsLeftover(const std::string& name) {
+  if (name == std::string(kIndexName) + ".part") return true;
+  std::smatch match;
+  if (!std::regex_match(name, match, std::regex("[0-9a-f]{16}\\.([0-9]{1,9})-[0-9]+\\.part(\\.d)?"))) return false;
+  const pid_t pid = static_cast<pid_t>(std::stol(match[1].str()));
+  const bool running = pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+  return !running;
+}
+
+bool IsMarked(const std::string& root) {
+  std::ifstream in(fs::path(root) / kMarkerName, std::ios::binary);
+  std::string line;
+  return std::getline(in, line) && line == kMarkerSignature;
+}
+
+bool WriteMarker(const std::string& root) {
+  std::ofstream out(fs::path(root) / kMarkerName, std::ios::binary | std::ios::trunc);
+  out << kMarkerSignature << "\n# Twin Deck's content cache: it removes only what it stored here.\n";
+  return static_cast<bool>(out.flush());
 }
 
 void SyncPath(const std::string& path, int flags) {
@@ -120,12 +150,14 @@ bool RemoveInside(const std::string& root, const std::string& name) {
   return !ec;
 }
 
-// The root, created when missing and cleaned of leftovers on first use.
+// The root, created (and marked) when missing and cleaned of leftovers on first use. A folder
+// that is not marked is used only when it is empty; otherwise S().refusal says why not.
 const std::string& PreparedRoot() {
   CacheState& s = S();
   if (s.root.empty()) s.root = ContentCache::DefaultRoot();
   if (s.cleaned) return s.root;
   s.cleaned = true;
+  s.refusal.clear();
   std::error_code ec;
   if (!fs::exists(s.root, ec)) {
     fs::create_directories(s.root, ec);
@@ -134,13 +166,19 @@ const std::string& PreparedRoot() {
     else
       ::chmod(s.root.c_str(), 0700);
   }
-  std::vector<IndexEntry> index;
-  std::string error;
-  const bool indexRead = ReadIndex(s.root, index, error);
+  if (!IsMarked(s.root)) {
+    const bool empty = fs::is_directory(s.root, ec) && fs::is_empty(s.root, ec) && !ec;
+    if (!empty || !WriteMarker(s.root)) {
+      s.refusal = "The content cache folder " + s.root + " is not Twin Deck's own (it has no " + kMarkerName +
+                  "); nothing is stored in it or removed from it";
+      Log::Error(s.refusal);
+      return s.root;
+    }
+  }
+  const CacheLock lock(s.root);
   for (fs::directory_iterator it(s.root, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const bool indexed = std::any_of(index.begin(), index.end(), [&](const auto& e) { return e.entry == name; });
-    if (IsTempName(name) || (indexRead && IsEntryName(name) && !indexed)) RemoveInside(s.root, name);
+    if (IsLeftover(name)) RemoveInside(s.root, name);
   }
   return s.root;
 }
@@ -216,6 +254,8 @@ void ContentFetchState::Finish() {
     fs::remove(worker->archivePath, ec);
     return;
   }
+  // Another instance on the same cache may be updating the index too: one at a time.
+  const CacheLock lock(root);
   std::vector<IndexEntry> index;
   std::string readError;
   if (!ReadIndex(root, index, readError)) Log::Warning(readError + "; it is started afresh");
@@ -255,6 +295,8 @@ const std::string& ContentFetch::error() const {
   if (!state_) return kNone;
   return state_->Poll() ? state_->error : kEmpty;
 }
+
+std::uint64_t ContentFetch::bytesReceived() const { return state_ ? state_->fetch.bytesReceived() : 0; }
 
 double ContentFetch::progress() const {
   if (isDone()) return 1;
@@ -298,6 +340,10 @@ bool ContentCache::IsCached(const std::string& address, std::string* error) {
   std::vector<IndexEntry> index;
   std::string readError;
   const std::string& root = PreparedRoot();
+  if (!S().refusal.empty()) {
+    if (error) *error = S().refusal;
+    return false;
+  }
   if (!ReadIndex(root, index, readError)) {
     if (error) *error = readError;
     return false;
@@ -311,7 +357,8 @@ bool ContentCache::IsCached(const std::string& address, std::string* error) {
 std::optional<int> ContentCache::CachedVersion(const std::string& address) {
   std::vector<IndexEntry> index;
   std::string error;
-  if (!ReadIndex(PreparedRoot(), index, error)) return std::nullopt;
+  const std::string& root = PreparedRoot();
+  if (!S().refusal.empty() || !ReadIndex(root, index, error)) return std::nullopt;
   for (const IndexEntry& e : index)
     if (e.address == address) return e.version;
   return std::nullopt;
@@ -325,6 +372,11 @@ ContentFetch ContentCache::LoadFromCacheOrDownload(const std::string& address, i
   state->checksum = checksum;
   state->root = PreparedRoot();
   state->entry = EntryName(address, version);
+  if (!S().refusal.empty()) {
+    state->done = true;
+    state->error = S().refusal;
+    return ContentFetch(state);
+  }
   const std::string finalPath = (fs::path(state->root) / state->entry).string();
 
   std::vector<IndexEntry> index;
@@ -353,6 +405,8 @@ ContentFetch ContentCache::LoadFromCacheOrDownload(const std::string& address, i
   state->worker = w;
   HttpRequest request;
   request.url = address;
+  // A body past the size the caller was told ends at once, before it can fill the disk.
+  request.maxBodyBytes = expectedSize != 0 ? expectedSize : kMaxPackageBytes;
   state->fetch = WebFetch::ToFile(
       std::move(request), w->archivePath,
       [w](std::string_view block) {
@@ -365,13 +419,22 @@ ContentFetch ContentCache::LoadFromCacheOrDownload(const std::string& address, i
 
 bool ContentCache::ClearCache() {
   const std::string& root = PreparedRoot();
+  if (!S().refusal.empty()) {
+    Log::Error(S().refusal);
+    return false;
+  }
+  const CacheLock lock(root);
+  std::vector<IndexEntry> index;
+  std::string readError;
+  if (!ReadIndex(root, index, readError)) Log::Warning(readError + "; only its leftovers are removed");
   bool ok = true;
   std::error_code ec;
   // The index goes first, so an interrupted clear never leaves it pointing at removed folders.
   if (fs::exists(fs::symlink_status(fs::path(root) / kIndexName, ec))) ok = RemoveInside(root, kIndexName) && ok;
+  for (const IndexEntry& e : index) ok = RemoveInside(root, e.entry) && ok;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (IsEntryName(name) || IsTempName(name)) ok = RemoveInside(root, name) && ok;
+    if (IsLeftover(name)) ok = RemoveInside(root, name) && ok;
   }
   if (ec) {
     Log::Error("The content cache " + root + " cannot be listed: " + ec.message());

@@ -8,6 +8,7 @@
 //   ContentFetch fetch = ContentCache::LoadFromCacheOrDownload(url, 3, crc);
 //   co_await fetch;
 //   if (auto package = fetch.package()) package->Mount(); else Log::Error(fetch.error());
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,8 @@ class ContentFetch {
   const std::string& error() const;
   // 0..1 while the package arrives (0 while its size is unknown), 1 once done.
   double progress() const;
+  // Package bytes received so far.
+  std::uint64_t bytesReceived() const;
   // The package once done without an error; null otherwise.
   ContentPackagePtr package() const;
   // Whether the package came from the cache without any transfer.

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,14 @@ bool SafeEntryName(const std::string& name) {
     if (!part.empty() && part != ".") any = true;
   }
   return any;
+}
+
+std::string Reason(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// Why a write failed; a full disk says so in plain words.
+std::string WriteFailure(int code, const fs::path& path) {
+  if (code == ENOSPC) return "no space left on the device (" + path.string() + ")";
+  return "writing " + path.string() + " failed: " + Reason(code);
 }
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
@@ -67,6 +76,10 @@ bool ExtractInto(archive* a, const fs::path& folder, std::string& error) {
       error = "The package holds a refused entry (not a plain file or folder): " + name;
       return false;
     }
+    if (archive_entry_sparse_count(entry) > 0) {
+      error = "The package holds a refused sparse entry: " + name;
+      return false;
+    }
     const fs::path target = (folder / fs::path(name)).lexically_normal();
     std::error_code ec;
     if (type == AE_IFDIR) {
@@ -82,7 +95,7 @@ bool ExtractInto(archive* a, const fs::path& folder, std::string& error) {
     // overwritten; O_NOFOLLOW keeps the write inside the folder.
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-      error = "The package file " + name + " cannot be written: " + std::strerror(errno);
+      error = "The package file " + name + " cannot be written: " + Reason(errno);
       return false;
     }
     const void* block = nullptr;
@@ -90,21 +103,27 @@ bool ExtractInto(archive* a, const fs::path& folder, std::string& error) {
     la_int64_t offset = 0;
     la_int64_t written = 0;
     int r = ARCHIVE_OK;
-    bool ok = true;
+    std::string failure;
     while ((r = archive_read_data_block(a, &block, &size, &offset)) == ARCHIVE_OK) {
       // Tar entries are read in order; a hole would be a sparse entry, which a package never has.
-      if (offset != written || !WriteAll(fd, block, size)) {
-        ok = false;
+      if (offset != written) {
+        failure = "it has holes";
+        break;
+      }
+      if (!WriteAll(fd, block, size)) {
+        failure = WriteFailure(errno, target);
         break;
       }
       written += static_cast<la_int64_t>(size);
     }
+    if (failure.empty() && r == ARCHIVE_EOF && archive_entry_size_is_set(entry) && written != archive_entry_size(entry))
+      failure = std::to_string(written) + " bytes arrived of the " + std::to_string(archive_entry_size(entry)) +
+                " its header declares";
     // On disk before the package is renamed into place.
-    if (ok && r == ARCHIVE_EOF && ::fsync(fd) != 0) ok = false;
-    ::close(fd);
-    if (!ok || r != ARCHIVE_EOF) {
-      error =
-          "The package file " + name + " cannot be unpacked: " + (ok ? ArchiveError(a) : std::string("write failed"));
+    if (failure.empty() && r == ARCHIVE_EOF && ::fsync(fd) != 0) failure = WriteFailure(errno, target);
+    if (::close(fd) != 0 && failure.empty() && r == ARCHIVE_EOF) failure = WriteFailure(errno, target);
+    if (!failure.empty() || r != ARCHIVE_EOF) {
+      error = "The package file " + name + " cannot be unpacked: " + (failure.empty() ? ArchiveError(a) : failure);
       return false;
     }
   }

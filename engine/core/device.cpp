@@ -86,7 +86,7 @@ NetworkReachability Device::InternetReachability() {
 }
 
 void Device::Quit(int exitStatus) {
-  if (Engine* e = Engine::Instance()) e->Quit(exitStatus);
+  if (Engine* e = Engine::Instance()) e->AskToQuit(exitStatus);
 }
 
 bool Device::OpenURL(const std::string& url) { return OpenURLWatched(url) != nullptr; }

@@ -1,8 +1,9 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <csignal>
+#include <iterator>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/quality_settings.h"
@@ -17,19 +18,28 @@ namespace {
 Engine* g_instance = nullptr;
 constexpr double kTargetFrameSeconds = 1.0 / 60.0;
 constexpr int kMaxFixedStepsPerFrame = 50;
-constexpr int kIdleFramesPerSecond = 60;
 
-double WallClock() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+// SDL turns SIGTERM and SIGINT into a quit; a closed terminal (SIGHUP) and SIGQUIT end the
+// program the same orderly way, so work that holds the quit (a save) finishes first.
+volatile std::sig_atomic_t g_quitSignal = 0;
+constexpr int kQuitSignals[] = {SIGHUP, SIGQUIT};
+struct sigaction g_previous[std::size(kQuitSignals)];
+
+void OnQuitSignal(int signal) { g_quitSignal = signal; }
 
 }  // namespace
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
-  if (g_instance) Log::Warning("A second Engine was created; the newest one is the instance");
+  const bool first = g_instance == nullptr;
+  if (!first) Log::Warning("A second Engine was created; the newest one is the instance");
   g_instance = this;
   Time::Reset();
+  if (!first) return;
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &action, &g_previous[i]);
 }
 
 Engine::~Engine() {
@@ -38,14 +48,24 @@ Engine::~Engine() {
   NativeMessages::Clear();
   // Systems go in reverse order: later ones may use earlier ones.
   while (!systems_.empty()) systems_.pop_back();
-  if (g_instance == this) g_instance = nullptr;
+  if (g_instance == this) {
+    g_instance = nullptr;
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &g_previous[i], nullptr);
+  }
 }
 
 Engine* Engine::Instance() { return g_instance; }
 
 void Engine::Quit(int exitStatus) {
-  if (!quitRequested_) exitStatus_ = exitStatus;
+  if (quitRequested_) return;
+  exitStatus_ = exitStatus;
   quitRequested_ = true;
+  quitAsked.Raise();
+}
+
+void Engine::AskToQuit(int exitStatus) {
+  if (quitRequested_ || (quitPrompt_ && quitPrompt_(exitStatus))) return;
+  Quit(exitStatus);
 }
 
 void Engine::SetApplicationFocus(bool focused) { SceneRuntime::FocusPass(focused); }
@@ -53,13 +73,18 @@ void Engine::SetApplicationPause(bool paused) { SceneRuntime::PausePass(paused);
 
 double Engine::NextFrameSeconds() {
   if (options_.fixedFrameSeconds) return *options_.fixedFrameSeconds;
-  const double now = WallClock();
+  const double now = clock_->Now();
   double dt = lastWallClock_ < 0 ? kTargetFrameSeconds : now - lastWallClock_;
   lastWallClock_ = now;
   return std::max(dt, 0.0);
 }
 
 void Engine::Frame() { Frame(NextFrameSeconds()); }
+
+void Engine::NoteFrame(FrameOutcome outcome) {
+  lastOutcome_ = outcome;
+  if (outcome == FrameOutcome::Drawn) pacer_.NoteDrawn(clock_->Now());
+}
 
 void Engine::Frame(double seconds) {
   ++Time::frameCount;
@@ -70,6 +95,11 @@ void Engine::Frame(double seconds) {
   const double scaled = seconds * std::max(0.0, Time::timeScale);
   Time::deltaTime = scaled;
 
+  if (const int signal = g_quitSignal) {
+    g_quitSignal = 0;
+    Log::Info("Quitting on signal " + std::to_string(signal));
+    Quit(0);
+  }
   for (auto& s : systems_) s->BeginFrame();
   NativeMessages::Deliver();
   SceneRuntime::StartPass();
@@ -111,14 +141,13 @@ void Engine::Frame(double seconds) {
 int Engine::Run() {
   SceneManager::ApplyPendingLoad();
   while (!quitRequested_ || quitHolds_ > 0) {
-    const double frameStart = WallClock();
+    const double frameStart = clock_->Now();
     Frame();
     if (!options_.fixedFrameSeconds) {
-      // A plain frame limiter at the quality level's cap; vsync, where it is on, paces below it.
-      const int cap = QualitySettings::Current().maxFramesPerSecond;
-      const double target = 1.0 / (lastFrameDrawn_ ? cap : std::min(cap, kIdleFramesPerSecond));
-      const double spare = target - (WallClock() - frameStart);
-      if (spare > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(spare));
+      // The quality level's cap limits the loop; vsync, where it is on, paces below it.
+      const double wait =
+          pacer_.WaitSeconds(frameStart, clock_->Now(), lastOutcome_, QualitySettings::Current().maxFramesPerSecond);
+      if (wait > 0.0005) clock_->Sleep(wait);
     }
   }
   quitting.Raise();

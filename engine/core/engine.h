@@ -5,6 +5,7 @@
 // One frame:  systems BeginFrame (input) -> native messages -> Start for new components -> fixed steps -> Update
 //   -> routines and delayed calls -> OnGUI (between systems' BeginGui/EndGui) -> systems Render
 //   -> end-of-frame routines -> deferred destroys -> pending scene load -> systems EndFrame.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "engine/core/engine_system.h"
 #include "engine/core/event.h"
+#include "engine/core/frame_clock.h"
+#include "engine/core/frame_pacer.h"
 
 namespace engine {
 
@@ -26,6 +29,7 @@ struct EngineOptions {
   int windowWidth = 1280;
   int windowHeight = 720;
   bool fullscreen = false;
+  std::string renderer = "auto";  // --renderer: auto, software or opengl (engine/ui/renderer_choice.h)
   int audioBufferFrames = 256;
   std::string audioOutPath;    // --audio-out: master output also written to this WAV
   bool audioOutFloat = false;  // --audio-out-format float: 32-bit float samples, else 32-bit integer PCM
@@ -64,6 +68,11 @@ class Engine {
   void Frame();
 
   void Quit(int exitStatus = 0);
+  // A quit a person asked for (a key, the back button): the quit prompt, when one is set, may
+  // take it over to ask something first (it returns true); otherwise the same as Quit. Window
+  // close, signals and scripts quit without asking.
+  void AskToQuit(int exitStatus = 0);
+  void SetQuitPrompt(std::function<bool(int exitStatus)> prompt) { quitPrompt_ = std::move(prompt); }
   bool QuitRequested() const { return quitRequested_; }
   // Work that must end before the process does (a file being saved) holds a quit back: Run
   // goes on with frames until every hold is released.
@@ -75,19 +84,31 @@ class Engine {
   void SetApplicationFocus(bool focused);
   void SetApplicationPause(bool paused);
 
-  // The window system says whether the frame just ended was drawn; a frame that was not is paced
-  // at no more than 60 a second, as input is read, so an unchanged screen costs little.
-  void NoteFrameDrawn(bool drawn) { lastFrameDrawn_ = drawn; }
+  // The window system's side of the pacing (frame_pacer.h): the display's refresh rate, whether
+  // this frame may draw, and what became of it. Runs on a fixed clock draw every frame.
+  void SetDisplayRefreshRate(double hz) { pacer_.SetRefreshRate(hz); }
+  bool DrawDue() { return options_.fixedFrameSeconds || pacer_.DrawDue(clock_->Now()); }
+  void NoteFrame(FrameOutcome outcome);
+
+  // The clock Run reads and sleeps on (tests); nullptr for the steady clock. Not owned.
+  void UseClock(FrameClock* clock) { clock_ = clock ? clock : &steadyClock_; }
 
   Event<> quitting;
+  // Raised once, in the call that first asks for the quit, so work that must end first can hold
+  // it before the frame loop ends.
+  Event<> quitAsked;
 
  private:
   double NextFrameSeconds();
 
   EngineOptions options_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::function<bool(int)> quitPrompt_;
   bool quitRequested_ = false;
-  bool lastFrameDrawn_ = true;
+  SteadyFrameClock steadyClock_;
+  FrameClock* clock_ = &steadyClock_;
+  FramePacer pacer_;
+  FrameOutcome lastOutcome_ = FrameOutcome::Drawn;
   int quitHolds_ = 0;
   int exitStatus_ = 0;
   double fixedAccumulator_ = 0;

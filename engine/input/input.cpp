@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <bitset>
 #include <variant>
 
@@ -22,8 +23,13 @@ struct ScrollEvent {
 };
 using QueuedEvent = std::variant<PointerEvent, KeyEvent, ScrollEvent>;
 
+// The modifier keys, contiguous in Key, one bit each in State::modifiersAtDown.
+constexpr int kFirstModifier = static_cast<int>(Key::LeftShift);
+constexpr int kModifierCount = static_cast<int>(Key::RightCommand) - kFirstModifier + 1;
+
 struct State {
   std::bitset<kKeyCount> held, down, up;
+  std::array<std::bitset<kModifierCount>, kKeyCount> modifiersAtDown;  // for the keys in `down`
   bool buttonHeld[kButtons] = {};
   bool buttonDown[kButtons] = {};
   bool buttonUp[kButtons] = {};
@@ -48,6 +54,10 @@ bool ValidButton(int b) { return b >= 0 && b < kButtons; }
 
 bool Input::GetKey(Key key) { return ValidKey(key) && S().held[Index(key)]; }
 bool Input::GetKeyDown(Key key) { return ValidKey(key) && S().down[Index(key)]; }
+bool Input::GetKeyDownWith(Key modifier, Key key) {
+  const int m = Index(modifier) - kFirstModifier;
+  return GetKeyDown(key) && m >= 0 && m < kModifierCount && S().modifiersAtDown[Index(key)][m];
+}
 bool Input::GetKeyUp(Key key) { return ValidKey(key) && S().up[Index(key)]; }
 bool Input::AnyKeyDown() { return S().down.any(); }
 
@@ -108,6 +118,7 @@ void Input::NewFrame() {
       if (k->down && !s.held[i]) {
         s.held[i] = true;
         s.down[i] = true;
+        for (int m = 0; m < kModifierCount; ++m) s.modifiersAtDown[i][m] = s.held[kFirstModifier + m];
       } else if (!k->down && s.held[i]) {
         s.held[i] = false;
         s.up[i] = true;

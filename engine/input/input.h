@@ -30,6 +30,10 @@ class Input {
   static bool GetKeyDown(Key key);
   static bool GetKeyUp(Key key);
   static bool AnyKeyDown();
+  // `key` went down this frame while the modifier key `modifier` (a Shift, Control, Alt or
+  // Command key) was held, even when both were released again before the frame began: a chord
+  // typed faster than a frame still counts.
+  static bool GetKeyDownWith(Key modifier, Key key);
   // The device's back key went down this frame.
   static bool BackKeyDown() { return GetKeyDown(kBackKey); }
 

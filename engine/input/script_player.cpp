@@ -10,8 +10,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
-#include "engine/ui/collider.h"
-#include "engine/ui/widget.h"
+#include "engine/ui/touch_target.h"
 
 namespace engine {
 namespace {
@@ -23,32 +22,45 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// Words separated by blanks; "double quotes" keep blanks inside one word, and what follows the
-// closing quote up to the next blank belongs to the word too ("Pad 3"#2). False when a quote is
-// not closed.
-bool Split(const std::string& s, std::vector<std::string>& out) {
+// A word of a line. `quoted` counts its leading characters that stood in double quotes: they are
+// part of a name as written, never a "#N" node number.
+struct Word {
+  std::string text;
+  std::size_t quoted = 0;
+};
+
+// Words separated by blanks. A word that begins with a double quote keeps everything up to the
+// closing quote, blanks and '#' included, with a backslash escaping '"', '\' and '#' inside; what
+// follows the closing quote up to the next blank belongs to the word too ("Pad 3"#2). False when
+// a quote is not closed.
+bool Split(const std::string& s, std::vector<Word>& out) {
   std::size_t i = 0;
   while (i < s.size()) {
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
     if (i >= s.size()) break;
-    std::string word;
+    Word word;
     if (s[i] == '"') {
-      const auto close = s.find('"', i + 1);
-      if (close == std::string::npos) return false;
-      word = s.substr(i + 1, close - i - 1);
-      i = close + 1;
+      for (++i;; ++i) {
+        if (i >= s.size()) return false;
+        if (s[i] == '"') break;
+        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '"' || s[i + 1] == '\\' || s[i + 1] == '#')) ++i;
+        word.text += s[i];
+      }
+      ++i;
+      word.quoted = word.text.size();
     }
-    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) word += s[i++];
-    out.push_back(word);
+    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) word.text += s[i++];
+    out.push_back(std::move(word));
   }
   return true;
 }
 
-// "NAME#N" names the N-th node called NAME (from 1); plain NAME is the first.
-bool SplitIndex(std::string& node, int& index) {
+// "NAME#N" names the N-th node called NAME (from 1); plain NAME is the first. The first `quoted`
+// characters are the name as written.
+bool SplitIndex(std::string& node, std::size_t quoted, int& index) {
   index = 1;
   const auto hash = node.rfind('#');
-  if (hash == std::string::npos || hash + 1 == node.size()) return true;
+  if (hash == std::string::npos || hash < quoted || hash + 1 == node.size()) return true;
   const std::string digits = node.substr(hash + 1);
   if (digits.find_first_not_of("0123456789") != std::string::npos) return true;
   const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), index);
@@ -94,9 +106,15 @@ bool Number(const std::string& s, double& out) {
   return r.ec == std::errc() && r.ptr == end;
 }
 
-std::string Join(const std::vector<std::string>& words, std::size_t from, std::size_t to) {
+// The words from..to-1 as one text, a blank between each; `quoted` gets the length of what in it
+// stood in quotes, up to the last word's quoted part.
+std::string Join(const std::vector<Word>& words, std::size_t from, std::size_t to, std::size_t* quoted = nullptr) {
   std::string out;
-  for (std::size_t i = from; i < to; ++i) out += (out.empty() ? "" : " ") + words[i];
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from) out += ' ';
+    if (quoted) *quoted = out.size() + words[i].quoted;
+    out += words[i].text;
+  }
   return out;
 }
 
@@ -121,6 +139,8 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
   std::istringstream in(text);
   std::string raw;
   double time = 0;
+  std::string timeText;  // the latest "at" time as written, and its line
+  int timeLine = 0;
   int lineNo = 0;
   while (std::getline(in, raw)) {
     ++lineNo;
@@ -130,11 +150,20 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
       error = "script line " + std::to_string(lineNo) + ": " + why + " (" + line + ")";
       return false;
     };
+    std::vector<Word> words;
+    if (!Split(line, words)) return fail("a double quote is not closed");
     std::vector<std::string> w;
-    if (!Split(line, w)) return fail("a double quote is not closed");
+    for (const Word& word : words) w.push_back(word.text);
     std::size_t i = 0;
     if (w[0] == "at") {
-      if (w.size() < 3 || !Number(w[1], time) || time < 0) return fail("'at' wants a time in seconds and an action");
+      double at = 0;
+      if (w.size() < 3 || !Number(w[1], at) || at < 0) return fail("'at' wants a time in seconds and an action");
+      if (at < time)
+        return fail("times must not go backwards: " + w[1] + " s is before the " + timeText + " s of line " +
+                    std::to_string(timeLine));
+      time = at;
+      timeText = w[1];
+      timeLine = lineNo;
       i = 2;
     }
     Action a;
@@ -142,14 +171,15 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
     a.line = lineNo;
     a.verb = w[i];
     const std::size_t argc = w.size() - i - 1;
+    std::size_t quoted = 0;
     if (a.verb == "tap" || a.verb == "press" || a.verb == "release") {
       if (argc == 0) return fail("'" + a.verb + "' wants a node name");
-      a.node = Join(w, i + 1, w.size());
+      a.node = Join(words, i + 1, w.size(), &quoted);
     } else if (a.verb == "drag") {
       double n[3];
       std::size_t numbers = 0;
       for (std::size_t k = w.size(); k > i + 2 && numbers < 3; --k) {
-        if (!Number(w[k - 1], n[2 - numbers])) break;
+        if (words[k - 1].quoted > 0 || !Number(w[k - 1], n[2 - numbers])) break;
         ++numbers;
       }
       if (numbers < 2 || argc < numbers + 1) return fail("'drag' wants a node, DX and DY, and optionally seconds");
@@ -160,14 +190,14 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
         a.delta = {static_cast<float>(n[1]), static_cast<float>(n[2])};
       }
       if (a.seconds < 0) return fail("'drag' wants a time of 0 seconds or more");
-      a.node = Join(w, i + 1, w.size() - numbers);
+      a.node = Join(words, i + 1, w.size() - numbers, &quoted);
     } else if (a.verb == "key" || a.verb == "keydown" || a.verb == "keyup") {
       if (argc != 1) return fail("'" + a.verb + "' wants one key name");
       a.key = KeyFromName(w[i + 1]);
       if (a.key == Key::None) return fail("unknown key '" + w[i + 1] + "'");
     } else if (a.verb == "screenshot") {
       if (argc == 0) return fail("'screenshot' wants a file name");
-      a.path = Join(w, i + 1, w.size());
+      a.path = Join(words, i + 1, w.size());
     } else if (a.verb == "quit") {
       double status = 0;
       if (argc > 1 || (argc == 1 && !Number(w[i + 1], status))) return fail("'quit' takes at most an exit status");
@@ -176,7 +206,7 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
       return fail("unknown action '" + a.verb + "'");
     }
     if (IsPointer(a.verb)) {
-      if (!SplitIndex(a.node, a.index)) return fail("'#' wants a node number from 1");
+      if (!SplitIndex(a.node, quoted, a.index)) return fail("'#' wants a node number from 1");
       // One pointer cannot do two things in one frame; the second would be lost.
       for (auto it = actions_.rbegin(); it != actions_.rend() && it->time == a.time; ++it)
         if (IsPointer(it->verb)) return fail("a second pointer action at the time of line " + std::to_string(it->line));
@@ -186,21 +216,25 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
   return true;
 }
 
+void ScriptPlayer::Fail(const Action& a, const std::string& why) {
+  Log::Error("Script line " + std::to_string(a.line) + ": " + why);
+  failed_ = true;
+  if (Engine* e = Engine::Instance()) e->Quit(2);
+}
+
 bool ScriptPlayer::NodeCenter(const Action& a, Vec2& out) {
   Node* n = FindNth(a.node, a.index);
+  const std::string which = a.index > 1 ? " number " + std::to_string(a.index) : "";
   if (!n || n->isDestroyed()) {
-    const std::string which = a.index > 1 ? " number " + std::to_string(a.index) : "";
-    Log::Error("Script line " + std::to_string(a.line) + ": there is no node" + which + " named '" + a.node + "'");
-    failed_ = true;
-    if (Engine* e = Engine::Instance()) e->Quit(2);
+    Fail(a, "there is no node" + which + " named '" + a.node + "'");
     return false;
   }
-  if (const Collider* c = n->GetComponent<Collider>()) {
-    out = c->WorldCenter();
-  } else if (const Widget* w = n->GetComponent<Widget>()) {
-    out = w->WorldCenter();
-  } else {
-    out = n->WorldPosition();
+  out = TouchTarget::CenterOf(*n);
+  // A release may end anywhere; what goes down must be something a finger could touch.
+  if (a.verb == "release") return true;
+  if (const std::string obstacle = TouchTarget::Obstacle(*n, out); !obstacle.empty()) {
+    Fail(a, "the node" + which + " named '" + a.node + "' " + obstacle);
+    return false;
   }
   return true;
 }
@@ -275,10 +309,7 @@ void ScriptPlayer::Step(double now) {
     const Action& a = actions_[next_++];
     if (IsPointer(a.verb)) {
       if (pointerLine != 0) {
-        Log::Error("Script line " + std::to_string(a.line) + ": a second pointer action in the frame of line " +
-                   std::to_string(pointerLine));
-        failed_ = true;
-        if (Engine* e = Engine::Instance()) e->Quit(2);
+        Fail(a, "a second pointer action in the frame of line " + std::to_string(pointerLine));
         return;
       }
       pointerLine = a.line;

@@ -3,8 +3,10 @@
 // is described in docs/script-format.md):
 //   at 1.0 tap UI Root/PlayBtn        at 2 drag RightDisk 0 -120 0.5      key space
 // Each action runs in the first frame whose unscaled frame time has reached its time; a line
-// without "at" runs at the time of the line before it. An action on a node that does not exist
-// logs an error naming it and quits the engine with status 2. Main thread, once per frame,
+// without "at" runs at the time of the line before it. Pointer actions aim at the node's centre
+// in the current layout and press only what the pointer's hit test finds there: an action on a
+// node that does not exist, is not on screen or is covered logs an error naming it and quits the
+// engine with status 2. Main thread, once per frame,
 // before the frame's input is applied.
 #include <functional>
 #include <string>
@@ -55,7 +57,11 @@ class ScriptPlayer {
   };
 
   bool Run(const Action& a, double now);
+  // The on-screen centre of the action's node; false (the run stops) when it is missing or, for
+  // what presses, not on screen or covered.
   bool NodeCenter(const Action& a, Vec2& out);
+  // Logs the line's error and quits with status 2.
+  void Fail(const Action& a, const std::string& why);
 
   std::vector<Action> actions_;
   std::size_t next_ = 0;

@@ -1,38 +1,18 @@
 #include "engine/store/settings_database.h"
 
-#include <sqlite3.h>
-
 #include <charconv>
-#include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/store/move_aside.h"
 #include "engine/store/owner_only_file.h"
 
 namespace engine {
 
 struct SettingsDatabase::Statements {
-  sqlite3_stmt* select = nullptr;
-  sqlite3_stmt* upsert = nullptr;
-  sqlite3_stmt* resetInt = nullptr;
-  sqlite3_stmt* remove = nullptr;
-  sqlite3_stmt* removeAll = nullptr;
-  sqlite3_stmt* list = nullptr;
-  sqlite3_stmt* begin = nullptr;
-  sqlite3_stmt* commit = nullptr;
-  sqlite3_stmt* rollback = nullptr;
-
-  ~Statements() {
-    for (sqlite3_stmt* s : {select, upsert, resetInt, remove, removeAll, list, begin, commit, rollback}) {
-      sqlite3_finalize(s);
-    }
-  }
+  SqlStatement select, upsert, resetInt, remove, removeAll, list;
 };
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kBusyTimeoutMs = 2000;
 constexpr auto kRepeatQuiet = std::chrono::seconds(5);
@@ -40,31 +20,21 @@ constexpr auto kRepeatQuiet = std::chrono::seconds(5);
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
 
-// Statements are shared; whoever steps one resets it on the way out.
+// Statements are shared; whoever steps one rewinds it on the way out.
 class StatementUse {
  public:
-  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
-  ~StatementUse() { sqlite3_reset(statement_); }
+  explicit StatementUse(SqlStatement& statement) : statement_(statement) {}
+  ~StatementUse() { statement_.Reset(); }
   StatementUse(const StatementUse&) = delete;
   StatementUse& operator=(const StatementUse&) = delete;
 
  private:
-  sqlite3_stmt* statement_;
+  SqlStatement& statement_;
 };
 
-void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  // A null pointer would bind SQL NULL; an empty key or text is still a text.
-  sqlite3_bind_text(statement, index, text.data() ? text.data() : "", static_cast<int>(text.size()), SQLITE_STATIC);
-}
-
-std::optional<SettingType> ColumnType(sqlite3_stmt* statement, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  return text ? SettingsDatabase::TypeFromName(text) : std::nullopt;
-}
-
-std::string ColumnString(sqlite3_stmt* statement, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+std::optional<SettingType> ColumnType(const SqlStatement& statement, int column) {
+  if (statement.ColumnIsNull(column)) return std::nullopt;
+  return SettingsDatabase::TypeFromName(statement.ColumnText(column));
 }
 
 std::string FloatText(float value) {
@@ -80,51 +50,6 @@ double FloatAsDouble(float value) {
   double result = value;
   std::from_chars(text.data(), text.data() + text.size(), result);
   return result;
-}
-
-bool IsDamage(int code) {
-  const int primary = code & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
-}
-
-// Runs one statement to the end; `firstValue` gets the first column of the first row.
-int RunAll(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
-  sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  bool first = true;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-    if (first && firstValue) *firstValue = ColumnString(statement, 0);
-    first = false;
-  }
-  sqlite3_finalize(statement);
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-std::string TimeStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
-  return buffer;
-}
-
-// Renames the file (and its write-ahead log, which must never be replayed into a fresh store) to
-// "<path>.corrupt-<timestamp>". Empty on failure, with the reason in `problem`.
-std::string MoveAside(const std::string& path, std::string& problem) {
-  const std::string base = path + ".corrupt-" + TimeStamp();
-  std::string aside = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) aside = base + "-" + std::to_string(n);
-  fs::rename(path, aside, ec);
-  if (ec) {
-    problem = ec.message();
-    return {};
-  }
-  if (fs::exists(fs::symlink_status(path + "-wal", ec))) fs::rename(path + "-wal", aside + "-wal", ec);
-  fs::remove(path + "-shm", ec);
-  return aside;
 }
 
 }  // namespace
@@ -149,6 +74,8 @@ class SettingsDatabase::Lock {
   SettingsDatabase& owner_;
   std::unique_lock<std::mutex> lock_;
 };
+
+SettingsDatabase::SettingsDatabase() = default;
 
 SettingsDatabase::~SettingsDatabase() {
   Lock lock(*this);
@@ -220,11 +147,8 @@ void SettingsDatabase::OpenInMemory() {
 
 void SettingsDatabase::OpenInMemoryLocked() {
   std::string problem;
-  if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-          SQLITE_OK ||
-      RunAll(db_, kCreateTable) != SQLITE_OK || !Prepare(problem)) {
-    pending_.push_back("SettingsStore: cannot create an in-memory store: " +
-                       std::string(db_ ? sqlite3_errmsg(db_) : "out of memory"));
+  if (!db_.Connect({}, SqlDatabase::Mode::Memory) || !db_.Exec(kCreateTable) || !Prepare(problem)) {
+    pending_.push_back("SettingsStore: cannot create an in-memory store: " + db_.Message());
     CloseLocked();
   }
 }
@@ -236,35 +160,30 @@ SettingsDatabase::OpenResult SettingsDatabase::TryOpen(const std::string& path, 
     return existed ? OpenResult::Damaged : OpenResult::Failed;
   }
 
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
+  if (!db_.Connect(path, SqlDatabase::Mode::ReadWrite, kBusyTimeoutMs)) {
+    problem = db_.Message();
     return OpenResult::Failed;
   }
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
   // The first statements read the file: a damaged one fails here.
-  std::string mode;
-  int rc = RunAll(db_, "PRAGMA journal_mode=WAL", &mode);
-  if (rc == SQLITE_OK) rc = RunAll(db_, "PRAGMA synchronous=FULL");
-  std::string check;
-  if (rc == SQLITE_OK) rc = RunAll(db_, "PRAGMA quick_check", &check);
-  if (rc != SQLITE_OK) {
-    problem = sqlite3_errmsg(db_);
-    return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+  std::optional<std::string> mode = db_.QueryText("PRAGMA journal_mode=WAL");
+  std::optional<std::string> check;
+  if (mode && db_.Exec("PRAGMA synchronous=FULL")) check = db_.QueryText("PRAGMA quick_check");
+  if (!check) {
+    problem = db_.Message();
+    return db_.LastFailureIsDamage() ? OpenResult::Damaged : OpenResult::Failed;
   }
-  if (check != "ok") {
-    problem = "integrity check: " + check;
+  if (*check != "ok") {
+    problem = "integrity check: " + *check;
     return OpenResult::Damaged;
   }
-  if (mode != "wal") {
-    pending_.push_back("SettingsStore: " + path + " stays in journal mode " + mode +
+  if (*mode != "wal") {
+    pending_.push_back("SettingsStore: " + path + " stays in journal mode " + *mode +
                        " (no write-ahead log on this file system)");
   }
-  rc = RunAll(db_, kCreateTable);
-  if (rc != SQLITE_OK) {
-    problem = sqlite3_errmsg(db_);
-    return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+  if (!db_.Exec(kCreateTable)) {
+    problem = db_.Message();
+    return db_.LastFailureIsDamage() ? OpenResult::Damaged : OpenResult::Failed;
   }
   // A settings table of another layout fails to prepare: the file is not one of ours.
   if (!Prepare(problem)) return OpenResult::Damaged;
@@ -276,39 +195,28 @@ SettingsDatabase::OpenResult SettingsDatabase::TryOpen(const std::string& path, 
 // changes stay. Without write access SQLite may not be able to create the write-ahead log's
 // index beside the file; the file is then read as immutable.
 SettingsDatabase::OpenResult SettingsDatabase::TryOpenReadOnly(const std::string& path, std::string& problem) {
-  sqlite3* file = nullptr;
-  auto readable = [&](const std::string& name, int flags) {
-    if (file) sqlite3_close_v2(file);
-    file = nullptr;
-    if (sqlite3_open_v2(name.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | flags, nullptr) != SQLITE_OK)
-      return SQLITE_CANTOPEN;
-    sqlite3_extended_result_codes(file, 1);
-    sqlite3_busy_timeout(file, kBusyTimeoutMs);
-    std::string check;
-    const int rc = RunAll(file, "PRAGMA quick_check", &check);
-    if (rc == SQLITE_OK && check != "ok") return SQLITE_CORRUPT;
-    return rc;
+  SqlDatabase file;
+  bool damaged = false;
+  auto readable = [&](const std::string& name) {
+    if (!file.Connect(name, SqlDatabase::Mode::ReadOnly, kBusyTimeoutMs)) {
+      problem = file.Message();
+      return false;
+    }
+    const std::optional<std::string> check = file.QueryText("PRAGMA quick_check");
+    problem = !check ? file.Message() : "integrity check: " + *check;
+    damaged = check ? *check != "ok" : file.LastFailureIsDamage();
+    return check && *check == "ok";
   };
-  int rc = readable(path, 0);
-  if (rc != SQLITE_OK && !IsDamage(rc)) rc = readable("file:" + path + "?immutable=1", SQLITE_OPEN_URI);
-  if (rc != SQLITE_OK) {
-    problem = file ? sqlite3_errmsg(file) : "cannot open";
-    if (file) sqlite3_close_v2(file);
-    return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
-  }
+  bool ok = readable(path);
+  if (!ok && !damaged) ok = readable("file:" + path + "?immutable=1");
+  if (!ok) return damaged ? OpenResult::Damaged : OpenResult::Failed;
   OpenInMemoryLocked();
-  bool copied = db_ != nullptr;
-  if (copied) {
-    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", file, "main");
-    copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-    if (sqlite3_backup_finish(backup) != SQLITE_OK) copied = false;
-  }
-  if (!copied) problem = db_ ? sqlite3_errmsg(db_) : "cannot create an in-memory store";
-  sqlite3_close_v2(file);
+  const bool copied = db_.IsOpen() && db_.CopyFrom(file);
+  if (!copied) problem = db_.IsOpen() ? db_.Message() : "cannot create an in-memory store";
+  file.Close();
   // The copy replaced the in-memory schema: the statements are prepared again on it.
-  delete statements_;
-  statements_ = nullptr;
-  if (!copied || RunAll(db_, kCreateTable) != SQLITE_OK) return OpenResult::Failed;
+  statements_.reset();
+  if (!copied || !db_.Exec(kCreateTable)) return OpenResult::Failed;
   if (!Prepare(problem)) return OpenResult::Damaged;
   path_ = path;
   readOnly_ = true;
@@ -318,9 +226,9 @@ SettingsDatabase::OpenResult SettingsDatabase::TryOpenReadOnly(const std::string
 }
 
 bool SettingsDatabase::Prepare(std::string& problem) {
-  auto* statements = new Statements;
+  auto statements = std::make_unique<Statements>();
   struct Item {
-    sqlite3_stmt** slot;
+    SqlStatement* slot;
     const char* sql;
   };
   const Item items[] = {
@@ -332,18 +240,15 @@ bool SettingsDatabase::Prepare(std::string& problem) {
       {&statements->remove, "DELETE FROM settings WHERE key = ?1"},
       {&statements->removeAll, "DELETE FROM settings"},
       {&statements->list, "SELECT key, type, value FROM settings ORDER BY key"},
-      {&statements->begin, "BEGIN IMMEDIATE"},
-      {&statements->commit, "COMMIT"},
-      {&statements->rollback, "ROLLBACK"},
   };
   for (const auto& item : items) {
-    if (sqlite3_prepare_v3(db_, item.sql, -1, SQLITE_PREPARE_PERSISTENT, item.slot, nullptr) != SQLITE_OK) {
-      problem = sqlite3_errmsg(db_);
-      delete statements;
+    *item.slot = db_.Prepare(item.sql);
+    if (!*item.slot) {
+      problem = db_.Message();
       return false;
     }
   }
-  statements_ = statements;
+  statements_ = std::move(statements);
   return true;
 }
 
@@ -353,10 +258,8 @@ void SettingsDatabase::Close() {
 }
 
 void SettingsDatabase::CloseLocked() {
-  delete statements_;
-  statements_ = nullptr;
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
+  statements_.reset();
+  db_.Close();
   path_.clear();
   readOnly_ = false;
 }
@@ -376,9 +279,11 @@ std::string SettingsDatabase::Path() const {
   return path_;
 }
 
-void SettingsDatabase::Report(const char* what) {
+void SettingsDatabase::Report(const char* what) { Report(what, db_.Message()); }
+
+void SettingsDatabase::Report(const char* what, const std::string& reason) {
   std::string text = std::string("SettingsStore: ") + what + " failed on " +
-                     (path_.empty() ? std::string("the in-memory store") : path_) + ": " + sqlite3_errmsg(db_);
+                     (path_.empty() ? std::string("the in-memory store") : path_) + ": " + reason;
   // The same failure every frame (a full disk, a locked file) is written once every few seconds.
   const auto now = std::chrono::steady_clock::now();
   if (text == lastError_ && now - lastErrorTime_ < kRepeatQuiet) return;
@@ -387,22 +292,19 @@ void SettingsDatabase::Report(const char* what) {
   pending_.push_back(std::move(text));
 }
 
-bool SettingsDatabase::Exec(sqlite3_stmt* statement, const char* what) {
+bool SettingsDatabase::Exec(SqlStatement& statement, const char* what) {
   StatementUse use(statement);
-  const int rc = sqlite3_step(statement);
-  if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+  if (statement.Step() || !statement.Failed()) return true;
   Report(what);
   return false;
 }
 
 std::optional<SettingsDatabase::Stored> SettingsDatabase::Lookup(std::string_view key) {
   if (!statements_) return std::nullopt;
-  sqlite3_stmt* s = statements_->select;
+  SqlStatement& s = statements_->select;
   StatementUse use(s);
-  BindText(s, 1, key);
-  const int rc = sqlite3_step(s);
-  if (rc != SQLITE_ROW) {
-    if (rc != SQLITE_DONE) Report("reading");
+  if (!s.Bind(1, key).Step()) {
+    if (s.Failed()) Report("reading");
     return std::nullopt;
   }
   const auto type = ColumnType(s, 0);
@@ -411,13 +313,13 @@ std::optional<SettingsDatabase::Stored> SettingsDatabase::Lookup(std::string_vie
   stored.type = *type;
   switch (*type) {
     case SettingType::Int:
-      stored.intValue = sqlite3_column_int(s, 1);
+      stored.intValue = static_cast<int>(s.ColumnInt(1));
       break;
     case SettingType::Float:
-      stored.floatValue = static_cast<float>(sqlite3_column_double(s, 1));
+      stored.floatValue = static_cast<float>(s.ColumnReal(1));
       break;
     case SettingType::String:
-      stored.text = ColumnString(s, 1);
+      stored.text = s.ColumnText(1);
       break;
   }
   return stored;
@@ -433,18 +335,17 @@ bool SettingsDatabase::Write(std::string_view key, const Stored& value) {
       return true;
     }
   }
-  sqlite3_stmt* s = statements_->upsert;
-  BindText(s, 1, key);
-  BindText(s, 2, TypeName(value.type));
+  SqlStatement& s = statements_->upsert;
+  s.Bind(1, key).Bind(2, TypeName(value.type));
   switch (value.type) {
     case SettingType::Int:
-      sqlite3_bind_int(s, 3, value.intValue);
+      s.Bind(3, std::int64_t{value.intValue});
       break;
     case SettingType::Float:
-      sqlite3_bind_double(s, 3, FloatAsDouble(value.floatValue));
+      s.BindReal(3, FloatAsDouble(value.floatValue));
       break;
     case SettingType::String:
-      BindText(s, 3, value.text);
+      s.Bind(3, value.text);
       break;
   }
   return Exec(s, "writing");
@@ -500,29 +401,25 @@ int SettingsDatabase::TakeInt(std::string_view key, std::string_view tally) {
   const auto seen = Lookup(key);
   if (!seen || seen->type != SettingType::Int || seen->intValue == 0) return 0;
 
-  if (!Exec(statements_->begin, "starting a transaction")) return 0;
+  SqlTransaction transaction(db_);
+  if (!transaction.active()) {
+    Report("starting a transaction");
+    return 0;
+  }
   const auto stored = Lookup(key);
   const int value = stored && stored->type == SettingType::Int ? stored->intValue : 0;
   if (value != 0) {
-    sqlite3_stmt* s = statements_->resetInt;
-    BindText(s, 1, key);
-    if (!Exec(s, "resetting")) {
-      Exec(statements_->rollback, "rolling back");
-      return 0;
-    }
+    if (!Exec(statements_->resetInt.Bind(1, key), "resetting")) return 0;
     if (!tally.empty()) {
       const auto count = Lookup(tally);
       Stored next;
       next.intValue = (count && count->type == SettingType::Int ? count->intValue : 0) + 1;
-      if (!Write(tally, next)) {
-        Exec(statements_->rollback, "rolling back");
-        return 0;
-      }
+      if (!Write(tally, next)) return 0;
     }
   }
-  if (!Exec(statements_->commit, "committing")) {
-    // Nothing was reset, so the press stays for the next call.
-    Exec(statements_->rollback, "rolling back");
+  // A failed commit rolls back: nothing was reset, so the press stays for the next call.
+  if (!transaction.Commit()) {
+    Report("committing", transaction.failure());
     return 0;
   }
   return value;
@@ -531,23 +428,45 @@ int SettingsDatabase::TakeInt(std::string_view key, std::string_view tally) {
 SettingsDatabase::Offer SettingsDatabase::OfferInt(std::string_view key, int value, std::string_view tally,
                                                    int* tallyValue) {
   Lock lock(*this);
-  if (!statements_ || !Exec(statements_->begin, "starting a transaction")) return Offer::Failed;
-  const auto held = Lookup(key);
-  if (held && !(held->type == SettingType::Int && held->intValue == 0)) {
-    Exec(statements_->rollback, "rolling back");
-    return Offer::Occupied;
+  if (!statements_) return Offer::Failed;
+  SqlTransaction transaction(db_);
+  if (!transaction.active()) {
+    Report("starting a transaction");
+    return Offer::Failed;
   }
+  const auto held = Lookup(key);
+  if (held && !(held->type == SettingType::Int && held->intValue == 0)) return Offer::Occupied;
   if (!tally.empty() && tallyValue) {
     const auto count = Lookup(tally);
     *tallyValue = count && count->type == SettingType::Int ? count->intValue : 0;
   }
   Stored stored;
   stored.intValue = value;
-  if (!Write(key, stored) || !Exec(statements_->commit, "committing")) {
-    Exec(statements_->rollback, "rolling back");
+  if (!Write(key, stored)) return Offer::Failed;
+  if (!transaction.Commit()) {
+    Report("committing", transaction.failure());
     return Offer::Failed;
   }
   return Offer::Written;
+}
+
+SettingsDatabase::Withdrawal SettingsDatabase::WithdrawInt(std::string_view key, std::string_view tally,
+                                                           int tallyValue) {
+  Lock lock(*this);
+  if (!statements_) return Withdrawal::Failed;
+  SqlTransaction transaction(db_);
+  if (!transaction.active()) {
+    Report("starting a transaction");
+    return Withdrawal::Failed;
+  }
+  const auto count = Lookup(tally);
+  if ((count && count->type == SettingType::Int ? count->intValue : 0) != tallyValue) return Withdrawal::Taken;
+  if (!Write(key, Stored{})) return Withdrawal::Failed;
+  if (!transaction.Commit()) {
+    Report("committing", transaction.failure());
+    return Withdrawal::Failed;
+  }
+  return Withdrawal::Withdrawn;
 }
 
 bool SettingsDatabase::HasKey(std::string_view key) {
@@ -558,9 +477,7 @@ bool SettingsDatabase::HasKey(std::string_view key) {
 bool SettingsDatabase::DeleteKey(std::string_view key) {
   Lock lock(*this);
   if (!statements_) return false;
-  sqlite3_stmt* s = statements_->remove;
-  BindText(s, 1, key);
-  return Exec(s, "deleting") && sqlite3_changes(db_) > 0;
+  return Exec(statements_->remove.Bind(1, key), "deleting") && db_.Changes() > 0;
 }
 
 void SettingsDatabase::DeleteAll() {
@@ -579,20 +496,19 @@ std::vector<SettingEntry> SettingsDatabase::Entries() {
   Lock lock(*this);
   std::vector<SettingEntry> entries;
   if (!statements_) return entries;
-  sqlite3_stmt* s = statements_->list;
+  SqlStatement& s = statements_->list;
   StatementUse use(s);
-  int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  while (s.Step()) {
     const auto type = ColumnType(s, 1);
     if (!type) continue;
     Stored stored;
     stored.type = *type;
-    if (*type == SettingType::Int) stored.intValue = sqlite3_column_int(s, 2);
-    if (*type == SettingType::Float) stored.floatValue = static_cast<float>(sqlite3_column_double(s, 2));
-    if (*type == SettingType::String) stored.text = ColumnString(s, 2);
-    entries.push_back(ToEntry(ColumnString(s, 0), stored));
+    if (*type == SettingType::Int) stored.intValue = static_cast<int>(s.ColumnInt(2));
+    if (*type == SettingType::Float) stored.floatValue = static_cast<float>(s.ColumnReal(2));
+    if (*type == SettingType::String) stored.text = s.ColumnText(2);
+    entries.push_back(ToEntry(s.ColumnText(0), stored));
   }
-  if (rc != SQLITE_DONE) Report("listing");
+  if (s.Failed()) Report("listing");
   return entries;
 }
 

@@ -8,14 +8,14 @@
 // Layout, for other programs: table settings(key TEXT PRIMARY KEY, type TEXT, value), where type is
 // 'int', 'float' or 'string' and value holds an integer, a real or a text.
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/store/sql_database.h"
 
 namespace engine {
 
@@ -29,7 +29,7 @@ struct SettingEntry {
 
 class SettingsDatabase {
  public:
-  SettingsDatabase() = default;
+  SettingsDatabase();
   ~SettingsDatabase();
   SettingsDatabase(const SettingsDatabase&) = delete;
   SettingsDatabase& operator=(const SettingsDatabase&) = delete;
@@ -72,6 +72,10 @@ class SettingsDatabase {
   // transaction (Occupied when it holds anything else). With a `tally` key, `tallyValue` gets the
   // int stored under it at that moment, so a later change of the tally can be told apart.
   Offer OfferInt(std::string_view key, int value, std::string_view tally = {}, int* tallyValue = nullptr);
+  enum class Withdrawal { Withdrawn, Taken, Failed };
+  // Takes back an offered press in one write transaction: while `tally` still holds `tallyValue`
+  // (nobody has taken the press) the key is reset to 0; Taken when the tally has moved on.
+  Withdrawal WithdrawInt(std::string_view key, std::string_view tally, int tallyValue);
 
   bool HasKey(std::string_view key);
   // True when the key was there.
@@ -102,13 +106,14 @@ class SettingsDatabase {
   void CloseLocked();
   std::optional<Stored> Lookup(std::string_view key);
   bool Write(std::string_view key, const Stored& value);
-  bool Exec(sqlite3_stmt* statement, const char* what);
+  bool Exec(SqlStatement& statement, const char* what);
   void Report(const char* what);
+  void Report(const char* what, const std::string& reason);
   static SettingEntry ToEntry(std::string key, const Stored& stored);
 
   mutable std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  Statements* statements_ = nullptr;
+  SqlDatabase db_;
+  std::unique_ptr<Statements> statements_;
   std::string path_;
   bool readOnly_ = false;
   std::vector<std::string> pending_;          // error lines, written once the mutex is released

@@ -101,6 +101,11 @@ std::string Localization::Get(std::string_view key, std::string_view builtIn) {
   return std::string(builtIn);
 }
 
+std::optional<std::string> Localization::Find(const std::string& code, std::string_view key) {
+  if (const std::string* text = Lookup(code, key)) return *text;
+  return std::nullopt;
+}
+
 std::string Localization::Format(std::string_view key, std::string_view builtIn,
                                  std::initializer_list<std::string> args) {
   const std::string text = Get(key, builtIn);

@@ -6,6 +6,7 @@
 // `languageChanged` (labels bound with `Localize` follow it) and picks the font that can draw the
 // language's script. Main thread.
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ class Localization {
   static void SetLanguage(const std::string& code);
   // The text of `key` in the current language, else English, else `builtIn`.
   static std::string Get(std::string_view key, std::string_view builtIn);
+  // The text of `key` in the table of `code` alone, without falling back (nullopt).
+  static std::optional<std::string> Find(const std::string& code, std::string_view key);
   // Get, then each "{i}" replaced by args[i] ("Saved {0} in {1}").
   static std::string Format(std::string_view key, std::string_view builtIn, std::initializer_list<std::string> args);
   // True when "Localization/<code>.json" exists and reads as a flat table.

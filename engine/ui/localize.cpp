@@ -21,10 +21,7 @@ void Localize::Awake() {
   Apply();
 }
 
-void Localize::OnDestroy() {
-  if (subscription_) Localization::languageChanged.Unsubscribe(subscription_);
-  subscription_ = 0;
-}
+void Localize::OnDestroy() { subscription_.Reset(); }
 
 void Localize::Apply() {
   if (key.empty()) return;

@@ -27,7 +27,7 @@ class Localize : public Component {
   void Apply();
 
  private:
-  EventHandle subscription_ = 0;
+  Subscription subscription_;
 };
 
 }  // namespace engine

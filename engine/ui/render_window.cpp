@@ -3,11 +3,45 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
+
 #include "engine/core/log.h"
 
 namespace engine {
+namespace {
 
-bool RenderWindow::Open(int width, int height, bool fullscreen, bool headless, bool vsync) {
+// The GL_RENDERER string that a GL window would get, read from a context on a hidden window of
+// its own, or empty. Destroying that window lets SDL unload the GL library again, so a machine
+// that ends up drawing in software does not keep a CPU rasteriser's libraries in memory.
+std::string ProbeGlRenderer() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) return {};
+  std::string name;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (const unsigned char* text = getString ? getString(kGlRenderer) : nullptr)
+      name = reinterpret_cast<const char*>(text);
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return name;
+}
+
+SDL_Renderer* CreateRendererNamed(SDL_Window* window, const char* name, Uint32 flags) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0)
+      return SDL_CreateRenderer(window, i, flags);
+  }
+  SDL_SetError("SDL has no %s renderer", name);
+  return nullptr;
+}
+
+}  // namespace
+
+bool RenderWindow::Open(int width, int height, bool fullscreen, bool headless, bool vsync, RendererMode mode) {
   if (headless) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
@@ -31,9 +65,29 @@ bool RenderWindow::Open(int width, int height, bool fullscreen, bool headless, b
     Close();
     return false;
   }
-  if (!headless) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-    if (!renderer_) Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
+  RendererChoice choice{true, "headless"};
+  const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (!headless && mode == RendererMode::Auto && hint && *hint) {
+    // SDL's own variable is an explicit choice as well: it is not second-guessed.
+    renderer_ = SDL_CreateRenderer(window_, -1, vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    choice = {false, std::string("SDL_RENDER_DRIVER=") + hint};
+  } else if (!headless && mode != RendererMode::Software) {
+    const Uint32 accelerated = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (mode == RendererMode::Auto && !HasGpuDeviceNode()) {
+      choice = {true,
+                "no GPU device (/dev/dri, /dev/nvidia*), so GL would rasterise on the CPU, where SDL's "
+                "software renderer costs less (--renderer opengl keeps GL)"};
+    } else {
+      // Forced GL needs no look at what GL would be.
+      choice = ChooseRenderer(mode, mode == RendererMode::OpenGl ? std::string() : ProbeGlRenderer());
+    }
+    if (!choice.software) {
+      renderer_ = mode == RendererMode::OpenGl ? CreateRendererNamed(window_, "opengl", accelerated)
+                                               : SDL_CreateRenderer(window_, -1, accelerated);
+      if (!renderer_) choice = {true, std::string("no accelerated renderer (") + SDL_GetError() + ")"};
+    }
+  } else if (!headless) {
+    choice = ChooseRenderer(mode, "");
   }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -46,7 +100,7 @@ bool RenderWindow::Open(int width, int height, bool fullscreen, bool headless, b
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   Log::Info(std::string("Window ") + std::to_string(width) + "x" + std::to_string(height) + " on " +
-            SDL_GetCurrentVideoDriver() + ", renderer " + info.name);
+            SDL_GetCurrentVideoDriver() + ", renderer " + info.name + ": " + choice.reason);
   return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The SDL window and renderer. Headless runs use SDL's offscreen video driver and the software
-// renderer, so frames can be read back without a display; otherwise an accelerated renderer is
-// preferred and the software one taken when there is none. Engine-internal; main thread.
+// renderer, so frames can be read back without a display; otherwise the renderer follows `mode`
+// (renderer_choice.h) and the software one is taken when no other opens. The choice and its
+// reason are logged. Engine-internal; main thread.
 #include <string>
 #include <vector>
 
+#include "engine/ui/renderer_choice.h"
 #include "engine/ui/texture_widget.h"
 
 struct SDL_Window;
@@ -20,7 +22,7 @@ class RenderWindow {
   RenderWindow& operator=(const RenderWindow&) = delete;
 
   // False (logged) when no window can be made.
-  bool Open(int width, int height, bool fullscreen, bool headless, bool vsync);
+  bool Open(int width, int height, bool fullscreen, bool headless, bool vsync, RendererMode mode = RendererMode::Auto);
   void Close();
   bool isOpen() const { return renderer_ != nullptr; }
   SDL_Window* window() const { return window_; }

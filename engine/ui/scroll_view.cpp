@@ -36,7 +36,7 @@ void ScrollView::Start() {
 
 void ScrollView::HookScrollBar(ScrollBar* bar, bool vertical) {
   if (!bar) return;
-  const EventHandle handle = bar->onChange.Subscribe([this, bar, vertical](float value) {
+  barHooks_[vertical ? 1 : 0] = bar->onChange.Subscribe([this, bar, vertical](float value) {
     if (updatingBars_ || bar != (vertical ? verticalScrollBar : horizontalScrollBar)) return;
     if (vertical) {
       SetDragAmount(-1, value);
@@ -44,15 +44,11 @@ void ScrollView::HookScrollBar(ScrollBar* bar, bool vertical) {
       SetDragAmount(value, -1);
     }
   });
-  hooks_[vertical ? 1 : 0] = {bar, &bar->node(), handle};
 }
 
 // The bars may outlive the list: take the list's handlers off the bars that still exist.
 void ScrollView::OnDestroy() {
-  for (BarHook& h : hooks_) {
-    if (h.bar && SceneRuntime::IsAlive(h.node) && !h.bar->isDestroyed()) h.bar->onChange.Unsubscribe(h.handle);
-    h = {};
-  }
+  for (Subscription& hook : barHooks_) hook.Reset();
   horizontalScrollBar = nullptr;
   verticalScrollBar = nullptr;
 }

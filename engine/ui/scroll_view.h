@@ -59,12 +59,7 @@ class ScrollView : public Component, public PointerHandler {
   void Shift(Vec2 localDelta);
   void HookScrollBar(ScrollBar* bar, bool vertical);
 
-  struct BarHook {
-    ScrollBar* bar = nullptr;
-    const Node* node = nullptr;
-    EventHandle handle = 0;
-  };
-  BarHook hooks_[2];
+  Subscription barHooks_[2];  // horizontal, vertical
   bool pressed_ = false;
   bool updatingBars_ = false;
   Vec2 velocity_;

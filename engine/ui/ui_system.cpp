@@ -36,7 +36,8 @@ UiSystem::UiSystem() {
   fixedStep_ = options.fixedFrameSeconds.has_value();
   skipUnseenFrames_ = options.headless && !options.drawHeadlessFrames;
   const bool vsync = !fixedStep_ && QualitySettings::Current().vsync;
-  if (window_->Open(options.windowWidth, options.windowHeight, options.fullscreen, options.headless, vsync)) {
+  const RendererMode mode = ParseRendererMode(options.renderer).value_or(RendererMode::Auto);
+  if (window_->Open(options.windowWidth, options.windowHeight, options.fullscreen, options.headless, vsync, mode)) {
     renderer_ = std::make_unique<UiRenderer>(window_->renderer());
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(window_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -55,6 +56,7 @@ UiSystem::UiSystem() {
       redrawRequested_ = true;
     });
     SyncWindowSize();
+    SyncRefreshRate();
   } else {
     UiCanvas::SetWindowSize(options.windowWidth, options.windowHeight);
     Device::SetScreenSize(options.windowWidth, options.windowHeight);
@@ -92,6 +94,15 @@ void UiSystem::SyncWindowSize() {
   Device::SetScreenSize(w, h);
 }
 
+void UiSystem::SyncRefreshRate() {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window_->window());
+  const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  if (Engine* e = Engine::Instance()) e->SetDisplayRefreshRate(hz);
+  Log::Info("Drawn frames follow the display's refresh rate, " +
+            (hz > 0 ? std::to_string(hz) + " Hz" : std::string("60 Hz (the display reports none)")));
+}
+
 void UiSystem::ResizeWindow(int width, int height) {
   if (window_ && window_->isOpen()) {
     window_->SetSize(width, height);
@@ -121,6 +132,9 @@ void UiSystem::PollEvents() {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             SyncWindowSize();
             redrawRequested_ = true;
+            break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            SyncRefreshRate();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -302,7 +316,14 @@ void UiSystem::Render() {
   // draws the whole present state, so it equals what a window would show). A window is drawn
   // again only when something on it changed.
   recordedThisFrame_ = false;
-  if (!skipUnseenFrames_ || !pendingScreenshots_.empty()) {
+  Engine* engine = Engine::Instance();
+  FrameOutcome outcome = FrameOutcome::Unchanged;
+  // More frames than the display shows are never seen: a change waits for the next refresh,
+  // unless a screenshot needs this frame.
+  if (engine && pendingScreenshots_.empty() && !engine->DrawDue()) {
+    outcome = FrameOutcome::Deferred;
+    drewLastFrame_ = false;
+  } else if (!skipUnseenFrames_ || !pendingScreenshots_.empty()) {
     UiTree::ApplyLayout();
     UiTree::CollectDrawItems(items_);
     if (DrawChanges(!pendingScreenshots_.empty())) {
@@ -318,11 +339,12 @@ void UiSystem::Render() {
       }
       ++drawnFrames_;
       drewLastFrame_ = true;
+      outcome = FrameOutcome::Drawn;
     } else {
       drewLastFrame_ = false;
     }
   }
-  if (Engine* e = Engine::Instance()) e->NoteFrameDrawn(drewLastFrame_);
+  if (engine) engine->NoteFrame(outcome);
   // Recording a frame stamps every texture on screen; a frame with nothing changed records
   // nothing. So unused textures are looked for only right after a recording: an idle screen
   // keeps its artwork, and the first touch after a quiet spell finds it ready.
@@ -363,8 +385,8 @@ void UiSystem::Shutdown() {
   if (Engine* e = Engine::Instance(); e && !e->Options().screenshotPath.empty())
     SaveScreenshot(e->Options().screenshotPath);
   if (releaserId_) Resources::UnregisterReleaser(releaserId_);
-  QualitySettings::qualityLevelChanged.Unsubscribe(qualityHandle_);
-  QualitySettings::textureLimitChanged.Unsubscribe(textureLimitHandle_);
+  qualityHandle_.Reset();
+  textureLimitHandle_.Reset();
   releaserId_ = 0;
   gui_.reset();
   if (canvas_) SDL_DestroyTexture(canvas_);

@@ -5,7 +5,8 @@
 //               out and the pointer is dispatched to the widget under it;
 //   BeginGui/EndGui: the immediate-mode GUI frame around the components' OnGUI;
 //   Render:     widgets in depth order, the GUI above them, script screenshots, present; only when
-//               something on screen changed (headless: only for a frame a screenshot needs);
+//               something on screen changed (headless: only for a frame a screenshot needs), and
+//               at most at the display's refresh rate (engine/core/frame_pacer.h);
 //   Shutdown:   the --screenshot of the last frame, then the window closes.
 // Window close quits the engine; focus and minimise go to the engine's focus and pause.
 // Without a screen (no video device) input, scripts and layout still work. Main thread.
@@ -67,6 +68,8 @@ class UiSystem : public EngineSystem {
  private:
   void PollEvents();
   void SyncWindowSize();
+  // The display's refresh rate to the engine's frame pacing.
+  void SyncRefreshRate();
   void DrawScene();
   void DrawItems();
   // Draws what changed since the last frame; false when nothing on screen changed and `force`
@@ -98,8 +101,8 @@ class UiSystem : public EngineSystem {
   bool drewLastFrame_ = true;
   bool recordedThisFrame_ = false;  // the frame's quads were recorded (something changed)
   long lastReleaseCheck_ = 0;       // frame of the last look for unused textures
-  EventHandle qualityHandle_ = 0;
-  EventHandle textureLimitHandle_ = 0;
+  Subscription qualityHandle_;
+  Subscription textureLimitHandle_;
   bool shutDown_ = false;
 };
 

@@ -74,8 +74,14 @@ constexpr std::uintmax_t kReserveLimit = 256u << 20;
 
 }  // namespace
 
+std::uintmax_t CurlTransfer::ReserveLimit() const {
+  // A streamed body is never held; a capped one never needs more than its cap.
+  if (bodySink_) return 0;
+  return maxBodyBytes_ > 0 ? std::min<std::uintmax_t>(kReserveLimit, maxBodyBytes_) : kReserveLimit;
+}
+
 CurlTransfer::CurlTransfer(const HttpRequest& request, const TransferPolicy& policy)
-    : url_(request.url), cookies_(policy.cookies) {
+    : url_(request.url), cookies_(policy.cookies), maxBodyBytes_(request.maxBodyBytes), cancel_(request.cancel) {
   EnsureCurlGlobal();
   easy_ = curl_easy_init();
   if (!easy_) {
@@ -109,8 +115,15 @@ bool CurlTransfer::Configure(const HttpRequest& request, const TransferPolicy& p
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!request.caBundlePath.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, request.caBundlePath.c_str());
-  if (request.connectTimeoutMs > 0) curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
+                   request.connectTimeoutMs > 0 ? request.connectTimeoutMs : HttpRequest::kDefaultConnectTimeoutMs);
   if (request.timeoutMs > 0) curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+  curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, HttpRequest::kStallBytesPerSecond);
+  curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME,
+                   request.stallSeconds > 0 ? request.stallSeconds : HttpRequest::DefaultStallSeconds());
+  // Refuses an announced length past the cap before any of the body arrives.
+  if (maxBodyBytes_ > 0) curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes_));
+  if (request.noProxy) curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
 
   std::string url = request.url;
   if (policy.allowFiles) {
@@ -125,7 +138,7 @@ bool CurlTransfer::Configure(const HttpRequest& request, const TransferPolicy& p
       encodedPath_ = url.substr(7);
       // Whole files land in memory: one allocation and large reads instead of 16 KB steps.
       const auto size = std::filesystem::file_size(std::filesystem::path(*path), ec);
-      if (!ec && size <= kReserveLimit) response_.body.reserve(static_cast<size_t>(size));
+      if (!ec && size <= ReserveLimit()) response_.body.reserve(static_cast<size_t>(size));
       curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 256L * 1024);
       // The path is the file's own spelling: no dot-segment clean-up.
       curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
@@ -198,11 +211,50 @@ bool CurlTransfer::AddMultipart(const HttpRequest& request) {
   return true;
 }
 
+void CurlTransfer::Perform() {
+  CURLM* multi = curl_multi_init();
+  if (!multi || curl_multi_add_handle(multi, easy_) != CURLM_OK) {
+    if (multi) curl_multi_cleanup(multi);
+    Finish(curl_easy_perform(easy_));
+    return;
+  }
+  CURLcode result = CURLE_OK;
+  bool finished = false;
+  while (!finished) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      break;
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      result = msg->data.result;
+      finished = true;
+    }
+    if (finished || running == 0) break;
+    if (abortRequested()) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+  }
+  curl_multi_remove_handle(multi, easy_);
+  curl_multi_cleanup(multi);
+  Finish(result);
+}
+
 void CurlTransfer::Finish(CURLcode code) {
   long status = 0;
   curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
   response_.status = status;
-  if (code != CURLE_OK) {
+  if (!sinkFailure_.empty()) {
+    response_.error = sinkFailure_;
+  } else if (overCap_ || code == CURLE_FILESIZE_EXCEEDED) {
+    response_.error = "The answer is larger than its limit of " + std::to_string(maxBodyBytes_) + " bytes";
+  } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+    response_.error = "Request aborted";
+  } else if (code != CURLE_OK) {
     response_.error = errorBuffer_[0] ? std::string(errorBuffer_) : curl_easy_strerror(code);
     // libcurl quotes the escaped path; the caller knows the file by its own spelling.
     if (!encodedPath_.empty() && encodedPath_ != localPath_) {
@@ -230,6 +282,11 @@ double CurlTransfer::progress() const {
 
 size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* t = static_cast<CurlTransfer*>(self);
+  t->bodyBytes_ += size * count;
+  if (t->maxBodyBytes_ > 0 && t->bodyBytes_ > t->maxBodyBytes_) {
+    t->overCap_ = true;
+    return 0;
+  }
   if (t->bodySink_) return t->bodySink_(std::string_view(data, size * count)) ? size * count : 0;
   t->response_.body.append(data, size * count);
   return size * count;
@@ -247,7 +304,7 @@ size_t CurlTransfer::OnHeader(char* data, size_t size, size_t count, void* self)
     if (SameFieldName(field.name, "Content-Length") && t->response_.body.empty()) {
       std::uintmax_t length = 0;
       const auto [end, ec] = std::from_chars(field.value.data(), field.value.data() + field.value.size(), length);
-      if (ec == std::errc() && length <= kReserveLimit) t->response_.body.reserve(static_cast<size_t>(length));
+      if (ec == std::errc() && length <= t->ReserveLimit()) t->response_.body.reserve(static_cast<size_t>(length));
     }
     t->response_.headers.push_back(std::move(field));
   }
@@ -258,7 +315,7 @@ int CurlTransfer::OnProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, c
   auto* t = static_cast<CurlTransfer*>(self);
   t->downloadTotal_.store(dlTotal);
   t->downloaded_.store(dlNow);
-  return t->abort_.load() ? 1 : 0;
+  return t->abortRequested() ? 1 : 0;
 }
 
 }  // namespace engine

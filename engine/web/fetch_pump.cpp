@@ -101,7 +101,7 @@ void FetchPump::StartJob(const std::shared_ptr<FetchState>& state, bool performT
     // `keep` holds the transfer alive for the worker even if the fetch is dropped meanwhile.
     job->thread = std::thread([job = job.get(), work = std::move(work), transfer, performTransfer, keep = state] {
       try {
-        if (performTransfer) transfer->Finish(curl_easy_perform(transfer->handle()));
+        if (performTransfer) transfer->Perform();
         if (work && transfer->response().ok()) job->publish = work(transfer->response().body);
       } catch (const std::exception& e) {
         Log::Exception(std::string("WebFetch: ") + e.what());

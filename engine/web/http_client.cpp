@@ -24,7 +24,7 @@ HttpResponse HttpClient::Download(const HttpRequest& request,
       return failed;
     }
     if (sink) transfer.SetBodySink(sink);
-    transfer.Finish(curl_easy_perform(transfer.handle()));
+    transfer.Perform();
     return std::move(transfer.response());
   } catch (const std::exception& e) {
     Log::Exception(std::string("HttpClient: ") + e.what());

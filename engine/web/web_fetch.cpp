@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/web/fetch_pump.h"
@@ -44,9 +44,13 @@ DecodedAudio Decode(const std::string& url, const std::string& body, AudioType t
   return decoded;
 }
 
+// The reason of a failed file operation; thread-safe, unlike strerror.
+std::string Reason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
 // The open file behind WebFetch::ToFile; written on the worker only.
 struct FileSink {
   int fd = -1;
+  std::string path;
   std::string error;
   ~FileSink() { Close(); }
   bool Write(std::string_view block) {
@@ -54,7 +58,9 @@ struct FileSink {
       const ssize_t n = ::write(fd, block.data(), block.size());
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        error = std::string("The download could not be written: ") + std::strerror(errno);
+        const int cause = n < 0 ? errno : ENOSPC;
+        error = cause == ENOSPC ? "no space left on the device (" + path + ")"
+                                : "The download could not be written to " + path + ": " + Reason(cause);
         return false;
       }
       block.remove_prefix(static_cast<std::size_t>(n));
@@ -63,8 +69,11 @@ struct FileSink {
   }
   bool Close() {
     if (fd < 0) return error.empty();
-    if (::close(fd) != 0 && error.empty())
-      error = std::string("The download could not be closed: ") + std::strerror(errno);
+    if (::close(fd) != 0 && error.empty()) {
+      const int cause = errno;
+      error = cause == ENOSPC ? "no space left on the device (" + path + ")"
+                              : "The download could not be closed: " + Reason(cause);
+    }
     fd = -1;
     return error.empty();
   }
@@ -132,15 +141,19 @@ WebFetch WebFetch::ToFile(HttpRequest request, std::string path, std::function<v
   fetch.state_ = std::make_shared<FetchState>();
   fetch.state_->transfer = std::make_unique<CurlTransfer>(request, TransferPolicy{true, true, nullptr});
   auto sink = std::make_shared<FileSink>();
-  sink->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  sink->path = path;
+  sink->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (sink->fd < 0) {
-    fetch.state_->transfer->response().error =
-        "The download file " + path + " cannot be created: " + std::strerror(errno);
+    fetch.state_->transfer->response().error = "The download file " + path + " cannot be created: " + Reason(errno);
     fetch.state_->done = true;
     return fetch;
   }
-  fetch.state_->transfer->SetBodySink([sink, onBlock = std::move(onBlock)](std::string_view block) {
-    if (!sink->Write(block)) return false;
+  CurlTransfer* transfer = fetch.state_->transfer.get();
+  transfer->SetBodySink([sink, transfer, onBlock = std::move(onBlock)](std::string_view block) {
+    if (!sink->Write(block)) {
+      transfer->SetSinkFailure(sink->error);
+      return false;
+    }
     if (onBlock) onBlock(block);
     return true;
   });
@@ -208,6 +221,8 @@ const std::vector<HttpField>& WebFetch::responseHeaders() const {
   const HttpResponse* response = readableResponse();
   return response ? response->headers : kNoHeaders;
 }
+
+std::uint64_t WebFetch::bytesReceived() const { return state_ ? state_->transfer->received() : 0; }
 
 double WebFetch::progress() const {
   if (isDone()) return 1;

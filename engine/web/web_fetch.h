@@ -7,6 +7,7 @@
 //   WebFetch fetch("file://" + path);
 //   co_await fetch;                        // or co_await Until([&] { return fetch.isDone(); })
 //   if (!fetch.error().empty()) Log::Warning(fetch.error());
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -43,7 +44,8 @@ class WebFetch {
   // `onBlock` sees every block on the worker right after it is written. `afterFile` runs on the
   // worker once the whole body is written and the file closed, only when the transfer succeeded;
   // the fetch is done after it returned, so what it wrote is visible once isDone() is true. A file
-  // that cannot be written ends the fetch with an error. The caller removes the file.
+  // that cannot be written ends the fetch with an error saying why ("no space left on the device
+  // (path)"). The request's maxBodyBytes caps the file. The caller removes the file.
   static WebFetch ToFile(HttpRequest request, std::string path, std::function<void(std::string_view)> onBlock = {},
                          std::function<void()> afterFile = {});
 
@@ -66,6 +68,8 @@ class WebFetch {
   const std::vector<HttpField>& responseHeaders() const;
   // Download progress 0..1: received / announced size while running (0 while unknown), 1 once done.
   double progress() const;
+  // Body bytes received so far, known with or without an announced size. Any time.
+  std::uint64_t bytesReceived() const;
   const std::string& url() const { return url_; }
 
   // The body decoded as audio, named after the address's file name without its extension; null

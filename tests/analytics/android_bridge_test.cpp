@@ -30,7 +30,7 @@ class AndroidBridgeTest : public ::testing::Test {
         });
   }
   ~AndroidBridgeTest() override {
-    engine::Log::messageReceived.Unsubscribe(handle_);
+    handle_.Reset();
     engine::NativeClass::Unregister(kClass);
   }
 
@@ -40,7 +40,7 @@ class AndroidBridgeTest : public ::testing::Test {
   std::vector<std::string> exceptions;
 
  private:
-  engine::EventHandle handle_ = 0;
+  engine::Subscription handle_;
 };
 
 struct Operation {

@@ -24,7 +24,7 @@ class BridgeMembersTest : public ::testing::Test {
     handle_ = engine::Log::messageReceived.Subscribe(
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
   }
-  ~BridgeMembersTest() override { engine::Log::messageReceived.Unsubscribe(handle_); }
+  ~BridgeMembersTest() override { handle_.Reset(); }
 
   std::vector<std::string> Run(INativeBridge& bridge, const std::function<void(INativeBridge&)>& call) {
     lines.clear();
@@ -36,7 +36,7 @@ class BridgeMembersTest : public ::testing::Test {
   std::vector<std::string> lines;
 
  private:
-  engine::EventHandle handle_ = 0;
+  engine::Subscription handle_;
 };
 
 void Revenue(INativeBridge& b) { b.ANlogRevenue("gold", 0.99f, 3); }

@@ -60,10 +60,10 @@ TEST_F(EventManagerFixedTest, FixedKindsGoOutAtOnceLogTheirLineAndRaiseTheirEven
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     int raised = 0;
-    const auto handle = c.event->Subscribe([&] { ++raised; });
+    auto handle = c.event->Subscribe([&] { ++raised; });
     lines.clear();
     c.call();
-    c.event->Unsubscribe(handle);
+    handle.Reset();
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{c.bridgeCall});
     EXPECT_EQ(lines, std::vector<std::string>{std::string("Omnistat: ") + c.line});
     EXPECT_EQ(raised, 1);
@@ -75,9 +75,9 @@ TEST_F(EventManagerFixedTest, CustomEventLinesAndEventsOnceLive) {
   m.DebugMode = true;
   StartPlugin();
   int logged = 0, timed = 0, ended = 0;
-  m.LogEventEvent.Subscribe([&] { ++logged; });
-  m.LogTimedEventEvent.Subscribe([&] { ++timed; });
-  m.EndTimedEventEvent.Subscribe([&] { ++ended; });
+  m.LogEventEvent.SubscribeForever([&] { ++logged; });
+  m.LogTimedEventEvent.SubscribeForever([&] { ++timed; });
+  m.EndTimedEventEvent.SubscribeForever([&] { ++ended; });
   const Omnistat::EventData data{{"b", "2"}, {"a", "1"}};
   lines.clear();
   EventManager::LogEvent("e");

@@ -19,9 +19,9 @@ TEST_F(EventManagerFrameTest, ReportsEachNewSceneByNameOnce) {
   auto* manager = EventManager::Instance;
   ASSERT_NE(manager, nullptr);
   int newScenes = 0;
-  manager->NewSceneEvent.Subscribe([&] { ++newScenes; });
+  manager->NewSceneEvent.SubscribeForever([&] { ++newScenes; });
   int startScenes = 0;
-  manager->StartSceneEvent.Subscribe([&] { ++startScenes; });
+  manager->StartSceneEvent.SubscribeForever([&] { ++startScenes; });
   world().Step(3);
   for (int index : {1, 2, 3}) {
     engine::SceneManager::LoadScene(index);
@@ -39,8 +39,8 @@ TEST_F(EventManagerFrameTest, PauseHeldFiveFramesGivesOnePauseAndOneResume) {
   auto& manager = LoadPlugin();
   StartPlugin();
   int pauses = 0, resumes = 0;
-  manager.PauseEvent.Subscribe([&] { ++pauses; });
-  manager.ResumeEvent.Subscribe([&] { ++resumes; });
+  manager.PauseEvent.SubscribeForever([&] { ++pauses; });
+  manager.ResumeEvent.SubscribeForever([&] { ++resumes; });
   engine::Time::timeScale = 0.5;
   world().Step(2);
   EXPECT_FLOAT_EQ(manager.currentTimescale, 0.5f);
@@ -125,7 +125,7 @@ TEST_F(EventManagerFrameTest, PluginDestroyedWhileWaitingForTheConfigurationNeve
   world().Step();  // Start: a reader is created and the plugin waits for it
   ASSERT_FALSE(framework::VeltoParseJsonConfig::isInit);
   engine::Node::Destroy(&manager.node());
-  for (int i = 0; i < 30 && !framework::VeltoParseJsonConfig::isInit; ++i) world().Step();
+  world().StepUntil([] { return framework::VeltoParseJsonConfig::isInit; });
   ASSERT_TRUE(framework::VeltoParseJsonConfig::isInit);
   world().Step();
   EXPECT_EQ(Omnistat::EventManager::Instance, nullptr);

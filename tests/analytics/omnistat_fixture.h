@@ -36,7 +36,7 @@ class OmnistatFixture : public ::testing::Test {
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
   }
   ~OmnistatFixture() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle_);
+    logHandle_.Reset();
     world_.reset();
     Omnistat::NativeBridge::SetImplementation(nullptr);
     Omnistat::EventManager::ResetStaticState();
@@ -90,13 +90,13 @@ class OmnistatFixture : public ::testing::Test {
     testing_support::CopyVeltoConfig(dataFolder_.path());
     engine::Paths::SetDataPath(dataFolder_.path());
     world().Load([] { framework::VeltoParseJsonConfig::EnsureInstance(); }, "Boot");
-    for (int i = 0; i < 30 && !framework::VeltoParseJsonConfig::isInit; ++i) world().Step();
+    world().StepUntil([] { return framework::VeltoParseJsonConfig::isInit; });
     ASSERT_TRUE(framework::VeltoParseJsonConfig::isInit);
   }
 
   testing_support::TempFolder dataFolder_;
   std::unique_ptr<testing_support::World> world_;
-  engine::EventHandle logHandle_ = 0;
+  engine::Subscription logHandle_;
 };
 
 }  // namespace analytics_test

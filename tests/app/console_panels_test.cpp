@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/scenes/console_scene.h"
+#include "console/added_file_notice.h"
 #include "console/disk_control.h"
 #include "console/main_control.h"
 #include "console/other_button_control.h"
@@ -27,8 +28,10 @@
 #include "engine/native/native_class.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/label.h"
+#include "engine/ui/localization.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/rect.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/tween_position.h"
 #include "engine/ui/ui_canvas.h"
@@ -96,7 +99,14 @@ class ConsolePanelsTest : public ::testing::Test {
 
 using Names = std::vector<std::string>;
 
+// On a 4:3 screen an open pad row lies below the decks' side panels, so one of each group may be
+// open.
 TEST_F(ConsolePanelsTest, AtMostOnePanelOfEachGroupIsOpen) {
+  struct ResetCanvas {
+    ~ResetCanvas() { engine::UiCanvas::Reset(); }
+  } reset;
+  engine::UiCanvas::SetWindowSize(1024, 768);
+  world.StepSeconds(0.25);
   EXPECT_EQ(Open(), Names{});
   Tap("LeftPlaylistBtn");
   Tap("Pads2Btn");
@@ -112,6 +122,29 @@ TEST_F(ConsolePanelsTest, AtMostOnePanelOfEachGroupIsOpen) {
   world.TapAt(testing_support::UiWorld::CenterOf(Get("UI Root")) + engine::Vec2{0, 300});
   world.StepSeconds(0.5);
   EXPECT_EQ(Open(), Names{});
+}
+
+// At 16:9 and wider an open pad row lies across the decks' side panels: whichever opens closes
+// the one it would cover, so no panel takes the touches meant for another (a drag on the Echo
+// knob once played a pad).
+TEST_F(ConsolePanelsTest, OnAWideScreenAPadRowAndASidePanelNeverShareTheScreen) {
+  struct ResetCanvas {
+    ~ResetCanvas() { engine::UiCanvas::Reset(); }
+  } reset;
+  for (const std::pair<int, int> shape : {std::pair{1280, 720}, std::pair{2560, 1080}}) {
+    SCOPED_TRACE(std::to_string(shape.first) + " x " + std::to_string(shape.second));
+    engine::UiCanvas::SetWindowSize(shape.first, shape.second);
+    world.StepSeconds(0.25);
+    Tap("RightEffectsBtn");
+    Tap("Pads1Btn");
+    EXPECT_EQ(Open(), Names{"Pads1Btn"});
+    Tap("LeftPlaylistBtn");
+    EXPECT_EQ(Open(), Names{"LeftPlaylistBtn"});
+    Tap("Pads3Btn");
+    EXPECT_EQ(Open(), Names{"Pads3Btn"});
+    Tap("Pads3Btn");
+    EXPECT_EQ(Open(), Names{});
+  }
 }
 
 TEST_F(ConsolePanelsTest, EffectsPanelsHoldEachDecksSevenKnobs) {
@@ -231,6 +264,7 @@ TEST_F(ConsolePanelsTest, LostRecordingSamplesAreShownOnScreen) {
 TEST_F(ConsolePanelsTest, PrivacyButtonOfTheSettingsPanelOpensTheConsentWindow) {
   const std::string data = engine::Paths::DataPath();
   engine::Paths::SetDataPath(std::string(TWINDECK_SOURCE_DIR) + "/resources");  // the shipped policy texts
+  engine::Localization::Reset();
   auto events = native::EventService::Register();
   world.Tap(Get("PrivacyBtn"));  // the panel is hidden: its buttons take no touch
   EXPECT_EQ(events->consent().window(), nullptr);
@@ -240,6 +274,7 @@ TEST_F(ConsolePanelsTest, PrivacyButtonOfTheSettingsPanelOpensTheConsentWindow) 
   EXPECT_NE(events->consent().window(), nullptr);
   engine::NativeClass::Unregister(native::EventService::kClassName);
   engine::Paths::SetDataPath(data);
+  engine::Localization::Reset();
 }
 
 TEST_F(ConsolePanelsTest, BackKeyQuitsAtTheConsole) {
@@ -297,9 +332,17 @@ TEST_F(ConsolePanelsTest, TheBrowserIsModalAndKeepsItsDeck) {
   EXPECT_EQ(pack->pathLoadTrack, std::vector<std::string>{"/music/intro.mp3"});
 }
 
+// This console's data folder is empty: it says so on screen and in the log as it starts.
+TEST_F(ConsolePanelsTest, ADataFolderWithoutSoundPacksSaysWhichAreMissing) {
+  EXPECT_EQ(Get("Toast").GetComponent<engine::Panel>()->alpha, 1);
+  EXPECT_EQ(Get("ToastText").GetComponent<engine::Label>()->text, "Sound packs missing: preset4-preset15, Oneshots");
+  EXPECT_EQ(console::SoundPack::MissingPacks().size(), 13u);
+}
+
 TEST_F(ConsolePanelsTest, AFileThatCannotPlayIsToldOnScreenForAFewSeconds) {
   auto* pack = Get("UI Root").GetComponent<console::SoundPack>();
   auto* toast = Get("Toast").GetComponent<engine::Panel>();
+  world.StepSeconds(6);  // past the message about the missing sound packs
   EXPECT_EQ(toast->alpha, 0);
   pack->fileFailed.Raise("noise.mp3 cannot be played");
   world.Step();
@@ -307,6 +350,32 @@ TEST_F(ConsolePanelsTest, AFileThatCannotPlayIsToldOnScreenForAFewSeconds) {
   EXPECT_EQ(Get("ToastText").GetComponent<engine::Label>()->text, "noise.mp3 cannot be played");
   world.StepSeconds(6);
   EXPECT_EQ(toast->alpha, 0);
+}
+
+// A picked file shows where it went: its deck's playlist opens scrolled to the new entry, which
+// wears the "new" colour for a few seconds, and the toast names the file.
+TEST_F(ConsolePanelsTest, APickedFileOpensItsPlaylistAtTheNewEntryAndIsNamed) {
+  auto* pack = Get("UI Root").GetComponent<console::SoundPack>();
+  auto* view = Get("LeftPlaylist").Child(0)->GetComponent<engine::ScrollView>();
+  ASSERT_NE(view, nullptr);
+  pack->namePressedBtn = "LeftAddTrackBtn";
+  for (int i = 1; i <= 14; ++i) pack->AddLoadedFile(data.path() + "/missing/track " + std::to_string(i) + ".mp3");
+  world.StepSeconds(0.5);
+  EXPECT_EQ(Open(), Names{"LeftPlaylistBtn"});
+  EXPECT_EQ(Get("ToastText").GetComponent<engine::Label>()->text,
+            "Added track 14.mp3: tap it in the playlist to play it");
+  const auto entries = console::MainControl::Entries(console::MainControl::GridOf(&Get("LeftPlaylist")));
+  ASSERT_EQ(entries.size(), 14u);
+  auto colour = [](console::TrackControl* entry) { return entry->GetComponent<engine::Widget>()->color; };
+  EXPECT_EQ(colour(entries.back()), console::AddedFileNotice::kNewEntry);
+  const engine::Rect shown = view->WorldViewRect();
+  const engine::Rect last = entries.back()->GetComponent<engine::Widget>()->WorldRect();
+  EXPECT_TRUE(shown.Contains(last.Center())) << "scrolled to the new entry";
+  EXPECT_FALSE(shown.Contains(entries.front()->GetComponent<engine::Widget>()->WorldRect().Center()));
+
+  world.StepSeconds(console::AddedFileNotice::kHighlightSeconds + 0.5);
+  EXPECT_EQ(colour(entries.back()), console::MainControl::kNormal);
+  EXPECT_EQ(Open(), Names{"LeftPlaylistBtn"}) << "the playlist stays open";
 }
 
 // Back closes what is on top before it quits, and a press released within the frame counts.
@@ -341,11 +410,13 @@ TEST_F(ConsolePanelsTest, TourStartedTwiceLeavesNoPanelOpen) {
 }
 
 // The desktop keys: Space plays and pauses the deck touched last, Control or Command with O
-// opens that deck's browser, Control with S saves a waiting recording, with = and - zooms.
+// opens that deck's browser, Control with S saves a waiting recording, with = and - zooms. Each
+// chord is typed within one frame, as a quick hand or xdotool types it.
 TEST_F(ConsolePanelsTest, DesktopKeysActOnTheDeckTouchedLast) {
   auto chord = [this](engine::Key modifier, engine::Key key) {
     engine::Input::InjectKeyDown(modifier);
-    world.PressKey(key);
+    engine::Input::InjectKeyDown(key);
+    engine::Input::InjectKeyUp(key);
     engine::Input::InjectKeyUp(modifier);
     world.Step();
   };

@@ -98,20 +98,38 @@ TEST_F(ConsoleShellTest, ALoadingDeviceFileShowsTheLoadingDialogWhichSwallowsThe
   EXPECT_EQ(shell::BackButton::ActionCount(), 1u);
 }
 
-TEST_F(ConsoleShellTest, AnInterstitialImpressionPutsUpThePauseOverlayAndStopsTheAudioUntilItsButtonIsTapped) {
+// An interstitial's impression pauses the console behind the advert; closing the advert resumes
+// it at once (no pause overlay asks for another tap). A pause that outlives its advert (a run
+// that ended paused) waits for the overlay's button or the back key, which resumes and never quits.
+TEST_F(ConsoleShellTest, AnInterstitialPausesTheConsoleUntilTheAdvertClosesOrTheOverlayIsAnswered) {
   auto* overlay = Node::Find("PauseScreen")->GetComponent<engine::Panel>();
   EXPECT_EQ(overlay->alpha, 0);
   events::Interstitial::OnImpressionEvent();
   world.Step();
   EXPECT_EQ(overlay->alpha, 1);
   EXPECT_TRUE(engine::AudioListener::pause());
-  engine::AudioListener::SetPause(false);  // what the events plugin does when the advert closes
   events::Interstitial::OnClosedEvent();
-  EXPECT_TRUE(engine::AudioListener::pause()) << "the overlay still shows";
-  Tap("ResumeBtn");
+  world.Step();
   EXPECT_EQ(overlay->alpha, 0);
   EXPECT_FALSE(engine::AudioListener::pause());
   EXPECT_EQ(engine::SettingsStore::GetInt(shell::FullScreenBannerController::kPausedKey), 0);
+
+  events::Interstitial::OnImpressionEvent();
+  world.Step();
+  ASSERT_EQ(overlay->alpha, 1);
+  world.PressKey(engine::kBackKey);
+  EXPECT_EQ(overlay->alpha, 0);
+  EXPECT_FALSE(engine::AudioListener::pause());
+  EXPECT_FALSE(world.engine().QuitRequested());
+  EXPECT_EQ(shell::BackButton::ActionCount(), 1u);
+
+  world.StepSeconds(1);
+  events::Interstitial::OnImpressionEvent();
+  world.Step();
+  Tap("ResumeBtn");
+  EXPECT_EQ(overlay->alpha, 0);
+  EXPECT_FALSE(engine::AudioListener::pause());
+  EXPECT_EQ(shell::BackButton::ActionCount(), 1u);
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ class ContentPackageE2eTest : public ::testing::Test {
     std::vector<fs::path> out;
     if (fs::exists(cache))
       for (const auto& e : fs::directory_iterator(cache))
-        if (e.path().filename() != "index.json") out.push_back(e.path());
+        if (const auto name = e.path().filename(); name != "index.json" && name != "CACHEDIR.TAG" && name != ".lock")
+          out.push_back(e.path());
     return out;
   }
 

@@ -6,6 +6,7 @@
 
 #include "app_test_files.h"
 #include "engine/json/json_value.h"
+#include "support/hostile_server.h"
 #include "support/velto_config_files.h"
 
 namespace {
@@ -48,6 +49,21 @@ TEST(FrameworkStartEndToEnd, AnEmptyBundleStopsTheAppWithItsMessage) {
             std::string::npos)
       << err;
   EXPECT_EQ(app_tests::ReadFile(folder / "persistent/twindeck.log").find("Starts with plugins"), std::string::npos);
+}
+
+// A data folder at an address: both files come from the server (whose other paths never answer).
+TEST(FrameworkStartEndToEnd, TheConfigurationCanComeFromAnAddress) {
+  app_tests::TempFolder folder;
+  testing_support::HostileServer server(testing_support::HostileServer::Mode::Stall);
+  server.Serve("/data/velto_builds.txt", testing_support::ShippedVeltoFile("velto_builds.txt"));
+  server.Serve("/data/velto_project.txt", testing_support::ShippedVeltoFile("velto_project.txt"));
+  const int status =
+      app_tests::RunProgram({app_tests::BuiltProgram("twindeck"), "--headless", "--size", "640x360", "--seconds", "2",
+                             "--data", server.Url("/data"), "--persistent", folder / "persistent"},
+                            folder / "out.txt", folder / "err.txt");
+  EXPECT_EQ(status, 0) << app_tests::ReadFile(folder / "err.txt");
+  const std::string log = app_tests::ReadFile(folder / "persistent/twindeck.log");
+  EXPECT_NE(log.find("[info] CustomResourceManager: Starts with plugins:"), std::string::npos) << log;
 }
 
 }  // namespace

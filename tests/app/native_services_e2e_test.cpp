@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/device.h"
 #include "engine/core/node.h"
@@ -17,6 +19,7 @@
 #include "engine/native/native_messages.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/localization.h"
 #include "engine/ui/ui_canvas.h"
 #include "events/ad.h"
 #include "events/linux_bridge.h"
@@ -48,6 +51,7 @@ class NativeServicesEndToEnd : public ::testing::Test {
     events::VeltoEvents::ResetStatics();
     engine::NativeMessages::Clear();
     engine::SettingsStore::DeleteAll();
+    engine::Localization::Reset();
     shell::BackButton::Forget();
     testing_support::CopyVeltoConfig(art.path());
     art.AddSvg("Promo", "Red", "#ff0000", 1000, 560);
@@ -55,8 +59,8 @@ class NativeServicesEndToEnd : public ::testing::Test {
     Write(
         art.path() + "/Promo/manifest.json",
         R"({"promos": [{"kind": "interstitial", "image": "Red", "link": "https://example.org/", "minViewSeconds": 1}]})");
-    Write(art.path() + "/Policy/base.txt", "Base policy.\n");
-    Write(art.path() + "/Policy/register.txt", "Register policy.\n");
+    Write(art.path() + "/Localization/EN.json",
+          R"({"consent.baseText": "Base policy.", "consent.registerText": "Register policy."})");
     Write(art.path() + "/Policy/links.json", R"({"privacy": "https://example.org/privacy"})");
 
     events::NativeBridge::SetImplementation(std::make_unique<events::LinuxBridge>());
@@ -97,8 +101,8 @@ class NativeServicesEndToEnd : public ::testing::Test {
 TEST_F(NativeServicesEndToEnd, InterstitialShowPausesTheAppUntilTheBackKeyClosesIt) {
   ASSERT_TRUE(events::VeltoEvents::isInit);
   int impressions = 0, closed = 0;
-  events::Ad::Interstitial::Impression.Subscribe([&] { ++impressions; });
-  events::Ad::Interstitial::Closed.Subscribe([&] { ++closed; });
+  events::Ad::Interstitial::Impression.SubscribeForever([&] { ++impressions; });
+  events::Ad::Interstitial::Closed.SubscribeForever([&] { ++closed; });
   EXPECT_EQ(events::Ad::Interstitial::getCurrentInterstitialDelay(), 60);
   world.PressKey(engine::Key::Escape);  // the start-up consent window is dismissed first
   ASSERT_EQ(service->consent().window(), nullptr);
@@ -125,7 +129,7 @@ TEST_F(NativeServicesEndToEnd, ConsentAsksOnceAtStartAndTheDecisionComesBackAsPo
   auto* window = service->consent().window();
   ASSERT_NE(window, nullptr);
   std::vector<std::string> accepted;
-  events::Policy::Accepted.Subscribe([&](const std::string& type) { accepted.push_back(type); });
+  events::Policy::Accepted.SubscribeForever([&](const std::string& type) { accepted.push_back(type); });
   world.Tap(window->acceptButton()->node());
   world.Step();
   EXPECT_EQ(accepted, (std::vector<std::string>{"base", "register"}));
@@ -142,8 +146,8 @@ TEST_F(NativeServicesEndToEnd, SharingCompletesOnlyWhenTheBrowserOpened) {
   chmod(opener.c_str(), 0700);
   engine::Device::SetUrlOpener(opener);
   int completed = 0, canceled = 0;
-  events::Sharing::Completed.Subscribe([&] { ++completed; });
-  events::Sharing::Canceled.Subscribe([&] { ++canceled; });
+  events::Sharing::Completed.SubscribeForever([&] { ++completed; });
+  events::Sharing::Canceled.SubscribeForever([&] { ++canceled; });
   EXPECT_EQ(events::Sharing::GetSocialNetworks(), (std::vector<std::string>{"facebook", "vk", "twitter", "email"}));
 
   events::Sharing::Share("vk", {{"url", "https://example.org/mix"}});
@@ -156,7 +160,9 @@ TEST_F(NativeServicesEndToEnd, SharingCompletesOnlyWhenTheBrowserOpened) {
   events::Sharing::Share("vk", {{"url", "https://example.org/mix"}});
   world.Step();
   world.Tap(service->sharing().confirm()->shareButton()->node());
-  for (int i = 0; i < 2000 && completed == 0; ++i) world.Step();
+  // The opener runs as a process reaped on a worker thread: wait for the answer itself.
+  ASSERT_TRUE(world.StepUntil([&] { return completed > 0; }));
+  world.Step(2);
   EXPECT_EQ(completed, 1);
 }
 

@@ -132,14 +132,16 @@ class RecordingEndToEnd : public ::testing::Test {
       if (entry.path().extension() == ".part") names.push_back(entry.path().filename().string());
     return names;
   }
-  // Waits (at most 20 s) until a save has begun in the music folder.
-  bool WaitForSaveToBegin() {
+  // Waits (at most 20 s) until the log `err` holds `line`.
+  static bool WaitForLog(const std::string& err, const std::string& line) {
     for (int i = 0; i < 20000; ++i) {
-      if (!Leftovers(music).empty()) return true;
+      if (app_tests::ReadFile(err).find(line) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
   }
+  // Waits until a save into the music folder has begun.
+  bool WaitForSaveToBegin(const std::string& err) { return WaitForLog(err, "Saving " + music + "/rec_"); }
 
   TempFolder folder;
   std::string data = folder / "data";
@@ -217,7 +219,7 @@ TEST_F(RecordingEndToEnd, AQuitOrSigtermDuringASaveFinishesItFirst) {
   term.seconds = 3600;
   const int pid = app_tests::StartTwinDeck(term);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitForSaveToBegin()) << app_tests::ReadFile(term.err);
+  ASSERT_TRUE(WaitForSaveToBegin(term.err)) << app_tests::ReadFile(term.err);
   EXPECT_TRUE(Recordings(music).empty()) << "held at its start";
   ::kill(pid, SIGTERM);
   EXPECT_EQ(app_tests::WaitTwinDeck(pid), 0) << app_tests::ReadFile(term.err);
@@ -225,26 +227,122 @@ TEST_F(RecordingEndToEnd, AQuitOrSigtermDuringASaveFinishesItFirst) {
   EXPECT_TRUE(Leftovers(music).empty());
 }
 
-// SIGKILL in the middle of a save leaves nothing under a "rec_" name, only the locked temporary
-// file; the next start removes it.
-TEST_F(RecordingEndToEnd, SigkillDuringASaveLeavesNoBrokenRecordingAndTheNextStartCleansUp) {
+// SIGHUP (a closed terminal) and SIGQUIT end the program as SIGTERM does: a save under way is
+// finished first.
+TEST_F(RecordingEndToEnd, SighupOrSigquitDuringASaveFinishesItFirst) {
+  app_tests::WriteFile(folder / "script.txt", kRecordAndSave);
+  for (const int signal : {SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    const std::string name = "signal" + std::to_string(signal);
+    app_tests::TwinDeckRun run = Make(name, folder / (name + ".wav"));
+    run.env.push_back("TWINDECK_SAVE_CHUNKS_PER_FRAME=0");
+    run.seconds = 3600;
+    const int pid = app_tests::StartTwinDeck(run);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForSaveToBegin(run.err)) << app_tests::ReadFile(run.err);
+    ::kill(pid, signal);
+    EXPECT_EQ(app_tests::WaitTwinDeck(pid), 0) << app_tests::ReadFile(run.err);
+    ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(music, folder / (name + ".wav")));
+    EXPECT_TRUE(Leftovers(music).empty());
+    for (const std::string& saved : Recordings(music)) fs::remove(music + "/" + saved);
+  }
+}
+
+// A recording still running, or stopped and not saved, when the program is told to end by a
+// script or a signal is stopped and saved before it ends.
+TEST_F(RecordingEndToEnd, AQuitOrSignalDuringARecordingSavesItFirst) {
+  // The script's quit two seconds into the recording, and its quit after the dialog was
+  // cancelled.
+  for (const char* end : {"at 3.0 quit\n", "at 3.0 tap RecBtn\nat 3.3 tap CanselBtn\nat 3.6 quit\n"}) {
+    SCOPED_TRACE(end);
+    app_tests::WriteFile(
+        folder / "script.txt",
+        std::string("at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\nat 1.0 tap RecBtn\n") + end);
+    ASSERT_NO_FATAL_FAILURE(Run("quit", folder / "quit.wav"));
+    ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(music, folder / "quit.wav"));
+    EXPECT_TRUE(Leftovers(music).empty());
+    for (const std::string& saved : Recordings(music)) fs::remove(music + "/" + saved);
+  }
+  // SIGTERM and SIGHUP while it records: whatever it holds by then is saved whole.
+  app_tests::WriteFile(folder / "script.txt",
+                       "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\nat 1.0 tap RecBtn\n");
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const std::string name = "rec" + std::to_string(signal);
+    app_tests::TwinDeckRun run = Make(name, folder / (name + ".wav"));
+    run.seconds = 3600;
+    const int pid = app_tests::StartTwinDeck(run);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitForLog(run.err, "Recording to ")) << app_tests::ReadFile(run.err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, signal);
+    EXPECT_EQ(app_tests::WaitTwinDeck(pid), 0) << app_tests::ReadFile(run.err);
+    const std::vector<std::string> saved = Recordings(music);
+    ASSERT_EQ(saved.size(), 1u) << app_tests::ReadFile(run.err);
+    const app_tests::Wav rec = app_tests::ReadWav(music + "/" + saved[0]);
+    ASSERT_EQ(rec.error, "");
+    EXPECT_EQ(rec.dataSize, rec.fileSize - 44);
+    EXPECT_GT(rec.pcm16.size(), 2u * kRate / 10) << "holds what was recorded";
+    const app_tests::Wav mix = app_tests::ReadWav(folder / (name + ".wav"));
+    EXPECT_TRUE(FindStretch(rec.pcm16, AsPcm16(mix.samples)).has_value());
+    EXPECT_TRUE(Leftovers(music).empty());
+    fs::remove(music + "/" + saved[0]);
+  }
+}
+
+// Escape while a mix records asks first: DISCARD ends the program without a file, SAVE ends it
+// once the file is saved, CANCEL keeps the program running (a later quit saves the take).
+TEST_F(RecordingEndToEnd, EscapeDuringARecordingAsksAndQuitsAfterTheChoice) {
+  const std::string start =
+      "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\nat 1.0 tap RecBtn\nat 3.0 key escape\n";
+  struct Case {
+    const char* then;
+    size_t files;
+  };
+  for (const Case& c : {Case{"at 3.5 tap DiscardBtn\n", 0}, Case{"at 3.5 tap SaveBtn\n", 1},
+                        Case{"at 3.5 tap CanselBtn\nat 5.0 quit 3\n", 1}}) {
+    SCOPED_TRACE(c.then);
+    app_tests::WriteFile(folder / "script.txt", start + c.then);
+    app_tests::TwinDeckRun run = Make("escape", folder / "escape.wav");
+    run.seconds = 60;  // a program that does not end by itself ends here, and fails below
+    const int status = app_tests::RunTwinDeck(run);
+    const std::string log = app_tests::ReadFile(run.err);
+    EXPECT_EQ(status, std::string(c.then).find("quit 3") != std::string::npos ? 3 : 0) << log;
+    EXPECT_NE(log.find("Asking whether to save the recording before quitting"), std::string::npos) << log;
+    EXPECT_LT(app_tests::ReadWav(folder / "escape.wav").samples.size(), 2u * 10 * kRate) << "ended by the choice";
+    EXPECT_EQ(Recordings(music).size(), c.files) << log;
+    if (c.files) ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(music, folder / "escape.wav"));
+    EXPECT_TRUE(Leftovers(music).empty());
+    EXPECT_TRUE(Leftovers(folder / "persistent").empty());
+    for (const std::string& saved : Recordings(music)) fs::remove(music + "/" + saved);
+  }
+}
+
+// SIGKILL in the middle of a save leaves nothing under a final "rec_" name, only the locked
+// recording file; the next start recovers it whole and says where it is.
+TEST_F(RecordingEndToEnd, SigkillDuringASaveLeavesNoBrokenRecordingAndTheNextStartRecoversIt) {
   app_tests::WriteFile(folder / "script.txt", kRecordAndSave);
   app_tests::TwinDeckRun run = Make("kill", folder / "kill.wav");
   run.env.push_back("TWINDECK_SAVE_CHUNKS_PER_FRAME=0");
   run.seconds = 3600;
   const int pid = app_tests::StartTwinDeck(run);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitForSaveToBegin()) << app_tests::ReadFile(run.err);
+  ASSERT_TRUE(WaitForSaveToBegin(run.err)) << app_tests::ReadFile(run.err);
   ::kill(pid, SIGKILL);
   EXPECT_EQ(app_tests::WaitTwinDeck(pid), 128 + SIGKILL);
   EXPECT_TRUE(Recordings(music).empty());
   ASSERT_EQ(Leftovers(music).size(), 1u);
 
-  app_tests::WriteFile(folder / "script.txt", "at 0.2 quit\n");
+  app_tests::WriteFile(folder / "script.txt", "at 0.6 quit\n");
   ASSERT_NO_FATAL_FAILURE(Run("next", folder / "next.wav"));
   EXPECT_TRUE(Leftovers(music).empty());
-  EXPECT_TRUE(Recordings(music).empty());
-  EXPECT_NE(app_tests::ReadFile(folder / "next.err").find("interrupted save"), std::string::npos);
+  const std::vector<std::string> saved = Recordings(music);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_TRUE(saved[0].ends_with("_recovered.wav")) << saved[0];
+  ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(music, folder / "kill.wav"));
+  const std::string log = app_tests::ReadFile(folder / "next.err");
+  EXPECT_NE(log.find("Recovered the interrupted recording " + music + "/" + saved[0]), std::string::npos) << log;
+  EXPECT_NE(log.find("Recovered a recording that was cut short: " + saved[0]), std::string::npos) << "on screen";
 }
 
 // A music folder the program may not write to: the dialog comes back with the reason and the
@@ -274,7 +372,8 @@ TEST_F(RecordingEndToEnd, AReadOnlyMusicFolderKeepsTheRetryDialogAndTheAppFolder
   EXPECT_TRUE(Leftovers(music).empty());
   const std::string log = app_tests::ReadFile(run.err);
   size_t failures = 0;
-  for (size_t at = log.find("Permission denied"); at != std::string::npos; at = log.find("Permission denied", at + 1))
+  for (size_t at = log.find("failed: Permission denied"); at != std::string::npos;
+       at = log.find("failed: Permission denied", at + 1))
     ++failures;
   EXPECT_EQ(failures, 2u) << log;
   ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(folder / "persistent", folder / "readonly.wav"));
@@ -370,6 +469,22 @@ TEST_F(RecordingEndToEnd, AudioOutHasAHeaderReadersTakeAndAnUnwritablePathIsRefu
   EXPECT_NE(app_tests::ReadFile(bad.err).find("--audio-out"), std::string::npos);
 }
 
+// A disk that fills up under the --audio-out file (a file-size limit stands for it): the run
+// says so and ends with a failure status, not 0.
+TEST_F(RecordingEndToEnd, AnAudioOutFileThatCannotBeWrittenCompletelyFailsTheRun) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit to limit the file size";
+  app_tests::WriteFile(folder / "script.txt", "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\nat 3.0 quit\n");
+  app_tests::TwinDeckRun run = Make("full", folder / "full.wav");
+  // Writes past 256 KB fail with EFBIG, as on a full disk (the signal a write past the limit
+  // raises is ignored, and stays ignored across exec).
+  run.launcher = {"/bin/sh", "-c", "trap '' XFSZ; exec /usr/bin/prlimit --fsize=262144 \"$@\"", "sh"};
+  const int status = app_tests::RunTwinDeck(run);
+  const std::string log = app_tests::ReadFile(run.err);
+  EXPECT_NE(status, 0) << log;
+  EXPECT_NE(log.find("could not be written completely"), std::string::npos) << log;
+  EXPECT_LE(fs::file_size(folder / "full.wav"), 262144u);
+}
+
 // A 16-bit stereo WAV file of `seconds`, a different tone on each channel (kTrackHz on the left).
 constexpr double kTrackHz = 1234;
 void WriteLongTrack(const std::string& path, double seconds) {
@@ -443,7 +558,7 @@ TEST_F(RecordingEndToEnd, ALongTrackLoadedDuringARecordingLeavesNoGap) {
   script << "at " << t << " tap LeftAddTrackBtn\n";
   for (const std::string& step : steps) script << "at " << (t += 0.2) << " tap \"" << step << "\"\n";
   script << "at " << (t += 0.2) << " tap \"" << trackName << "\"\n";
-  script << "at " << (t += 0.4) << " tap LeftPlaylistBtn\n";
+  t += 0.4;  // the pick opens the deck's playlist at the new entry
   // The entry's tap decodes the track again and puts it on the deck, a third into the recording.
   const double start = t += 0.5, load = start + 0.7, stop = start + 2.2;
   script << "at " << start << " tap RecBtn\n";
@@ -514,11 +629,13 @@ TEST_F(RecordingEndToEnd, ALongTrackLoadedDuringARecordingLeavesNoGap) {
     ASSERT_NEAR(out.samples[i], played[silence + i], 0x1p-31) << "sample " << i << " of " << out.samples.size();
 }
 
-// The microphone button in the settings panel records two seconds of frame time from SDL's disk
-// driver: the file holds what the device captured, sample for sample from the start of its
-// input, and no silence for the frames the capture had not delivered.
+// The microphone button in the settings panel records a second from SDL's disk driver: the file
+// holds what the device captured, sample for sample from the start of its input, and no silence
+// for the frames the capture had not delivered. The capture runs on its own thread at its own
+// pace, so this run keeps time by the wall clock (no --fixed-dt): the second lasts a second for
+// the capture too, however fast or slow the frames are.
 TEST_F(RecordingEndToEnd, TheMicrophonesLengthIsWhatTheDeviceCaptured) {
-  std::vector<float> input(10 * kRate);
+  std::vector<float> input(20 * kRate);
   for (size_t i = 0; i < input.size(); ++i)
     input[i] = 0.5f * float(std::sin(2 * std::numbers::pi * 441 * double(i) / kRate)) + 0.3f * float(i % 7) / 7;
   const std::string raw = folder / "mic.raw";
@@ -526,12 +643,15 @@ TEST_F(RecordingEndToEnd, TheMicrophonesLengthIsWhatTheDeviceCaptured) {
       .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size() * sizeof(float)));
   app_tests::WriteFile(folder / "script.txt",
                        "at 0.3 tap SettingsBtn\n"
-                       "at 1.0 tap MicBtn\n"
-                       "at 3.0 tap MicBtn\n"
-                       "at 3.6 quit\n");
+                       "at 0.5 tap MicBtn\n"
+                       "at 1.5 tap MicBtn\n"
+                       "at 1.8 quit\n");
   app_tests::TwinDeckRun run = Make("mic", folder / "mic-out.wav");
-  // A millisecond between buffers: the capture runs at its own pace, not the frame clock's.
-  run.env.insert(run.env.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1", "SDL_DISKAUDIOFILEIN=" + raw,
+  run.realTime = true;
+  run.args = {"--headless"};
+  // 10 ms between buffers of 1024: about 100,000 samples a second, more than the frame clock's
+  // 44,100, and the 20 s of input last a loaded machine's slowest frames.
+  run.env.insert(run.env.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=10", "SDL_DISKAUDIOFILEIN=" + raw,
                                  "SDL_DISKAUDIOFILE=" + (folder / "disk-out.raw")});
   ASSERT_EQ(app_tests::RunTwinDeck(run), 0) << app_tests::ReadFile(run.err);
   const std::string log = app_tests::ReadFile(run.err);
@@ -547,9 +667,10 @@ TEST_F(RecordingEndToEnd, TheMicrophonesLengthIsWhatTheDeviceCaptured) {
   EXPECT_EQ(mic.channels, 2);
   EXPECT_EQ(mic.rate, 22050);
   ASSERT_GT(mic.pcm16.size(), 1024u) << "something was captured";
-  ASSERT_LT(mic.pcm16.size(), input.size());
+  // Past the end of its file the disk driver captures silence.
   for (size_t i = 0; i < mic.pcm16.size(); ++i)
-    ASSERT_EQ(mic.pcm16[i], int16_t(input[i] * 32767.0f)) << "sample " << i << " of " << mic.pcm16.size();
+    ASSERT_EQ(mic.pcm16[i], i < input.size() ? int16_t(input[i] * 32767.0f) : 0)
+        << "sample " << i << " of " << mic.pcm16.size();
   EXPECT_NE(log.find("nexttrim" + std::to_string(mic.pcm16.size())), std::string::npos);
 }
 

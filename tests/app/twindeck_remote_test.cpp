@@ -121,11 +121,24 @@ TEST_F(RemoteTest, RefusesKeysOutsideTheMailbox) {
   EXPECT_TRUE(db.Entries().empty());
 }
 
-TEST_F(RemoteTest, WaitReportsAPressNobodyTookAndLeavesItPending) {
+// A press not taken within --wait is taken back, so a console started later does not perform
+// it; a press the console took at the last moment is not undone.
+TEST_F(RemoteTest, WaitWithdrawsAPressNobodyTook) {
   EXPECT_EQ(Remote({"--wait", "0.05", "press", "nextR"}), 4);
   engine::SettingsDatabase db;
   ASSERT_TRUE(db.Open(store));
-  EXPECT_EQ(db.GetInt("nextR"), 1);
+  EXPECT_EQ(db.GetInt("nextR"), 0);
+  EXPECT_EQ(db.TakeInt("nextR"), 0) << "nothing left for the console";
+
+  const std::string tally = engine::SettingsStore::MailboxTally("prevR");
+  int before = -1;
+  ASSERT_EQ(db.OfferInt("prevR", 1, tally, &before), engine::SettingsDatabase::Offer::Written);
+  ASSERT_EQ(db.TakeInt("prevR", tally), 1);
+  ASSERT_EQ(db.OfferInt("prevR", 1, tally, &before), engine::SettingsDatabase::Offer::Written);
+  EXPECT_EQ(db.WithdrawInt("prevR", tally, before - 1), engine::SettingsDatabase::Withdrawal::Taken);
+  EXPECT_EQ(db.GetInt("prevR"), 1) << "a press of someone else is left alone";
+  EXPECT_EQ(db.WithdrawInt("prevR", tally, before), engine::SettingsDatabase::Withdrawal::Withdrawn);
+  EXPECT_EQ(db.GetInt("prevR"), 0);
 }
 
 TEST_F(RemoteTest, StatePrintsThePublishedKeysWithUnwrittenOnesAsZero) {

@@ -21,7 +21,7 @@ class KeyboardTest : public ::testing::Test {
   testing_support::UiWorld world;
   KeyboardManager* manager = nullptr;
   std::vector<std::string> raised;
-  std::vector<std::pair<console::KeyboardAction*, engine::EventHandle>> subscriptions;
+  std::vector<engine::Subscription> subscriptions;
 
   void SetUp() override {
     world.Load([&] { manager = &engine::Node::Create("Keyboard").AddComponent<KeyboardManager>(); });
@@ -33,13 +33,11 @@ class KeyboardTest : public ::testing::Test {
         {&KeyboardManager::ExitPressed, "Exit"},         {&KeyboardManager::SpacePressed, "Space"}};
     for (auto [action, name] : all) {
       std::string n = name;
-      subscriptions.push_back({action, action->Subscribe([this, n] { raised.push_back(n); })});
+      subscriptions.push_back(action->Subscribe([this, n] { raised.push_back(n); }));
     }
     world.Step();
   }
-  void TearDown() override {
-    for (auto [action, handle] : subscriptions) action->Unsubscribe(handle);
-  }
+  void TearDown() override { subscriptions.clear(); }
 
   // Holds `held`, presses `pressed` in one frame, then lets everything go.
   std::vector<std::string> Frame(std::initializer_list<Key> held, std::initializer_list<Key> pressed) {
@@ -77,6 +75,23 @@ TEST_F(KeyboardTest, SaveStandsAloneWhileTheRestIsAChainOfFirstMatches) {
   EXPECT_EQ(Frame({Key::LeftCommand}, {Key::C, Key::V, Key::Space}), Names{"Copy"});
   EXPECT_EQ(Frame({Key::LeftCommand}, {Key::Comma, Key::S}), Names{"Settings"});
   EXPECT_EQ(Frame({Key::LeftCommand}, {Key::O, Key::C}), Names{"Open"});
+}
+
+// Modifier and key down and up again between two frames: the chord is there on the next frame,
+// and only when the modifier went down first.
+TEST_F(KeyboardTest, AChordTypedWithinOneFrameCounts) {
+  raised.clear();
+  for (Key k : {Key::LeftCommand, Key::O}) Input::InjectKeyDown(k);
+  for (Key k : {Key::O, Key::LeftCommand}) Input::InjectKeyUp(k);
+  world.Step();
+  EXPECT_EQ(raised, Names{"Open"});
+  raised.clear();
+  Input::InjectKeyDown(Key::O);
+  Input::InjectKeyDown(Key::LeftCommand);
+  Input::InjectKeyUp(Key::O);
+  Input::InjectKeyUp(Key::LeftCommand);
+  world.Step();
+  EXPECT_EQ(raised, Names{}) << "O went down before the modifier";
 }
 
 TEST_F(KeyboardTest, OnlyTheLeftCommandKeyIsTheModifier) {

@@ -23,7 +23,7 @@ class KnobTest : public testing::Test {
       knob->foreground = foreground;
       knob->default_value = defaultValue;
       knob->collider_scale = colliderScale;
-      knob->OnValueChange.Subscribe([this] { seen.push_back(knob->value()); });
+      knob->OnValueChange.SubscribeForever([this] { seen.push_back(knob->value()); });
     });
   }
 

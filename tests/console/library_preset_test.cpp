@@ -101,8 +101,6 @@ TEST_F(LibraryPresetTest, OneshotFolderFillsThePadSamples) {
   EXPECT_EQ(Names(world.pack->padSounds), (std::vector<std::string>{"shot0", "shot1", "shot2"}));
 }
 
-}  // namespace
-
 // On the fixed frame clock of a scripted run the switch completes in the frame after the request,
 // however long the decoding takes, so two runs of one script hear the same songs at the same time.
 TEST(LibraryPresetFixedClock, TheSwitchCompletesInTheNextFrame) {
@@ -116,3 +114,28 @@ TEST(LibraryPresetFixedClock, TheSwitchCompletesInTheNextFrame) {
   EXPECT_TRUE(swapped);
   EXPECT_EQ(world.pack->nameTrack.front(), "p2-song0");
 }
+
+// Folders without audio are named in the log (the console shows the same list); runs of presets
+// are written as ranges. A complete data folder says nothing.
+TEST(LibraryMissingPacksTest, FoldersWithoutAudioAreNamed) {
+  auto warned = [](const ConsoleWorld& world) {
+    std::string found;
+    for (const std::string& line : world.Warnings())
+      if (line.find("has no sound packs") != std::string::npos) found = line;
+    return found;
+  };
+  {
+    ConsoleWorld complete;
+    complete.Build();
+    EXPECT_EQ(warned(complete), "");
+  }
+  testing_support::ConsoleOptions options;
+  options.presetSongs = {6, 0, 0, 0, 4, 0, 4, 4, 4, 4, 4, 0};
+  options.padSamples = 0;
+  ConsoleWorld world(options);
+  world.Build();
+  const std::string line = warned(world);
+  EXPECT_NE(line.find(": preset5-preset7, preset9, preset15, Oneshots"), std::string::npos) << line;
+}
+
+}  // namespace

@@ -134,7 +134,7 @@ TEST(MixerEffects, PitchKnobUntilTheNextScratch) {
   engine::Node& knobNode = engine::Node::Create("PitchKnob");
   auto& knob = knobNode.AddComponent<console::UIKnob>();
   console::DiskControl* deck = world.right.control;
-  knob.OnValueChange.Subscribe([deck, &knob] { deck->PitchEffect(knob.value()); });
+  knob.OnValueChange.SubscribeForever([deck, &knob] { deck->PitchEffect(knob.value()); });
   knob.SetValue(0.25f);
   EXPECT_FLOAT_EQ(DeckWorld::Pitch(world.right), 0.5f);
 

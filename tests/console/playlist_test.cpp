@@ -153,7 +153,7 @@ TEST_F(PlaylistTest, AnUnplayableFileSaysSoAndItsEntryNeverStartsTheDeck) {
                           {"notes.wav", "these are my notes"},
                           {"empty.wav", ""}};
   std::vector<std::string> messages;
-  world.pack->fileFailed.Subscribe([&](const std::string& text) { messages.push_back(text); });
+  world.pack->fileFailed.SubscribeForever([&](const std::string& text) { messages.push_back(text); });
   world.pack->namePressedBtn = "LeftAddTrackBtn";
   for (const Broken& f : files) world.pack->AddLoadedFile(world.WriteFile(f.name, f.bytes));
   world.pack->AddLoadedFile(world.WriteFile("gone.wav", "") + "-not-there");

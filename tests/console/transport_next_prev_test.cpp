@@ -2,17 +2,21 @@
 
 #include <string>
 
+#include "engine/store/settings_store.h"
 #include "engine/ui/widget.h"
 #include "support/console_fixture.h"
 
 namespace {
 
 using testing_support::ConsoleDeck;
+using testing_support::ConsoleOptions;
 using testing_support::ConsoleWorld;
 
 // Six songs: the right deck plays 0, 2, 4 and the left deck 1, 3, 5.
 class TransportNextPrevTest : public ::testing::Test {
  protected:
+  TransportNextPrevTest() = default;
+  explicit TransportNextPrevTest(ConsoleOptions options) : world(options) {}
   void SetUp() override { world.Build(); }
 
   ConsoleDeck& Deck(char side) { return side == 'R' ? world.right : world.left; }
@@ -23,11 +27,13 @@ class TransportNextPrevTest : public ::testing::Test {
     world.main->PlayDisk(deck.disk, deck.voice);
   }
 
-  // Adds a device file to the deck's playlist and waits until its length is known.
-  void AddFile(ConsoleDeck& deck, const std::string& name) {
+  // Adds a device file to the deck's playlist and waits until its length is known (or the file
+  // is known not to play, when `playable` is false).
+  void AddFile(ConsoleDeck& deck, const std::string& name, bool playable = true) {
     world.pack->namePressedBtn = &deck == &world.right ? "RightAddTrackBtn" : "LeftAddTrackBtn";
     const size_t count = world.pack->durationLoadTrack.size();
-    world.pack->AddLoadedFile(world.WriteWav(name + ".wav", 0.2));
+    world.pack->AddLoadedFile(playable ? world.WriteWav(name + ".wav", 0.2)
+                                       : world.WriteFile(name + ".wav", "not audio at all"));
     ASSERT_TRUE(world.StepUntil([&] { return world.pack->durationLoadTrack.size() > count; }));
   }
 
@@ -55,6 +61,12 @@ class TransportNextPrevTest : public ::testing::Test {
   }
 
   ConsoleWorld world;
+};
+
+// A console whose presets hold no songs at all.
+class TransportNoSongsTest : public TransportNextPrevTest {
+ protected:
+  TransportNoSongsTest() : TransportNextPrevTest(ConsoleOptions{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}) {}
 };
 
 struct StepCase {
@@ -164,6 +176,38 @@ TEST_F(TransportNextPrevTest, PreviousFromAnAddedFileWhoseEarlierEntriesAreGoneK
   // Number 31 is on the other deck: previous from 32 goes to 30.
   world.right.prev->Click();
   ExpectPlaying(world.right, 30, "a");
+}
+
+TEST_F(TransportNextPrevTest, AutoAdvancePassesOverAFileThatCannotPlay) {
+  AddFile(world.right, "first");
+  AddFile(world.right, "broken", false);
+  AddFile(world.right, "third");
+  PlaySong(world.right, 4);
+  world.right.next->Click();
+  ExpectPlaying(world.right, 30, "first");
+
+  world.right.next->Click();
+  ExpectPlaying(world.right, 32, "third");
+  EXPECT_EQ(Highlighted(world.right), 32);
+}
+
+TEST_F(TransportNoSongsTest, ADeckWithNothingLeftToPlayStopsAndSaysSo) {
+  AddFile(world.right, "only");
+  world.right.Entries().front()->OnClick();
+  ExpectPlaying(world.right, 30, "only");
+  ASSERT_EQ(engine::SettingsStore::GetInt("playStateR"), 1);
+  // A preset change lists no added file any more, and the preset has no songs.
+  world.right.playlist->UpdatePlaylist();
+  world.Step(1);
+
+  // The track ends with nothing to advance to.
+  world.right.voice->SetTime(world.right.voice->clip()->length());
+  world.Step(2);
+  EXPECT_FALSE(world.right.control->isPlaying);
+  EXPECT_FALSE(world.right.play->isPlaying);
+  EXPECT_FALSE(world.right.voice->isPlaying());
+  EXPECT_EQ(engine::SettingsStore::GetInt("playStateR"), 0);
+  EXPECT_EQ(engine::SettingsStore::GetInt("playingStateR"), 0);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using events::Ad;
 TEST(AdApiTest, CrossClickLockTakesOneClickUntilUnlocked) {
   events_tests::EventsWorld w;
   int clicks = 0;
-  Ad::CrossClicked.Subscribe([&] { ++clicks; });
+  Ad::CrossClicked.SubscribeForever([&] { ++clicks; });
   Ad::EnableCross(true);
   EXPECT_EQ(w.NativeCalls("enableCross"), 1) << "the name is known: sent at once";
   w.Send("onCrossClicked");
@@ -35,7 +35,7 @@ TEST(AdApiTest, DisablingAdsHoldsNewScenesUntilTheAnswerWhateverItSays) {
   events_tests::EventsWorld w;
   w.plugin->autoInterstitialScenes.reset();
   std::vector<bool> answers;
-  Ad::FinishDisableAd.Subscribe([&](bool ok) {
+  Ad::FinishDisableAd.SubscribeForever([&](bool ok) {
     answers.push_back(ok);
     EXPECT_TRUE(Ad::disablingAdsIsInProgress) << "cleared after the event";
   });

@@ -40,7 +40,7 @@ class LogCapture {
           lines.push_back({level, text});
         });
   }
-  ~LogCapture() { engine::Log::messageReceived.Unsubscribe(handle_); }
+  ~LogCapture() { handle_.Reset(); }
 
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
@@ -62,7 +62,7 @@ class LogCapture {
   std::vector<LogLine> lines;
 
  private:
-  engine::EventHandle handle_ = 0;
+  engine::Subscription handle_;
 };
 
 // A data folder with the shipped configuration, the project file edited by `editProject` (by

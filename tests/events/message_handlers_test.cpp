@@ -28,11 +28,11 @@ class Raised {
     Add(Ad::RewardedVideo::Impression, "RewardedVideo.Impression");
     Add(Ad::RewardedVideo::Closed, "RewardedVideo.Closed");
     Add(Ad::RewardedVideo::Unknown, "RewardedVideo.Unknown");
-    Ad::RewardedVideo::Success.Subscribe(
+    Ad::RewardedVideo::Success.SubscribeForever(
         [this](int r) { got.push_back("RewardedVideo.Success(" + std::to_string(r) + ")"); });
-    Ad::FinishDisableAd.Subscribe(
+    Ad::FinishDisableAd.SubscribeForever(
         [this](bool ok) { got.push_back(std::string("Ad.FinishDisableAd(") + (ok ? "true)" : "false)")); });
-    Ad::FinishEnableAd.Subscribe(
+    Ad::FinishEnableAd.SubscribeForever(
         [this](bool ok) { got.push_back(std::string("Ad.FinishEnableAd(") + (ok ? "true)" : "false)")); });
     Add(events::Policy::Ready, "Policy.Ready");
     Add(events::Policy::Shown, "Policy.Shown");
@@ -51,10 +51,10 @@ class Raised {
 
  private:
   void Add(engine::Event<>& e, std::string name) {
-    e.Subscribe([this, name] { got.push_back(name); });
+    e.SubscribeForever([this, name] { got.push_back(name); });
   }
   void AddText(engine::Event<const std::string&>& e, std::string name) {
-    e.Subscribe([this, name](const std::string& t) { got.push_back(name + "(" + t + ")"); });
+    e.SubscribeForever([this, name](const std::string& t) { got.push_back(name + "(" + t + ")"); });
   }
 };
 

@@ -496,8 +496,8 @@ TEST_F(NativeBridgeTest, MockAnswersDisableAndEnableThroughTheLivePlugin) {
   world.Step(2);
   ASSERT_TRUE(events::VeltoEvents::Instance);
   std::vector<bool> disabled, enabled;
-  events::Ad::FinishDisableAd.Subscribe([&](bool ok) { disabled.push_back(ok); });
-  events::Ad::FinishEnableAd.Subscribe([&](bool ok) { enabled.push_back(ok); });
+  events::Ad::FinishDisableAd.SubscribeForever([&](bool ok) { disabled.push_back(ok); });
+  events::Ad::FinishEnableAd.SubscribeForever([&](bool ok) { enabled.push_back(ok); });
   events::Ad::disablingAdsIsInProgress = true;
   bridge.DisableAd("VeltoEvents");
   bridge.EnableAd("VeltoEvents");

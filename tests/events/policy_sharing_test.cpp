@@ -41,8 +41,8 @@ TEST(PolicyTest, ReCheckRaisesEachStateOnItsOwnWithTheTypeInItsJsonForm) {
     bridge->registerRevoked = c.registerRevoked;
     events::NativeBridge::SetImplementation(std::move(bridge));
     std::vector<std::string> raised;
-    events::Policy::Accepted.Subscribe([&](const std::string& t) { raised.push_back("Accepted(" + t + ")"); });
-    events::Policy::Revoked.Subscribe([&](const std::string& t) { raised.push_back("Revoked(" + t + ")"); });
+    events::Policy::Accepted.SubscribeForever([&](const std::string& t) { raised.push_back("Accepted(" + t + ")"); });
+    events::Policy::Revoked.SubscribeForever([&](const std::string& t) { raised.push_back("Revoked(" + t + ")"); });
     w.Send("CheckStatusPolicy", R"({"type":"gdpr"})");
     EXPECT_EQ(raised, c.raised) << c.base << c.registerAccepted << c.registerRevoked;
   }
@@ -51,8 +51,8 @@ TEST(PolicyTest, ReCheckRaisesEachStateOnItsOwnWithTheTypeInItsJsonForm) {
 TEST(PolicyTest, OnThisBuildsMemberTheReCheckRaisesNothing) {
   events_tests::EventsWorld w;
   int raised = 0;
-  events::Policy::Accepted.Subscribe([&](const std::string&) { ++raised; });
-  events::Policy::Revoked.Subscribe([&](const std::string&) { ++raised; });
+  events::Policy::Accepted.SubscribeForever([&](const std::string&) { ++raised; });
+  events::Policy::Revoked.SubscribeForever([&](const std::string&) { ++raised; });
   w.Send("CheckStatusPolicy", R"({"type":"base"})");
   EXPECT_EQ(raised, 0);
 }
@@ -86,7 +86,7 @@ TEST(SharingTest, ShareSendsTheNetworkAndParametersAndTheAnswerComesBackQuoted) 
                                engine::NativeTextMap{{"text", "my mix"}, {"url", "https://example.org/?a=1&b=2"}}}));
 
   std::vector<std::string> errors;
-  events::Sharing::Error.Subscribe([&](const std::string& t) { errors.push_back(t); });
+  events::Sharing::Error.SubscribeForever([&](const std::string& t) { errors.push_back(t); });
   w.Send("onShareHandler", R"({"network":"twitter","result":"error","errorText":"browser exited with status 1"})");
   EXPECT_EQ(errors, std::vector<std::string>{"\"browser exited with status 1\""});
 }

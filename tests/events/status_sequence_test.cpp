@@ -13,10 +13,10 @@ using std::chrono::year;
 
 struct Recorder {
   Recorder() {
-    VeltoEvents::ChangeStatus.Subscribe([this](const std::string& text, float speed) {
+    VeltoEvents::ChangeStatus.SubscribeForever([this](const std::string& text, float speed) {
       changes.push_back({text, speed, engine::Time::time});
     });
-    VeltoEvents::EndShowStatus.Subscribe([this] {
+    VeltoEvents::EndShowStatus.SubscribeForever([this] {
       ++ends;
       endTime = engine::Time::time;
     });

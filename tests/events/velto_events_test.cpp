@@ -18,7 +18,7 @@ TEST(VeltoEventsStartTest, RenamesItsNodeRegistersListenersInOrderAndSendsAPendi
   events::Ad::EnableCross(true);  // before start-up: kept for later
   EXPECT_TRUE(statics.native->Calls().empty());
   int endInit = 0;
-  VeltoEvents::EndInit.Subscribe([&] { ++endInit; });
+  VeltoEvents::EndInit.SubscribeForever([&] { ++endInit; });
 
   testing_support::World world;
   VeltoEvents* first = nullptr;
@@ -109,6 +109,21 @@ TEST(VeltoEventsSceneTest, SceneRuleRaisesOnlyQualifyingChanges) {
   }
 }
 
+// In the program the plugin's first frame comes after the launch scene has opened, so its clock
+// starts behind the time since that scene loaded and the time check never fires there: the
+// change from the launch scene to the console must still be seen (and raise the console's
+// interstitial). A clock set back stands for that start.
+TEST(VeltoEventsSceneTest, ASceneChangeIsSeenWhileThePluginsClockIsBehind) {
+  using List = std::vector<events::AutoInterstitialScene>;
+  EventsWorld w([](VeltoEvents& p) { p.autoInterstitialScenes = std::make_shared<List>(List{{"B", false}}); });
+  w.plugin->time = -1;
+  w.Go("A");
+  w.world.Step(20);
+  EXPECT_EQ(w.plugin->currentLevel, "A");
+  w.Go("B");
+  EXPECT_EQ(w.NativeCalls("newScene"), 1);
+}
+
 TEST(VeltoEventsSceneTest, ConfiguredScenesBecomeThePluginsList) {
   EventsWorld w({}, [](engine::JsonValue& project) {
     project.Set("auto_interstitial_scenes", engine::JsonValue::Array{"B", "Console"});
@@ -124,7 +139,7 @@ TEST(VeltoEventsSceneTest, MarkedSceneStillBecomesTheCurrentLevel) {
   EventsWorld w;
   w.plugin->autoInterstitialScenes.reset();
   int raised = 0;
-  VeltoEvents::NewSceneEvent.Subscribe([&] { ++raised; });
+  VeltoEvents::NewSceneEvent.SubscribeForever([&] { ++raised; });
   w.Go("A");
   w.Go("Marked");
   EXPECT_EQ(w.plugin->currentLevel, "Marked");
@@ -136,8 +151,8 @@ TEST(VeltoEventsSceneTest, MarkedSceneStillBecomesTheCurrentLevel) {
 TEST(VeltoEventsWatchTest, TimeScaleRaisesOnePauseAndOneResume) {
   EventsWorld w;
   int pauses = 0, resumes = 0;
-  VeltoEvents::PauseEvent.Subscribe([&] { ++pauses; });
-  VeltoEvents::ResumeEvent.Subscribe([&] { ++resumes; });
+  VeltoEvents::PauseEvent.SubscribeForever([&] { ++pauses; });
+  VeltoEvents::ResumeEvent.SubscribeForever([&] { ++resumes; });
   for (double scale : {1.0, 0.0, 0.0, 0.5, 1.0}) {
     engine::Time::timeScale = scale;
     w.world.Step(2);
@@ -152,7 +167,7 @@ TEST(VeltoEventsWatchTest, TimeScaleRaisesOnePauseAndOneResume) {
 TEST(VeltoEventsWatchTest, OrientationIsReportedOnTheFirstFrameAndOnAPortraitResize) {
   engine::Device::SetScreenSize(1280, 720);
   int raised = 0;
-  EventsWorld w([&](VeltoEvents&) { VeltoEvents::OrientationChangeEvent.Subscribe([&] { ++raised; }); });
+  EventsWorld w([&](VeltoEvents&) { VeltoEvents::OrientationChangeEvent.SubscribeForever([&] { ++raised; }); });
   w.world.Step(2);
   EXPECT_EQ(raised, 1) << "first frame only";
   engine::Device::SetScreenSize(1300, 700);
@@ -234,6 +249,35 @@ TEST(VeltoEventsHostTest, ApplicationInactiveIsForwardedToTheNativeSide) {
   EventsWorld w;
   w.plugin->OnApplicationInactive();
   EXPECT_EQ(w.NativeCalls("applicationInactive"), 1);
+}
+
+// The public names write into the one shared state, and one reset starts all of it anew.
+TEST(VeltoEventsStateTest, NamesShareTheStateAndOneResetRestoresIt) {
+  VeltoEvents::ResetStatics();
+  VeltoEvents::ccDebugMode = true;
+  VeltoEvents::ccInterstitialDelay = 5;
+  VeltoEvents::currentObjectName = "Other";
+  VeltoEvents::statuses = {"Loading"};
+  VeltoEvents::ALL_TIME = 3;
+  VeltoEvents::deltaInterval = 2;
+  VeltoEvents::firstShow = true;
+  EXPECT_TRUE(VeltoEvents::state.ccDebugMode);
+  EXPECT_EQ(VeltoEvents::state.ccInterstitialDelay, 5);
+  EXPECT_EQ(VeltoEvents::state.statuses.size(), 1u);
+  int raised = 0;
+  VeltoEvents::EndShowStatus.SubscribeForever([&] { ++raised; });
+
+  VeltoEvents::ResetStatics();
+  EXPECT_FALSE(VeltoEvents::ccDebugMode);
+  EXPECT_EQ(VeltoEvents::ccInterstitialDelay, 60);
+  EXPECT_TRUE(VeltoEvents::currentObjectName.empty());
+  EXPECT_TRUE(VeltoEvents::statuses.empty());
+  EXPECT_EQ(VeltoEvents::ALL_TIME, 30);
+  EXPECT_EQ(VeltoEvents::deltaInterval, 0.5f);
+  EXPECT_FALSE(VeltoEvents::firstShow);
+  EXPECT_TRUE(VeltoEvents::ccAutoInterstitial);
+  VeltoEvents::EndShowStatus.Raise();
+  EXPECT_EQ(raised, 0) << "the reset drops the subscriptions too";
 }
 
 }  // namespace

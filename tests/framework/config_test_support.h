@@ -49,7 +49,7 @@ class LogLines {
           if (level == engine::LogLevel::Warning) warnings.push_back(text);
         });
   }
-  ~LogLines() { engine::Log::messageReceived.Unsubscribe(handle_); }
+  ~LogLines() { handle_.Reset(); }
   bool Contains(const std::string& text) const {
     for (const auto& l : all)
       if (l == text) return true;
@@ -58,7 +58,7 @@ class LogLines {
   std::vector<std::string> all, errors, warnings;
 
  private:
-  engine::EventHandle handle_;
+  engine::Subscription handle_;
 };
 
 // Points the data folder at a fresh folder holding the shipped configuration.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "framework/custom_resources_manager.h"
 #include "framework/plugin_registry.h"
 #include "framework/velto_parse_json_config.h"
+#include "support/hostile_server.h"
 #include "support/world.h"
 
 namespace {
@@ -180,25 +182,23 @@ class AssetBundleRunTest : public ::testing::Test {
     testing_support::World world;
     world.engine().AddSystem(std::make_unique<engine::WebSystem>());
     int progressEvents = 0;
-    const auto h = Downloader::loadingProgress.Subscribe([&](float) { ++progressEvents; });
+    auto h = Downloader::loadingProgress.Subscribe([&](float) { ++progressEvents; });
     loads.clear();
-    const auto hl = engine::SceneManager::sceneLoaded.Subscribe([&](const std::string& name, int) { ++loads[name]; });
+    auto hl = engine::SceneManager::sceneLoaded.Subscribe([&](const std::string& name, int) { ++loads[name]; });
     world.LoadList(
         {{"SceneCustomCode",
           [] { engine::Node::Create("CustomResourcesManager").AddComponent<framework::CustomResourcesManager>(); }},
          {"Console", [] { engine::Node::Create("Console Root"); }},
          {"Other", [] {}}});
     bool seen = false;
-    for (int frame = 0; frame < 3000; ++frame) {
+    world.StepUntil([&] {
       seen = seen || Downloader::Instance;
-      if (seen && !Downloader::Instance && engine::SceneManager::ActiveSceneName() != "SceneCustomCode") break;
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+      return seen && !Downloader::Instance && engine::SceneManager::ActiveSceneName() != "SceneCustomCode";
+    });
     EXPECT_TRUE(seen) << "the host never created the downloader";
     activeScene = engine::SceneManager::ActiveSceneName();
-    Downloader::loadingProgress.Unsubscribe(h);
-    engine::SceneManager::sceneLoaded.Unsubscribe(hl);
+    h.Reset();
+    hl.Reset();
     return progressEvents;
   }
 
@@ -214,12 +214,12 @@ TEST_F(AssetBundleRunTest, FetchesOnceReportsProgressAndOpensTheNextScene) {
   InstallPackage(package_.bytes);
   LogLines log;
   std::vector<std::string> speeds, times;
-  const auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
-  const auto ht = Downloader::loadingTime.Subscribe([&](const std::string& t) { times.push_back(t); });
+  auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
+  auto ht = Downloader::loadingTime.Subscribe([&](const std::string& t) { times.push_back(t); });
   // The progress routine reports once as soon as the fetch starts, before any frame can finish it.
   const int events = Run();
-  Downloader::loadingSpeed.Unsubscribe(hs);
-  Downloader::loadingTime.Unsubscribe(ht);
+  hs.Reset();
+  ht.Reset();
   EXPECT_EQ(activeScene, "Console");
   EXPECT_EQ(loads["Console"], 1);
   EXPECT_GE(events, 1);
@@ -346,6 +346,49 @@ TEST_F(AssetBundleRunTest, NoInfoFileStillFetchesWithDefaultsAndOpensTheNextScen
   EXPECT_EQ(activeScene, "Other");
   EXPECT_TRUE(Mentions(log, "info.json"));
   EXPECT_TRUE(log.Contains("CustomResourceManager: AssetBundle size: 0 B, version: 1"));
+}
+
+// Served from an address whose package never comes, comes a byte at a time or never ends: the
+// fetch ends within the stall limit or at the info file's size, leaves nothing in the cache, and
+// the next scene opens.
+TEST_F(AssetBundleRunTest, AHostilePackageServerEndsTheFetchWithAnErrorAndTheConsoleOpens) {
+  using Mode = testing_support::HostileServer::Mode;
+  const testing_support::StallLimitScope stallLimit(1);
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string builds = read(fs::path(data_.path()) / "velto_builds.txt");
+  const std::string project = read(fs::path(data_.path()) / "velto_project.txt");
+  const std::string info = "{\"size\": 1048576, \"version\": 2, \"checksum\": 0}";
+  const std::vector<std::pair<Mode, std::string>> cases = {
+      {Mode::Stall, "too slow"}, {Mode::Trickle, "too slow"}, {Mode::Endless, "larger than its limit of 1048576"}};
+  for (const auto& [mode, error] : cases) {
+    SCOPED_TRACE(error);
+    testing_support::HostileServer server(mode);
+    server.Serve("/data/velto_builds.txt", builds);
+    server.Serve("/data/velto_project.txt", project);
+    server.Serve("/data/AssetBundles/Linux/info.json", info);
+    engine::Paths::SetDataPath(server.Url("/data"));
+    LogLines log;
+    std::vector<std::string> speeds;
+    auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
+    const auto start = std::chrono::steady_clock::now();
+    Run();
+    hs.Reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(activeScene, "Console");
+    EXPECT_TRUE(Mentions(log, error)) << (log.errors.empty() ? "" : log.errors.back());
+    ASSERT_FALSE(speeds.empty());
+    EXPECT_EQ(speeds.front(), Downloader::kWaitingText);
+    for (const auto& entry : fs::directory_iterator(data_.path() + "/cache"))
+      EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+  }
+}
+
+TEST(AssetBundleTextTest, BytesReceivedWithoutAnySize) {
+  EXPECT_EQ(Downloader::ReceivedText(512), "512 B received");
+  EXPECT_EQ(Downloader::ReceivedText(1536), "1.5 KB received");
 }
 
 }  // namespace

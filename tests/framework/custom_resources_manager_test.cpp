@@ -276,6 +276,33 @@ TEST_F(HostTest, SettingsArePushedAtCreationAndEveryFrame) {
   EXPECT_GE(pushes, 5);
 }
 
+// A plugin reads its host-managed copies when it wakes, so the configured values must be pushed
+// before the plugins are created, not a frame later.
+TEST_F(HostTest, PluginsAreCreatedWithTheConfiguredSettings) {
+  struct Copies {
+    bool debugMode = false;
+    bool autoInterstitial = true;
+  } copies, atCreation;
+  PluginHooks hooks;
+  hooks.pushSettings = [&](const framework::HostSettings& s) {
+    copies.debugMode = s.veltoEventsDebugMode;
+    copies.autoInterstitial = s.veltoEventsAutoInterstitial;
+  };
+  hooks.create = [&](engine::Node& node) {
+    atCreation = copies;
+    node.AddComponent<FakePlugin>();
+  };
+  PluginRegistry::Register(PluginMarkers::kVeltoEvents, std::move(hooks));
+  Markers({"VeltoEvents"});
+  JsonValue project = ShippedJson("velto_project.txt");
+  project.Set("debug_mode_for_plugins", JsonValue::Array{JsonValue("VeltoEvents")})
+      .Set("disable_auto_interstitial", true);
+  WriteProject(project);
+  Start();
+  EXPECT_TRUE(atCreation.debugMode);
+  EXPECT_FALSE(atCreation.autoInterstitial);
+}
+
 TEST_F(HostTest, TheApplicationGoingInactiveReachesTheEventsPlugin) {
   std::vector<std::thread::id> calls;
   PluginHooks events;

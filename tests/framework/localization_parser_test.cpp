@@ -53,12 +53,12 @@ class ParserTest : public ::testing::TestWithParam<Case> {
         });
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(handle);
+    handle.Reset();
     engine::Localization::Reset();
   }
   testing_support::EnvScope env{TWINDECK_LOCALE_VARIABLES};
   std::vector<std::string> lines;
-  engine::EventHandle handle = 0;
+  engine::Subscription handle;
 };
 
 TEST_P(ParserTest, ChoosesTheLanguage) {

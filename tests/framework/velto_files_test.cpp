@@ -25,7 +25,7 @@ class VeltoFilesTest : public ::testing::Test {
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(handle);
+    handle.Reset();
     fs::remove_all(folder);
   }
   static std::string Read(const fs::path& path) {
@@ -36,7 +36,7 @@ class VeltoFilesTest : public ::testing::Test {
   }
   fs::path folder;
   std::vector<std::string> lines;
-  engine::EventHandle handle = 0;
+  engine::Subscription handle;
 };
 
 TEST_F(VeltoFilesTest, CreateMakesMissingFoldersAndReplacesWholeFiles) {
@@ -47,6 +47,19 @@ TEST_F(VeltoFilesTest, CreateMakesMissingFoldersAndReplacesWholeFiles) {
   EXPECT_EQ(Read(nested / "notes.txt"), "second");
   EXPECT_EQ(std::distance(fs::directory_iterator(nested), fs::directory_iterator()), 1) << "no temporary file left";
   EXPECT_EQ(lines.back(), "VeltoFiles: Created file: " + (nested / "notes.txt").string());
+}
+
+// Links planted at every name the temporary file could once be predicted to have.
+TEST_F(VeltoFilesTest, CreateNeverWritesThroughAPlantedLink) {
+  fs::create_directories(folder / "outside");
+  std::ofstream(folder / "outside" / "victim") << "keep me";
+  for (int i = 0; i < 64; ++i)
+    fs::create_symlink(folder / "outside" / "victim",
+                       folder / (".notes.txt.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(i)));
+  VeltoFiles::Create(folder.string(), "notes.txt", "mine");
+  EXPECT_EQ(Read(folder / "outside" / "victim"), "keep me");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "notes.txt")));
+  EXPECT_EQ(Read(folder / "notes.txt"), "mine");
 }
 
 TEST_F(VeltoFilesTest, CreateRefusesNamesThatLeaveTheFolderAndReportsFailures) {

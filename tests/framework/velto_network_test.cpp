@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "engine/core/node.h"
 #include "engine/web/local_server.h"
 #include "engine/web/web_system.h"
+#include "support/hostile_server.h"
 #include "support/world.h"
 
 namespace {
@@ -74,7 +76,7 @@ class VeltoNetworkTest : public ::testing::Test {
   void TearDown() override {
     gate.Open();
     streamGate.Open();
-    VeltoNetwork::ErrorWebDownload.Unsubscribe(errors);
+    errors.Reset();
     VeltoNetwork::textTimeoutMs = 10000;
     VeltoNetwork::SetReachabilityForTests(nullptr);
     fs::remove_all(folder);
@@ -94,7 +96,7 @@ class VeltoNetworkTest : public ::testing::Test {
   web_test::Gate gate, streamGate;
   std::atomic<int> blocksSent{0};
   int errorEvents = 0;
-  engine::EventHandle errors = 0;
+  engine::Subscription errors;
   web_test::LocalServer server;
 };
 
@@ -155,6 +157,35 @@ TEST_F(VeltoNetworkTest, StopFromAnotherThreadAbortsTheTransferAndLeavesNoFile) 
             "Downloaded file : " + target.string());
 }
 
+// The stop needs no arriving byte to be seen: a server that never answers is left at once.
+TEST_F(VeltoNetworkTest, StopEndsADownloadThatReceivesNothing) {
+  testing_support::HostileServer stalled(testing_support::HostileServer::Mode::Stall);
+  const fs::path target = folder / "stalled.bin";
+  std::promise<std::string> result;
+  std::thread download([&] { result.set_value(VeltoNetwork::FileGetRequest(stalled.Url("/p"), "", target.string())); });
+  while (stalled.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  VeltoNetwork::StopDownload();
+  auto stopped = result.get_future();
+  const bool ended = stopped.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+  download.join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(stopped.get(), "");
+  EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+TEST_F(VeltoNetworkTest, EndlessBodiesFailAtTheirCap) {
+  testing_support::HostileServer endless(testing_support::HostileServer::Mode::Endless);
+  EXPECT_EQ(VeltoNetwork::GetRequest(endless.Url("/text"), ""), "");
+  EXPECT_EQ(errorEvents, 1);
+  EXPECT_LT(endless.bytesSent(), VeltoNetwork::kMaxTextBytes * 4);
+  const auto previous = VeltoNetwork::maxFileBytes.load();
+  VeltoNetwork::maxFileBytes = 1 << 20;
+  EXPECT_THROW(VeltoNetwork::FileGetRequest(endless.Url("/file"), "", (folder / "f.bin").string()),
+               framework::VeltoNetworkError);
+  VeltoNetwork::maxFileBytes = previous;
+  EXPECT_TRUE(FilesIn(folder).empty());
+}
+
 TEST_F(VeltoNetworkTest, PostsSendTheFieldsInOrderAndKeepTheAnswer) {
   EXPECT_EQ(VeltoNetwork::PostRequest(server.Url("/echo"), {{"b", "2"}, {"a", "x y&z"}}), "b=2&a=x%20y%26z");
   EXPECT_EQ(VeltoNetwork::postRequestResult(), "b=2&a=x%20y%26z");
@@ -167,10 +198,7 @@ TEST_F(VeltoNetworkTest, PostsSendTheFieldsInOrderAndKeepTheAnswer) {
   Poster* poster = nullptr;
   world.Load([&] { poster = &engine::Node::Create("Poster").AddComponent<Poster>(); });
   poster->StartCoroutine(VeltoNetwork::PostRequestAsync(server.Url("/echo"), {{"k", "async"}}));
-  for (int i = 0; i < 300 && VeltoNetwork::postRequestResult() != "k=async"; ++i) {
-    world.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  world.StepUntil([] { return VeltoNetwork::postRequestResult() == "k=async"; });
   EXPECT_EQ(VeltoNetwork::postRequestResult(), "k=async");
 }
 

@@ -1,10 +1,12 @@
 #include "framework/velto_parse_json_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "engine/core/node.h"
 #include "engine/web/local_server.h"
 #include "engine/web/web_system.h"
+#include "support/hostile_server.h"
 
 namespace {
 
@@ -390,10 +393,7 @@ TEST_F(ConfigTest, FetchedConfigurationParsesAndAFailedFetchStopsTheApp) {
     testing_support::World world;
     world.engine().AddSystem(std::make_unique<engine::WebSystem>());
     world.Load([] { VeltoParseJsonConfig::EnsureInstance(); });
-    for (int i = 0; i < 600 && !VeltoParseJsonConfig::isInit && !world.engine().QuitRequested(); ++i) {
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    world.StepUntil([&] { return VeltoParseJsonConfig::isInit || world.engine().QuitRequested(); });
     if (std::string(folder) == "ok") {
       EXPECT_TRUE(VeltoParseJsonConfig::isInit);
       EXPECT_FALSE(world.engine().QuitRequested());
@@ -404,6 +404,57 @@ TEST_F(ConfigTest, FetchedConfigurationParsesAndAFailedFetchStopsTheApp) {
       EXPECT_EQ(log.errors[0], Tag("File reading error! Message: HTTP/1.1 404 Not Found"));
       EXPECT_FALSE(VeltoParseJsonConfig::VeltoBuildParamsInside._loaded);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigTest, AFileThatIsNoRegularFileOrTooLargeIsAReadErrorWithoutBlocking) {
+  const std::string project = data.path() + "/velto_project.txt";
+  const std::vector<std::pair<const char*, std::function<void()>>> shapes = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(project.c_str(), 0600), 0); }},
+      {"folder", [&] { std::filesystem::create_directory(project); }},
+      {"device", [&] { std::filesystem::create_symlink("/dev/zero", project); }},
+      {"oversized",
+       [&] { data.Write("velto_project.txt", std::string(VeltoParseJsonConfig::kMaxFileBytes + 1, ' ')); }},
+  };
+  for (const auto& [name, make] : shapes) {
+    SCOPED_TRACE(name);
+    VeltoParseJsonConfig::ResetState();
+    data.Remove("velto_project.txt");
+    make();
+    const Outcome out = Read();
+    EXPECT_EQ(out.status, VeltoParseJsonConfig::kConfigurationExitStatus);
+    ASSERT_EQ(out.errors.size(), 1u);
+    EXPECT_EQ(out.errors[0].rfind(Tag("File reading error! Message: " + project), 0), 0u) << out.errors[0];
+    EXPECT_FALSE(out.isInit);
+  }
+}
+
+TEST_F(ConfigTest, AFetchThatStallsOrNeverEndsIsAReadErrorWithinItsLimits) {
+  const testing_support::StallLimitScope stallLimit(1);
+  const std::string buildsText = builds.Serialize();
+  for (const auto mode : {testing_support::HostileServer::Mode::Stall, testing_support::HostileServer::Mode::Endless}) {
+    VeltoParseJsonConfig::ResetState();
+    testing_support::HostileServer server(mode);
+    server.Serve("/cfg/velto_builds.txt", buildsText);
+    engine::Paths::SetDataPath(server.Url("/cfg"));
+    LogLines log;
+    testing_support::World world;
+    world.engine().AddSystem(std::make_unique<engine::WebSystem>());
+    world.Load([] { VeltoParseJsonConfig::EnsureInstance(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (!world.engine().QuitRequested() && std::chrono::steady_clock::now() < deadline) {
+      world.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(world.engine().ExitStatus(), VeltoParseJsonConfig::kConfigurationExitStatus);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find(mode == testing_support::HostileServer::Mode::Stall ? "too slow" : "larger than"),
+              std::string::npos)
+        << log.errors[0];
   }
 }
 

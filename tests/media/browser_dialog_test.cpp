@@ -244,7 +244,7 @@ TEST_F(BrowserDialogTest, TappingARowFarDownPicksThatFile) {
   for (int i = 0; i < 2000; ++i) b.File("t" + std::to_string(100000 + i) + ".wav");
   auto& dialog = b.Open<UIOpenFileDialogClassic>();
   std::vector<std::string> picked;
-  dialog.onFileSelected.Subscribe([&] { picked.push_back(dialog.filePath); });
+  dialog.onFileSelected.SubscribeForever([&] { picked.push_back(dialog.filePath); });
   b.world.StepSeconds(0.2);
   dialog.DirLoad(b.dir.path());
   b.world.Step(2);
@@ -290,20 +290,13 @@ TEST_F(BrowserDialogTest, AListingOnTheWorkerLetsFramesRunAndShowsWhenItArrives)
   EXPECT_TRUE(dialog.isListing());
   EXPECT_TRUE(dialog.entries().empty());
   dialog.release.set_value();
-  for (int f = 0; f < 200 && dialog.isListing(); ++f) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    b.world.Step();
-  }
-  ASSERT_FALSE(dialog.isListing());
+  ASSERT_TRUE(b.world.StepUntil([&] { return !dialog.isListing(); }));
   EXPECT_EQ(dialog.currentFolder(), dialog.GetRootFolder());
 
   // A newer listing supersedes one still being read: only the last folder asked for shows.
   dialog.DirLoad(sub);
   dialog.DirLoad(b.dir.path());
-  for (int f = 0; f < 200 && dialog.isListing(); ++f) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    b.world.Step();
-  }
+  ASSERT_TRUE(b.world.StepUntil([&] { return !dialog.isListing(); }));
   EXPECT_EQ(dialog.currentFolder(), b.dir.path());
   EXPECT_EQ(dialog.entries().size(), 32u) << "up entry, the sub-folder and 30 tracks";
   b.world.Step(2);
@@ -356,13 +349,7 @@ TEST_F(BrowserDialogTest, AListingShowsAsItArrivesAndOneSupersededShowsNoMore) {
        }},
       b.root);
   auto& dialog = *popup.GetComponent<BatchedListing>();
-  const auto listed = [&] {
-    for (int f = 0; f < 500 && dialog.isListing(); ++f) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      b.world.Step();
-    }
-    return !dialog.isListing();
-  };
+  const auto listed = [&] { return b.world.StepUntil([&] { return !dialog.isListing(); }); };
   b.world.StepSeconds(0.2);  // opened
   ASSERT_TRUE(listed());
   // What the whole listing shows: folders first, then files, each in the file system's order.
@@ -421,8 +408,8 @@ TEST_F(BrowserDialogTest, APickRunsTheHandlersInOrderWhileTheBrowserExistsThenCl
   const std::string path = b.File("Set 1/it's «good» ünï.mp3");
   auto& dialog = b.Open<UIOpenFileDialogClassic>();
   std::vector<std::string> calls;
-  dialog.onFileSelected.Subscribe([&] { calls.push_back("first " + dialog.filePath); });
-  dialog.onFileSelected.Subscribe([&] {
+  dialog.onFileSelected.SubscribeForever([&] { calls.push_back("first " + dialog.filePath); });
+  dialog.onFileSelected.SubscribeForever([&] {
     calls.push_back(BrowserWorld::IsOpen() && !dialog.isClosing() ? "second, still open" : "second, closed");
   });
   dialog.DirLoad(b.dir / "Set 1");
@@ -437,7 +424,7 @@ TEST_F(BrowserDialogTest, AFileThatVanishedBeforeThePickIsNotReported) {
   b.File("kept.wav");
   auto& dialog = b.Open<UIOpenFileDialogClassic>();
   int picks = 0;
-  dialog.onFileSelected.Subscribe([&] { ++picks; });
+  dialog.onFileSelected.SubscribeForever([&] { ++picks; });
   dialog.DirLoad(b.dir.path());
   fs::remove(path);
   ASSERT_TRUE(BrowserWorld::Click(dialog, "gone.wav"));
@@ -456,13 +443,7 @@ class SelfLoadingTest : public BrowserDialogTest {
     sound = &engine::Node::Create("Sound", b.root).AddComponent<engine::AudioVoice>();
     engine::SettingsStore::SetInt("open", 1);
   }
-  bool StepUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 600 && !done(); ++i) {
-      b.world.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
+  bool StepUntil(const std::function<bool()>& done) { return b.world.StepUntil(done); }
   float Overlay(const media::FileBrowser& dialog) {
     return dialog.node().Child(5)->GetComponent<engine::Panel>()->alpha;
   }

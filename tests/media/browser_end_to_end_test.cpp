@@ -115,8 +115,8 @@ TEST(BrowserEndToEnd, AGeneratedWavAddedToTheLeftDeckPlays) {
   script << "at " << t << " tap LeftAddTrackBtn\n";
   for (const std::string& step : steps) script << "at " << (t += 0.25) << " tap \"" << step << "\"\n";
   script << "at " << (t += 0.25) << " tap \"" << wavName << "\"\n";
-  script << "at " << (t += 0.5) << " tap LeftPlaylistBtn\n";
-  const double tapAt = (t += 0.6);
+  // The pick opens the deck's playlist at the new entry.
+  const double tapAt = (t += 1.1);
   script << "at " << tapAt << " tap \"PlaylistFileEntry(Clone)\"\n";
   script << "at " << (t += 1.6) << " quit\n";
   std::ofstream(dir / "script.txt") << script.str();

@@ -112,7 +112,7 @@ class BrowserWorld {
                    shell::BackButton::menuScene);
   }
   ~BrowserWorld() {
-    engine::Log::messageReceived.Unsubscribe(logHandle_);
+    logHandle_.Reset();
     engine::SceneManager::UnloadAll();
     shell::BackButton::Forget();
     engine::Input::Reset();
@@ -226,7 +226,7 @@ class BrowserWorld {
   std::vector<std::string> lines;
 
  private:
-  engine::EventHandle logHandle_ = 0;
+  engine::Subscription logHandle_;
 };
 
 // As root every folder can be read; this drops to an unprivileged user for its lifetime.

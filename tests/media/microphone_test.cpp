@@ -29,12 +29,12 @@ namespace {
 // Log lines of one test.
 struct LogLines {
   std::vector<std::string> lines;
-  engine::EventHandle handle;
+  engine::Subscription handle;
   LogLines() {
     handle = engine::Log::messageReceived.Subscribe(
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
   }
-  ~LogLines() { engine::Log::messageReceived.Unsubscribe(handle); }
+  ~LogLines() { handle.Reset(); }
   std::vector<size_t> Trims() const {
     std::vector<size_t> out;
     for (const auto& l : lines)

@@ -101,7 +101,7 @@ TEST(RecorderTest, PauseHoldsTimerAndCapture) {
 TEST(RecorderTest, StopTurnsTheCapturedSamplesIntoTheRecordedClip) {
   RecorderScene s;
   std::vector<std::string> lines;
-  const auto sub = engine::Log::messageReceived.Subscribe(
+  auto sub = engine::Log::messageReceived.Subscribe(
       [&](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
   s.recorder->StopRecording();  // not recording: nothing
   EXPECT_FALSE(s.voice->clip());
@@ -113,7 +113,7 @@ TEST(RecorderTest, StopTurnsTheCapturedSamplesIntoTheRecordedClip) {
   const size_t blocks = 67;
   for (size_t k = 0; k < blocks; ++k) s.recorder->Capture(Block(float(k * 512)), k % 2 ? 1 : 2);
   s.recorder->StopRecording();
-  engine::Log::messageReceived.Unsubscribe(sub);
+  sub.Reset();
 
   const auto clip = s.voice->clip();
   ASSERT_TRUE(clip);
@@ -165,7 +165,7 @@ TEST(RecorderTest, AMinuteTakesItsFloatSizePlusTheHeadroomAndNothingIsDropped) {
 TEST(RecorderTest, AStalledMainThreadLosesNothingAndOnlyTheReservedRoomLimitsTheCapture) {
   RecorderScene s;
   std::vector<std::string> warnings;
-  const auto sub =
+  auto sub =
       engine::Log::messageReceived.Subscribe([&](const std::string& text, const std::string&, engine::LogLevel level) {
         if (level == engine::LogLevel::Warning) warnings.push_back(text);
       });
@@ -186,7 +186,7 @@ TEST(RecorderTest, AStalledMainThreadLosesNothingAndOnlyTheReservedRoomLimitsThe
   EXPECT_EQ(s.recorder->capturedSamples(), room);
   EXPECT_EQ(s.recorder->droppedSamples(), k * 512 - room);
   s.world.Step();
-  engine::Log::messageReceived.Unsubscribe(sub);
+  sub.Reset();
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find(std::to_string(k * 512 - room)), std::string::npos);
   s.recorder->StopRecording();

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,7 +268,7 @@ TEST(SaveWavTest, SavesOverSeveralFramesShowingProgressThenHidesSaving) {
   SaveScene s;
   auto clip = testing_support::SineClip(440, 5.0, 0.8f);
   std::vector<std::string> completed;
-  s.saver->saveCompleted.Subscribe([&](const std::string& p) { completed.push_back(p); });
+  s.saver->saveCompleted.SubscribeForever([&](const std::string& p) { completed.push_back(p); });
   s.saving->alpha = 1;
   s.saver->chunksPerFrame = 20;
   s.saver->Save(clip, dir / "long.wav");
@@ -298,15 +299,15 @@ TEST(SaveWavFailureTest, ASaveThatCannotStartLogsAndHidesSaving) {
   TempDir dir;
   SaveScene s;
   std::vector<std::string> errors, failed;
-  const auto sub =
+  auto sub =
       engine::Log::messageReceived.Subscribe([&](const std::string& text, const std::string&, engine::LogLevel level) {
         if (level == engine::LogLevel::Error) errors.push_back(text);
       });
-  s.saver->saveFailed.Subscribe([&](const std::string& p) { failed.push_back(p); });
+  s.saver->saveFailed.SubscribeForever([&](const std::string& p) { failed.push_back(p); });
   const std::string path = dir / "missing/folder/rec.wav";
   s.SaveNow(Clip({0.1f, 0.1f}, 2), path);
   s.SaveNow(nullptr, dir / "none.wav");
-  engine::Log::messageReceived.Unsubscribe(sub);
+  sub.Reset();
 
   EXPECT_EQ(s.saving->alpha, 0.0f);
   EXPECT_EQ(failed, (std::vector<std::string>{path, dir / "none.wav"}));
@@ -333,11 +334,11 @@ TEST(SaveWavFailureTest, DiskFullMidSaveRemovesThePartialFileAndKeepsTheRecordin
       auto clip = testing_support::SineClip(440, 1.0, 0.5f);  // 176,400 bytes of samples
       s.voice->SetClip(clip);
       int errors = 0, failures = 0;
-      const auto sub =
+      auto sub =
           engine::Log::messageReceived.Subscribe([&](const std::string&, const std::string&, engine::LogLevel level) {
             errors += level == engine::LogLevel::Error;
           });
-      s.saver->saveFailed.Subscribe([&](const std::string&) { ++failures; });
+      s.saver->saveFailed.SubscribeForever([&](const std::string&) { ++failures; });
       s.SaveNow(s.voice->clip(), path);
       if (fs::exists(path)) problems |= 1;
       if (failures != 1 || errors != 1) problems |= 2;
@@ -348,7 +349,7 @@ TEST(SaveWavFailureTest, DiskFullMidSaveRemovesThePartialFileAndKeepsTheRecordin
       s.SaveNow(s.voice->clip(), path);
       std::error_code ec;
       if (fs::file_size(path, ec) != 44 + 176400) problems |= 16;
-      engine::Log::messageReceived.Unsubscribe(sub);
+      sub.Reset();
     }
     _exit(problems);
   }
@@ -408,32 +409,55 @@ TEST(SaveWavSafetyTest, TheFinalNameAppearsOnlyOnceTheWholeFileIsWritten) {
   EXPECT_EQ(ReadBytes(path), ExpectedFile(clip));
 }
 
-TEST(SaveWavSafetyTest, LeftoversOfAnInterruptedSaveAreRemovedUnlessASaveHoldsThem) {
+// A killed save or recording leaves "<name>.part" with a placeholder header and whatever
+// samples reached the disk (here a torn last frame too): it is recovered under
+// "rec_<its time>_recovered.wav" with both lengths set to what it holds. A leftover with nothing
+// to recover goes, one another running copy holds is left alone, other files are never touched.
+TEST(SaveWavSafetyTest, LeftoversOfAKilledRunAreRecoveredUnlessAnotherCopyHoldsThem) {
   TempDir dir;
-  const std::string stale = dir / "rec_01-02-03_04-05-06.wav.part";
+  const std::string killed = dir / "rec_01-02-03_04-05-06.wav.part";
+  const std::string empty = dir / "rec_01-02-03_04-05-07.wav.part";
   const std::string busy = dir / "mic_01-02-03_04-05-06.wav.part";
-  for (const std::string name : {stale, busy, dir / "notes.part", dir / "rec_keep.wav"}) std::ofstream(name) << "RIFF";
+  const auto clip = StereoRamp(3000);
+  std::vector<uint8_t> expected = ExpectedFile(clip);
+  std::vector<uint8_t> torn = expected;
+  const auto placeholder = SaveWav::Header(0, 44100, 2);
+  std::copy(placeholder.begin(), placeholder.end(), torn.begin());
+  torn.push_back(0x12), torn.push_back(0x34);  // half a frame
+  std::ofstream(killed, std::ios::binary)
+      .write(reinterpret_cast<const char*>(torn.data()), std::streamsize(torn.size()));
+  fs::last_write_time(killed, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  struct stat st {};
+  ASSERT_EQ(::stat(killed.c_str(), &st), 0);
+  const std::time_t when = st.st_mtime;
+  for (const std::string name : {empty, busy, dir / "notes.part", dir / "rec_keep.wav"}) std::ofstream(name) << "RIFF";
   const int fd = ::open(busy.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
   // In a child process, as another running copy of the program would hold it.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) _exit(SaveWav::RemoveLeftovers(dir.path()) == 1 ? 0 : 1);
+  if (child == 0) _exit(SaveWav::RecoverLeftovers(dir.path()).size() == 1 ? 0 : 1);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ::close(fd);
-  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_FALSE(fs::exists(empty));
   EXPECT_TRUE(fs::exists(busy));
   EXPECT_TRUE(fs::exists(dir / "notes.part"));
   EXPECT_TRUE(fs::exists(dir / "rec_keep.wav"));
+  const std::string stem = SaveWav::FileName("rec_", when);
+  const std::string recovered = dir / (stem.substr(0, stem.size() - 4) + "_recovered.wav");
+  EXPECT_EQ(ReadBytes(recovered), expected) << "lengths as the samples say, the torn frame cut";
 
-  // A writer starting in a folder cleans it: the music folder's leftovers go.
+  // A writer starting in a folder recovers what it finds there and says where it put it.
   SaveScene s;
   engine::Node& other = engine::Node::Create("Writer");
-  other.AddComponent<SaveWav>().paths = {dir.path()};
+  auto& writer = other.AddComponent<SaveWav>();
+  writer.paths = {dir.path()};
   s.world.Step();
-  EXPECT_FALSE(fs::exists(busy));
+  EXPECT_FALSE(fs::exists(busy)) << "nothing in it: removed";
+  EXPECT_TRUE(writer.recoveredFiles().empty());
 }
 
 TEST(SaveWavSafetyTest, AWriterThatGoesAwayMidSaveFinishesTheFile) {

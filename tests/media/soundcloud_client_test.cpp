@@ -3,7 +3,10 @@
 #include "media/soundcloud_client.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -11,7 +14,9 @@
 #include "engine/web/http_client.h"
 #include "engine/web/url_encoding.h"
 #include "media/soundcloud_runner.h"
+#include "media/soundcloud_stream.h"
 #include "media/soundcloud_user.h"
+#include "support/hostile_server.h"
 #include "support/soundcloud_mock.h"
 #include "support/world.h"
 
@@ -37,7 +42,7 @@ class SoundCloudClientTest : public ::testing::Test {
     SoundCloudClient::SetAccessToken("");
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle);
+    logHandle.Reset();
     AuditSecrets();
     SoundCloudClient::SetAccessToken("");
   }
@@ -65,7 +70,7 @@ class SoundCloudClientTest : public ::testing::Test {
   SoundCloudMock mock;
   std::mutex linesMutex;
   std::vector<std::string> lines;
-  engine::EventHandle logHandle = 0;
+  engine::Subscription logHandle;
 };
 
 TEST_F(SoundCloudClientTest, ResolveTrackAndStreamGiveAPlayableClip) {
@@ -213,10 +218,7 @@ TEST_F(SoundCloudClientTest, RunnerHandsTheResultBackOnTheMainThread) {
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
         title = t.Name;
       });
-  for (int i = 0; i < 500 && title.empty(); ++i) {
-    world.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  ASSERT_TRUE(world.StepUntil([&] { return !title.empty(); }));
   EXPECT_EQ(title, "First Track");
 }
 
@@ -242,6 +244,119 @@ TEST(SoundCloudToolTest, StreamCommandWritesTheTracksAudio) {
   for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
     peak = std::max(peak, std::abs(int(std::int16_t(std::uint8_t(bytes[i]) | (std::uint8_t(bytes[i + 1]) << 8)))));
   EXPECT_GT(peak, 4000) << "the tone is audible";
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::HostileServer;
+
+// Settings whose API host is the hostile server (plain http is allowed on 127.0.0.1).
+media::SoundCloudSettings HostileSettings(const HostileServer& server) {
+  media::SoundCloudSettings s;
+  s.apiHost = s.webHost = server.Url("");
+  s.clientId = "cid";
+  return s;
+}
+
+TEST(SoundCloudLimitsTest, AStalledOrTricklingStreamEndsAtTheStallLimit) {
+  const testing_support::StallLimitScope stallLimit(1);
+  for (const auto mode : {HostileServer::Mode::Stall, HostileServer::Mode::Trickle}) {
+    HostileServer server(mode);
+    const auto stream = media::SoundCloudStream::Start(server.Url("/media.mp3"), "t", HostileSettings(server));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (!stream->isDone() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(stream->isDone());
+    EXPECT_NE(stream->error().find("too slow"), std::string::npos) << stream->error();
+  }
+}
+
+TEST(SoundCloudLimitsTest, DroppingAStreamEndsItsTransferAtOnce) {
+  HostileServer server(HostileServer::Mode::Stall);
+  auto stream = media::SoundCloudStream::Start(server.Url("/media.mp3"), "t", HostileSettings(server));
+  while (server.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  stream.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (server.finished() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(server.finished(), 1) << "the transfer still holds its connection";
+}
+
+TEST(SoundCloudLimitsTest, AnEndlessAnswerFailsTheLookUpAtItsCap) {
+  HostileServer server(HostileServer::Mode::Endless);
+  SoundCloudClient::Init(HostileSettings(server));
+  EXPECT_EQ(SoundCloudTrack::GetTrack(1), SoundCloudTrack::EmptyTrack);
+  EXPECT_LT(server.bytesSent(), 4 * media::SoundCloudRequest::kMaxAnswerBytes);
+}
+
+// Runs the tool with `args` (and `input` on its standard input); its exit status and output.
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+ToolRun RunTool(const std::string& args, const std::string& input = "") {
+  const std::string base = std::filesystem::temp_directory_path() / ("twindeck-sc-" + std::to_string(::getpid()));
+  std::ofstream(base + ".in") << input;
+  const std::string cmd = "env -u TWINDECK_SOUNDCLOUD_API_HOST TWINDECK_SOUNDCLOUD_CLIENT_ID=cid " TWINDECK_BINARY_DIR
+                          "/twindeck-soundcloud " +
+                          args + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
+  const int status = std::system(cmd.c_str());
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return text;
+  };
+  std::filesystem::remove(base + ".in");
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(base + ".out"), read(base + ".err")};
+}
+
+TEST(SoundCloudToolTest, UsageErrorsExitTwoAndOversizedIdsAreRefused) {
+  for (const char* args : {"", "track", "track 99999999999999999999", "track -5", "track 12x", "nonsense"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(RunTool(args).status, 2);
+  }
+  EXPECT_EQ(RunTool("--help").status, 0);
+}
+
+TEST(SoundCloudToolTest, AFailedProfileLookUpIsAFailureWithItsReason) {
+  SoundCloudMock mock;
+  const auto s = mock.Settings();
+  web_test::SelfSigned otherCert;
+  web_test::LocalServer unauthorised(otherCert.cert(), otherCert.key());
+  unauthorised.routes().Get("/me", [](const httplib::Request&, httplib::Response& res) { res.status = 401; });
+  unauthorised.Start();
+  // Both servers' certificates, in one bundle.
+  const std::string bundle = otherCert.pemPath() + ".both";
+  {
+    std::ofstream both(bundle);
+    both << std::ifstream(s.caBundlePath).rdbuf() << std::ifstream(otherCert.pemPath()).rdbuf();
+  }
+  // The sign-in succeeds at the web host; the profile comes from an API host that refuses it, or
+  // from a plain http one that is never sent the token.
+  for (const std::string& api : {unauthorised.Url(""), std::string("http://127.0.0.1:1")}) {
+    SCOPED_TRACE(api);
+    const ToolRun run = RunTool("--web-host " + s.webHost + " --api-host " + api + " --ca-bundle " + bundle +
+                                    " me --password --user " + SoundCloudMock::kLogin,
+                                std::string(SoundCloudMock::kPassword) + "\n");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out.find("followers"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("profile could not be read: SoundCloud: "), std::string::npos) << run.err;
+  }
+  std::filesystem::remove(bundle);
+}
+
+TEST(SoundCloudToolTest, TextFromTheServiceCannotDriveTheTerminal) {
+  web_test::LocalServer server;
+  server.routes().Get("/tracks/2", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(SoundCloudMock::TrackJson(2, "\x1b]0;PWNED\a\x1b[2J\xc2\x9bX caf\xc3\xa9", ""), "application/json");
+  });
+  server.Start();
+  const ToolRun run = RunTool("--api-host " + server.Url("") + " track 2");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("?]0;PWNED??[2J?X caf\xc3\xa9"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ TEST(WaveformTest, ALongClipsEnvelopeArrivesFromAWorkerAndIsDrawnAtThePlayPositi
   s.voice->SetTime(clip->length() / 4);  // column 500
   s.renderer->WaitForEnvelope();
   ASSERT_TRUE(s.renderer->envelopeReady());
+  // A fast worker may have been joined by the first frame's Update, before the time was set.
+  s.renderer->SlidedDraw();
   EXPECT_NEAR(s.renderer->a[10], (0.1f + 0.3f) / 2 * 200, 1e-2f);
   EXPECT_NEAR(s.renderer->a[1990], (0.4f + 0.3f) / 2 * 200, 1e-2f);
   EXPECT_EQ(s.At(499, 30), WaveRenderer::kPlayedInside);

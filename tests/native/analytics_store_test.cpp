@@ -91,14 +91,15 @@ class AnalyticsPathTest : public ::testing::Test {
     store->Open((folder / "analytics.db"));
     writer->Start();
     engine::NativeClass::Register(native::AnalyticsEventGenerator::kClassName,
-                                  std::make_shared<native::AnalyticsEventGenerator>(writer, "run", [] { return 42; }));
+                                  std::make_shared<native::AnalyticsEventGenerator>(
+                                      writer, [this] { return consent.load(); }, "run", [] { return 42; }));
     logHandle_ = engine::Log::messageReceived.Subscribe(
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
     bridge.SetDebugMode(true);
     bridge.StartApp();
   }
   ~AnalyticsPathTest() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle_);
+    logHandle_.Reset();
     engine::NativeClass::Unregister(native::AnalyticsEventGenerator::kClassName);
   }
 
@@ -111,7 +112,7 @@ class AnalyticsPathTest : public ::testing::Test {
   std::vector<std::string> lines;
 
  private:
-  engine::EventHandle logHandle_ = 0;
+  engine::Subscription logHandle_;
 };
 
 TEST_F(AnalyticsPathTest, EventsBecomeRowsWithTheirArgumentsAsJson) {

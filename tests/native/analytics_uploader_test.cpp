@@ -5,10 +5,12 @@
 #include <atomic>
 #include <deque>
 
-#include "support/temp_folder.h"
 #include "engine/core/log.h"
 #include "engine/json/json_value.h"
 #include "engine/web/local_server.h"
+#include "support/temp_folder.h"
+#include "support/wait_until.h"
+#include "upload_endpoint.h"
 
 namespace native_test {
 namespace {
@@ -16,48 +18,6 @@ namespace {
 using native::AnalyticsUploader;
 using Outcome = AnalyticsUploader::Outcome;
 using std::chrono::milliseconds;
-
-// A loopback endpoint answering with the statuses it is given, in turn (200 once they run out),
-// recording how many events each request carried.
-class UploadEndpoint {
- public:
-  UploadEndpoint() {
-    server.routes().Post("/events", [this](const httplib::Request& request, httplib::Response& response) {
-      std::lock_guard lock(mutex_);
-      engine::JsonValue body;
-      batches_.push_back(engine::JsonValue::Parse(request.body, body) ? body["events"].Size() : std::size_t{0});
-      contentTypes_.push_back(request.get_header_value("Content-Type"));
-      int status = 200;
-      if (!statuses_.empty()) {
-        status = statuses_.front();
-        statuses_.pop_front();
-      }
-      response.status = status;
-    });
-    server.Start();
-  }
-  void Answer(std::initializer_list<int> statuses) {
-    std::lock_guard lock(mutex_);
-    statuses_.insert(statuses_.end(), statuses);
-  }
-  std::vector<std::size_t> Batches() {
-    std::lock_guard lock(mutex_);
-    return batches_;
-  }
-  std::vector<std::string> ContentTypes() {
-    std::lock_guard lock(mutex_);
-    return contentTypes_;
-  }
-  std::string Url() const { return server.Url("/events"); }
-
-  web_test::LocalServer server;
-
- private:
-  std::mutex mutex_;
-  std::deque<int> statuses_;
-  std::vector<std::size_t> batches_;
-  std::vector<std::string> contentTypes_;
-};
 
 class AnalyticsUploaderTest : public ::testing::Test {
  protected:
@@ -157,6 +117,121 @@ TEST_F(AnalyticsUploaderTest, OnlyHttpsOrPlainHttpToThisMachine) {
   for (const auto& [url, allowed] : cases) EXPECT_EQ(AnalyticsUploader::IsAllowedUrl(url), allowed) << url;
 }
 
+TEST_F(AnalyticsUploaderTest, ARefusedAddressIsLoggedWithoutItsSecrets) {
+  std::vector<std::string> lines;
+  auto subscription = engine::Log::messageReceived.Subscribe(
+      [&](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
+  AddRows(1);
+  EXPECT_EQ(Uploader("http://user:SECRET-PW@192.0.2.10/x?token=SECRET-TOKEN")->UploadOnce(), Outcome::Idle);
+  subscription.Reset();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("http://192.0.2.10/x"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
+}
+
+// A proxy named in the environment would carry "this machine only" events to another host.
+TEST_F(AnalyticsUploaderTest, LoopbackUploadsNeverGoThroughAProxy) {
+  std::atomic<int> proxied{0};
+  web_test::LocalServer proxy;
+  proxy.routes().set_pre_routing_handler([&](const httplib::Request&, httplib::Response& response) {
+    ++proxied;
+    response.status = 200;
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  proxy.Start();
+  UploadEndpoint endpoint;
+  AddRows(3);
+  const std::string proxyUrl = proxy.Url("");
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) setenv(name, proxyUrl.c_str(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  const Outcome outcome = Uploader(endpoint.Url())->UploadOnce();
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"}) unsetenv(name);
+  EXPECT_EQ(outcome, Outcome::Sent);
+  EXPECT_EQ(endpoint.Batches(), (std::vector<std::size_t>{3}));
+  EXPECT_EQ(proxied.load(), 0);
+}
+
+// A receiver tells a retried batch from a new one by its id and each event by its session and
+// stored id: a retry, and a try by a new uploader on the same store (a restart), send the same.
+TEST_F(AnalyticsUploaderTest, ARetriedBatchKeepsItsIdAndItsEventsTheirs) {
+  UploadEndpoint endpoint;
+  AddRows(3);
+  endpoint.Answer({503});
+  EXPECT_EQ(Uploader(endpoint.Url())->UploadOnce(), Outcome::Retry);
+  EXPECT_EQ(Uploader(endpoint.Url())->UploadOnce(), Outcome::Sent);
+  AddRows(3);
+  EXPECT_EQ(Uploader(endpoint.Url())->UploadOnce(), Outcome::Sent);
+  const auto bodies = endpoint.Bodies();
+  ASSERT_EQ(bodies.size(), 3u);
+  auto ids = [](const engine::JsonValue& body) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < body["events"].Size(); ++i)
+      out.push_back(body["events"][i]["session"].AsString() + "/" + body["events"][i]["id"].ToText());
+    return out;
+  };
+  EXPECT_EQ(ids(bodies[0]), (std::vector<std::string>{"s/1", "s/2", "s/3"}));
+  EXPECT_EQ(ids(bodies[1]), ids(bodies[0]));
+  EXPECT_EQ(ids(bodies[2]), (std::vector<std::string>{"s/4", "s/5", "s/6"}));
+  const std::string batch = bodies[0]["batch"].AsString();
+  EXPECT_EQ(batch.size(), 16u);
+  EXPECT_EQ(bodies[1]["batch"].AsString(), batch);
+  EXPECT_NE(bodies[2]["batch"].AsString(), batch);
+  EXPECT_EQ(endpoint.IdempotencyKeys(), (std::vector<std::string>{batch, batch, bodies[2]["batch"].AsString()}));
+}
+
+// Quitting must not wait for a server that takes its time: the request in flight is abandoned
+// (the events stay stored for the next run).
+TEST_F(AnalyticsUploaderTest, StopEndsAStalledUploadAtOnce) {
+  web_test::Gate gate;
+  UploadEndpoint endpoint;
+  endpoint.stall = &gate;
+  AddRows(2);
+  auto uploader = Uploader(endpoint.Url());
+  uploader->timeoutMs = 60000;
+  uploader->Start();
+  ASSERT_TRUE(endpoint.WaitForEvents(2));
+  const auto before = std::chrono::steady_clock::now();
+  uploader->Stop();
+  const auto took = std::chrono::steady_clock::now() - before;
+  gate.Open();
+  EXPECT_LT(took, std::chrono::seconds(3));
+  EXPECT_EQ(store->Count(), 2);
+}
+
+// One line per failed try, naming the address without its user info or query.
+TEST_F(AnalyticsUploaderTest, EachFailedTryIsLoggedOnceWithoutTheAddressSecrets) {
+  UploadEndpoint endpoint;
+  int closedPort = 0;
+  {
+    web_test::LocalServer gone;
+    gone.Start();
+    closedPort = gone.port();
+  }
+  const std::string secrets = "user:SECRET-PW@";
+  const std::string query = "?token=SECRET-TOKEN";
+  const std::string port = std::to_string(endpoint.server.port());
+  const std::pair<std::string, const char*> cases[] = {
+      {"http://" + secrets + "127.0.0.1:" + port + "/events" + query, "status 500"},
+      {"http://" + secrets + "127.0.0.1:" + std::to_string(closedPort) + "/events" + query, "127.0.0.1"},
+      {"https://" + secrets + "127.0.0.1:" + port + "/events" + query, "127.0.0.1:"},
+  };
+  AddRows(1);
+  for (const auto& [url, part] : cases) {
+    SCOPED_TRACE(url);
+    endpoint.Answer({500});
+    std::vector<std::string> lines;
+    auto subscription = engine::Log::messageReceived.Subscribe(
+        [&](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
+    EXPECT_EQ(Uploader(url)->UploadOnce(), Outcome::Retry);
+    subscription.Reset();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("127.0.0.1:"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("SECRET"), std::string::npos) << lines[0];
+  }
+}
+
 TEST_F(AnalyticsUploaderTest, BackOffDoublesFromOneSecondToFiveMinutes) {
   std::vector<long> waits;
   milliseconds wait{0};
@@ -176,7 +251,7 @@ TEST_F(AnalyticsUploaderTest, WorkerRetriesAfterAFailureUntilEverythingIsSent) {
   uploader->maxBackoff = milliseconds(4);
   uploader->idleWait = milliseconds(1);
   uploader->Start();
-  for (int i = 0; i < 5000 && store->Count() > 0; ++i) std::this_thread::sleep_for(milliseconds(1));
+  testing_support::WaitUntil([&] { return store->Count() == 0; });
   uploader->Stop();
   EXPECT_EQ(store->Count(), 0);
   EXPECT_EQ(endpoint.Batches(), (std::vector<std::size_t>{200, 200, 200, 50}));

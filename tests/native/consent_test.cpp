@@ -4,7 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/input/key.h"
 #include "engine/store/settings_database.h"
@@ -29,6 +32,16 @@ class ConsentTest : public NativeFixture {
     StartApp();
   }
   native::ConsentWindow* Window() const { return service->consent().window(); }
+  // The window's text lines, joined by line feeds.
+  std::string WindowText() const {
+    std::string text;
+    for (int i = 0;; ++i) {
+      const engine::Node* line = Window()->node().FindDescendant("ConsentLine" + std::to_string(i));
+      if (!line) return text;
+      if (i > 0) text += '\n';
+      text += line->GetComponent<engine::Label>()->text;
+    }
+  }
   std::size_t Policy(const std::string& event, const std::string& type) const {
     return log->Json("onPolicyHandler", "event", event, "type", type);
   }
@@ -76,29 +89,75 @@ TEST_F(ConsentTest, ShownOnceWhenNoDecisionIsStoredAndRememberedAcrossARestart) 
   EXPECT_EQ(Policy("shown", "base"), 0u);
 }
 
-// The window speaks the interface language: its title, buttons and links from the language's
-// table, and the language's own message where no translated policy file is packaged.
+// The window speaks the interface language: its title, buttons, links and both texts from the
+// language's table; a table without both texts shows the whole English text, never a shorter one.
 TEST_F(ConsentTest, TheWindowFollowsTheInterfaceLanguage) {
-  WriteData(
-      "Localization/DE.json",
-      R"({"consent.title": "Deine Privatsphäre", "consent.message": "Wir nutzen Daten, um die App zu verbessern.",)"
-      R"( "consent.accept": "Zustimmen", "consent.decline": "Ablehnen", "consent.terms": "Nutzungsbedingungen"})");
-  engine::Localization::SetLanguage("DE");
-  Listen("policy");
-  world->Step();
-  ASSERT_NE(Window(), nullptr);
-  auto textOf = [](const engine::Node& node) {
-    const auto* label = node.GetComponentInChildren<engine::Label>(true);
-    return label ? label->text : std::string();
+  const std::string buttons =
+      R"("consent.title": "Deine Privatsphäre", "consent.accept": "Zustimmen", "consent.decline": "Ablehnen",)"
+      R"( "consent.terms": "Nutzungsbedingungen")";
+  struct Case {
+    std::string texts;
+    std::string shown;
+  } cases[] = {
+      {R"("consent.baseText": "Basistext.\nZweite Zeile.", "consent.registerText": "Registrierung.")",
+       "Basistext.\nZweite Zeile.\n\nRegistrierung."},
+      {R"("consent.baseText": "Nur der kurze Text.")", "Base policy text.\nSecond line.\n\nRegister policy text."},
+      {R"("consent.baseText": "", "consent.registerText": "Registrierung.")",
+       "Base policy text.\nSecond line.\n\nRegister policy text."},
   };
-  EXPECT_EQ(textOf(Window()->acceptButton()->node()), "Zustimmen");
-  EXPECT_EQ(textOf(Window()->declineButton()->node()), "Ablehnen");
-  EXPECT_EQ(textOf(Window()->linkButton(native::ConsentWindow::Link::Terms)->node()), "Nutzungsbedingungen");
-  EXPECT_EQ(textOf(Window()->linkButton(native::ConsentWindow::Link::Eula)->node()), "EULA")
-      << "English where DE has none";
-  const engine::Node* firstLine = Window()->node().FindDescendant("ConsentLine0");
-  ASSERT_NE(firstLine, nullptr);
-  EXPECT_EQ(textOf(*firstLine), "Wir nutzen Daten, um die App zu verbessern.");
+  Listen("policy");
+  for (const auto& c : cases) {
+    engine::Localization::Reset();
+    WriteData("Localization/DE.json", "{" + buttons + ", " + c.texts + "}");
+    engine::Localization::SetLanguage("DE");
+    world->Step();
+    if (!Window()) service->consent().ShowPolicy();
+    world->Step();
+    ASSERT_NE(Window(), nullptr);
+    auto textOf = [](const engine::Node& node) {
+      const auto* label = node.GetComponentInChildren<engine::Label>(true);
+      return label ? label->text : std::string();
+    };
+    EXPECT_EQ(textOf(Window()->acceptButton()->node()), "Zustimmen");
+    EXPECT_EQ(textOf(Window()->declineButton()->node()), "Ablehnen");
+    EXPECT_EQ(textOf(Window()->linkButton(native::ConsentWindow::Link::Terms)->node()), "Nutzungsbedingungen");
+    EXPECT_EQ(textOf(Window()->linkButton(native::ConsentWindow::Link::Eula)->node()), "EULA")
+        << "English where DE has none";
+    EXPECT_EQ(WindowText(), c.shown) << c.texts;
+    world->PressKey(engine::Key::Escape);
+    world->Step();
+  }
+  engine::Localization::Reset();
+}
+
+// Every shipped table carries its own translation of both texts, and the window shows all of it,
+// inside the panel, in every language.
+TEST_F(ConsentTest, EveryShippedLanguageShowsBothWholeTexts) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = fs::path(TWINDECK_SOURCE_DIR) / "resources" / "Localization";
+  for (const auto& entry : fs::directory_iterator(shipped)) {
+    std::ifstream in(entry.path());
+    WriteData("Localization/" + entry.path().filename().string(),
+              std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  engine::Localization::Reset();
+  service->consent().Reload();
+  auto withoutSpaces = [](std::string text) {
+    std::erase_if(text, [](unsigned char c) { return std::isspace(c); });
+    return text;
+  };
+  const std::string english = engine::Localization::Get(Consent::kBaseTextKey, "");
+  Listen("policy");
+  for (const char* code : {"EN", "DE", "FR", "ES", "RU", "PT", "IT", "CN", "JP", "KR"}) {
+    engine::Localization::SetLanguage(code);
+    world->Step();
+    ASSERT_NE(Window(), nullptr) << code;
+    const std::string base = engine::Localization::Get(Consent::kBaseTextKey, "");
+    const std::string reg = engine::Localization::Get(Consent::kRegisterTextKey, "");
+    if (std::string(code) != "EN") EXPECT_NE(base, english) << code << " is not translated";
+    EXPECT_EQ(withoutSpaces(WindowText()), withoutSpaces(base + reg)) << code;
+    EXPECT_GE(Window()->textPixels(), 12) << code;
+  }
   engine::Localization::Reset();
 }
 
@@ -149,8 +208,10 @@ TEST_F(ConsentTest, DeclineIsStoredAsRevokedAndBackKeyLeavesNoDecision) {
   EXPECT_EQ(engine::SettingsStore::GetInt(Consent::kBaseKey), Consent::kDeclined);
 }
 
+// Removing the base decision withdraws the consent: the registration goes with it.
 TEST_F(ConsentTest, DecisionRemovedByAnotherProcessIsReportedRevokedWithinASecond) {
   engine::SettingsStore::SetInt(Consent::kBaseKey, Consent::kAccepted);
+  engine::SettingsStore::SetInt(Consent::kRegisterKey, Consent::kAccepted);
   Restart();
   Listen("policy");
   world->Step();
@@ -163,15 +224,27 @@ TEST_F(ConsentTest, DecisionRemovedByAnotherProcessIsReportedRevokedWithinASecon
   }
   world->StepSeconds(1.0);
   EXPECT_EQ(Policy("revoked", "base"), 1u);
-  EXPECT_EQ(Policy("revoked", "register"), 0u);
   world->StepSeconds(1.0);
   EXPECT_EQ(Policy("revoked", "base"), 1u) << "reported once";
+  EXPECT_EQ(Policy("revoked", "register"), 1u);
+  EXPECT_FALSE(engine::SettingsStore::HasKey(Consent::kRegisterKey));
 
   engine::SettingsDatabase other;
   ASSERT_TRUE(other.Open(storePath));
   other.SetInt(Consent::kBaseKey, Consent::kAccepted);
   world->StepSeconds(1.0);
   EXPECT_EQ(Policy("accepted", "base"), 1u);
+}
+
+TEST_F(ConsentTest, ARegistrationLeftWithoutABaseDecisionIsClearedAtStart) {
+  engine::SettingsStore::SetInt(Consent::kRegisterKey, Consent::kAccepted);
+  Restart();
+  EXPECT_FALSE(engine::SettingsStore::HasKey(Consent::kRegisterKey));
+  engine::SettingsStore::SetInt(Consent::kBaseKey, Consent::kDeclined);
+  engine::SettingsStore::SetInt(Consent::kRegisterKey, Consent::kAccepted);
+  Restart();
+  EXPECT_EQ(engine::SettingsStore::GetInt(Consent::kRegisterKey), Consent::kAccepted)
+      << "a registration accepted beside a declined base is a choice of its own";
 }
 
 TEST_F(ConsentTest, PageAddressesAreHttpsOnly) {

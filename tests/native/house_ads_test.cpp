@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/input/key.h"
 #include "engine/ui/button.h"
+#include "engine/ui/modal_windows.h"
 #include "engine/ui/sprite_cache.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/widget.h"
@@ -71,7 +72,7 @@ TEST_F(HouseAdsTest, OverlayTakesThePointerFromTheSceneBelow) {
   under.localPosition = {40, 40};  // a corner the picture does not cover
   under.AddComponent<engine::Widget>().SetSize(40, 40);
   int clicks = 0;
-  under.AddComponent<engine::Button>().onClick.Subscribe([&] { ++clicks; });
+  under.AddComponent<engine::Button>().onClick.SubscribeForever([&] { ++clicks; });
   world->Step();
   world->Tap(under);
   ASSERT_EQ(clicks, 1);
@@ -97,6 +98,23 @@ TEST_F(HouseAdsTest, BackKeyClosesThroughTheBackStackAndTheStackIsLeftAsItWas) {
   EXPECT_EQ(log->Ads("interstitial", "closed"), 1u);
   EXPECT_EQ(shell::BackButton::ActionCount(), 1u);
   EXPECT_FALSE(world->engine().QuitRequested()) << "the back key closed the promo, not the app";
+}
+
+// An interstitial asked for while another window is open (the first start's consent) is never
+// drawn under it: it opens once that window is answered.
+TEST_F(HouseAdsTest, AnInterstitialWaitsForTheOpenWindow) {
+  struct Closing {
+    ~Closing() { engine::ModalWindows::Reset(); }
+  } closing;
+  engine::ModalWindows::Opened();
+  Call("showInterstitial");
+  world->Step(5);
+  EXPECT_EQ(Overlay(), nullptr);
+  EXPECT_EQ(log->Ads("interstitial", "imp"), 0u);
+  engine::ModalWindows::Closed();
+  world->Step(2);
+  ASSERT_NE(Overlay(), nullptr);
+  EXPECT_EQ(log->Ads("interstitial", "imp"), 1u);
 }
 
 TEST_F(HouseAdsTest, BackKeyClosesWithoutAStackAndAfterTheMenuSceneRestartsTheStack) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/web/local_server.h"
@@ -85,9 +86,14 @@ class InternetProbeTest : public ::testing::Test {
     probe.Tick(now);
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
+  // Frames until what the loopback server's threads do has happened, on a wall-clock deadline.
   bool RunUntilAnswered(std::size_t count) {
-    for (int i = 0; i < 5000 && results.size() < count; ++i) Frame();
-    return results.size() >= count;
+    return FramesUntil([&] { return results.size() >= count; });
+  }
+  bool FramesUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) Frame();
+    return done();
   }
 
   testing_support::World world;
@@ -148,7 +154,7 @@ TEST_F(InternetProbeTest, StopAbortsTheProbeInFlightAndDropsItsResult) {
   CountingServer s;
   probe.timeoutMs = 5000;
   probe.Start(s.server.Url("/slow"), 1);
-  for (int i = 0; i < 2000 && s.entered.load() == 0; ++i) Frame();
+  ASSERT_TRUE(FramesUntil([&] { return s.entered.load() > 0; }));
   ASSERT_TRUE(probe.inFlight());
   probe.Stop();
   EXPECT_FALSE(probe.inFlight());

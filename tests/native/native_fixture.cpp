@@ -13,6 +13,7 @@
 #include "engine/json/json_value.h"
 #include "engine/native/native_messages.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/localization.h"
 #include "engine/ui/ui_canvas.h"
 #include "shell/back_button.h"
 
@@ -62,6 +63,7 @@ NativeFixture::~NativeFixture() {
 
 void NativeFixture::StartApp(bool withBackStack) {
   engine::SettingsStore::Open(storePath);
+  engine::Localization::Reset();  // the tables of this test's data folder
   shell::BackButton::Forget();
   // A small window keeps the software renderer quick; the layout is the same at any size.
   auto options = testing_support::World::HeadlessOptions();
@@ -110,19 +112,10 @@ void NativeFixture::WritePromoSet() {
 }
 
 void NativeFixture::WritePolicy(const std::string& privacyUrl) {
-  WriteData("Policy/base.txt", "Base policy text.\nSecond line.\n");
-  WriteData("Policy/register.txt", "Register policy text.\n");
+  WriteData("Localization/EN.json", R"({"consent.baseText": "Base policy text.\nSecond line.\n",)"
+                                    R"( "consent.registerText": "Register policy text."})");
   WriteData("Policy/links.json", R"({"privacy": ")" + privacyUrl +
                                      R"(", "eula": "https://example.org/eula", "terms": "https://example.org/terms"})");
-}
-
-bool NativeFixture::StepUntil(const std::function<bool()>& done, int maxFrames) {
-  for (int i = 0; i < maxFrames; ++i) {
-    if (done()) return true;
-    world->Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
 }
 
 engine::Vec2 NativeFixture::Center() const { return engine::UiCanvas::Size() * 0.5f; }

@@ -61,8 +61,7 @@ class NativeFixture : public ::testing::Test {
   // A solid-colour promo set: interstitial "Red" (3 s), rewarded "Blue" (2 s, reward 25), banner "Green".
   void WritePromoSet();
   void WritePolicy(const std::string& privacyUrl = "https://example.org/privacy");
-  // Steps frames until `done` holds, pausing 1 ms each (work on other threads needs real time).
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 3000);
+  bool StepUntil(const std::function<bool()>& done) { return world->StepUntil(done); }
 
   bool IsRed(engine::Vec2 at);
   engine::Vec2 Center() const;

@@ -28,7 +28,7 @@ class BackButtonTest : public ::testing::Test {
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle);
+    logHandle.Reset();
     engine::SceneManager::UnloadAll();
     BackButton::Forget();
     engine::Input::Reset();
@@ -58,7 +58,7 @@ class BackButtonTest : public ::testing::Test {
 
   testing_support::UiWorld world;
   std::vector<std::string> lines;
-  engine::EventHandle logHandle = 0;
+  engine::Subscription logHandle;
 };
 
 TEST_F(BackButtonTest, TheMenuSceneResetsTheStackToTheQuitAction) {
@@ -79,6 +79,28 @@ TEST_F(BackButtonTest, TheMenuSceneResetsTheStackToTheQuitAction) {
   EXPECT_EQ(BackButton::ActionCount(), 1u);
   EXPECT_EQ(LinesWith("Added, total actions: 1"), 2);
   EXPECT_EQ(LinesWith("Added, total actions: 3"), 1);
+}
+
+// Pop-ups do not always close in the order they opened: one closed by its own button while
+// another stands above it takes only its own entry away, and an entry from before the menu
+// scene restarted the stack is gone already.
+TEST_F(BackButtonTest, EachCloserRemovesExactlyItsOwnEntry) {
+  LoadList(kMenu);
+  std::vector<std::string> ran;
+  const shell::ActionId below = BackButton::AddAction([&] { ran.push_back("below"); });
+  const shell::ActionId above = BackButton::AddAction([&] { ran.push_back("above"); });
+  ASSERT_NE(below, above);
+  BackButton::RemoveAction(below);
+  BackButton::RemoveAction(below);
+  EXPECT_EQ(BackButton::ActionCount(), 2u);
+  world.PressKey(engine::kBackKey);
+  EXPECT_EQ(ran, std::vector<std::string>{"above"});
+
+  Load(kMenu);
+  BackButton::RemoveAction(above);
+  BackButton::RemoveAction(0);
+  EXPECT_EQ(BackButton::ActionCount(), 1u) << "the quit action stays";
+  EXPECT_EQ(LinesWith("Removed, total actions: 2"), 1);
 }
 
 TEST_F(BackButtonTest, WithOnlyTheQuitActionTheBackKeyQuits) {

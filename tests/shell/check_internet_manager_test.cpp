@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -12,6 +14,7 @@
 #include "engine/web/local_server.h"
 #include "engine/web/web_system.h"
 #include "framework/velto_network.h"
+#include "support/hostile_server.h"
 #include "support/ui_world.h"
 
 namespace {
@@ -49,15 +52,12 @@ class CheckInternetManagerTest : public ::testing::Test {
     alert = engine::Node::Find("InternetAlert");
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle);
+    logHandle.Reset();
     framework::VeltoNetwork::SetReachabilityForTests(nullptr);
   }
   // Steps frames until no check is waiting on the page.
   void Settle() {
-    for (int i = 0; i < 400 && engine::WebSystem::RunningFetches() > 0; ++i) {
-      world.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(world.StepUntil([] { return engine::WebSystem::RunningFetches() == 0; }));
     world.Step();
   }
   void DismissAlert() { world.Tap(*engine::Node::Find("InternetAlert/Box/Ok")); }
@@ -69,7 +69,7 @@ class CheckInternetManagerTest : public ::testing::Test {
   CheckInternetManager* manager = nullptr;
   engine::Node* alert = nullptr;
   int interstitials = 0;
-  engine::EventHandle logHandle = 0;
+  engine::Subscription logHandle;
 };
 
 TEST_F(CheckInternetManagerTest, OnlineRunsTheActionAtOnceWithoutTheAlert) {
@@ -124,6 +124,26 @@ TEST_F(CheckInternetManagerTest, WithoutACheckPageTheDevicesReachabilityDecides)
   Settle();
   EXPECT_TRUE(alert->activeSelf());
   EXPECT_EQ(served, 0);
+}
+
+// A local file answers without any network, and an endless page proves nothing: both are offline,
+// and the endless one is not read past its cap.
+TEST_F(CheckInternetManagerTest, OnlyAnHttpPageOfAFewKilobytesShowsTheDeviceOnline) {
+  testing_support::HostileServer endless(testing_support::HostileServer::Mode::Endless);
+  const std::string page = (std::filesystem::temp_directory_path() / "twindeck-check-page.html").string();
+  std::ofstream(page) << "ok";
+  for (const std::string& link : {"file://" + page, endless.Url("/check.html")}) {
+    SCOPED_TRACE(link);
+    manager->verificationLink = link;
+    manager->isConnected = true;
+    CheckInternetManager::CheckAndPerform(nullptr);
+    Settle();
+    EXPECT_FALSE(manager->isConnected);
+    EXPECT_TRUE(alert->activeSelf());
+    DismissAlert();
+  }
+  EXPECT_LT(endless.bytesSent(), 4u << 20);
+  std::filesystem::remove(page);
 }
 
 }  // namespace

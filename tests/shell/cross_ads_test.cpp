@@ -9,6 +9,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
+#include "events/velto_events.h"
 #include "support/ui_world.h"
 
 namespace {
@@ -104,6 +105,13 @@ TEST_F(CrossAdsTest, TheKeyASimulatesAClickOnlyWhenAsked) {
   engine::Input::InjectKeyUp(engine::Key::A);
   world.Step();
   EXPECT_EQ(runs, 1);
+
+  // The events plugin's debug mode (as "custom_code_debug" sets it) asks for it as well.
+  CrossAds::CurrentManager()->Simulate = false;
+  events::VeltoEvents::ccDebugMode = true;
+  world.PressKey(engine::Key::A);
+  events::VeltoEvents::ccDebugMode = false;
+  EXPECT_EQ(runs, 2);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/modal_windows.h"
 #include "shell/cross_ads.h"
 #include "support/world.h"
 
@@ -43,7 +44,7 @@ class LaunchTest : public ::testing::Test {
                      {"Next", [] {}}});
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(logHandle);
+    logHandle.Reset();
     engine::SceneManager::UnloadAll();
     world.reset();
   }
@@ -76,7 +77,7 @@ class LaunchTest : public ::testing::Test {
   engine::Button* skip = nullptr;
   LaunchScreenManager* manager = nullptr;
   std::vector<std::string> lines;
-  engine::EventHandle logHandle = 0;
+  engine::Subscription logHandle;
   double loadedAt = 0;
 };
 
@@ -95,6 +96,22 @@ TEST_F(LaunchTest, CountsTenTwiceThenNineToTwoAndLoadsTheNextSceneNearTwelveSeco
   world->Step(120);
   EXPECT_EQ(native.bridge->shows, 1) << "exactly one interstitial request";
   EXPECT_EQ(Lines("ShowMandatoryInterstitial"), 1);
+}
+
+// The first start's consent window covers the countdown and its Skip button: the count holds
+// while it is open and goes on from where it was once it is answered.
+TEST_F(LaunchTest, TheCountdownHoldsWhileAWindowCoversIt) {
+  struct Closing {
+    ~Closing() { engine::ModalWindows::Reset(); }
+  } closing;
+  Start(1.0 / 60);
+  engine::ModalWindows::Opened();
+  world->StepSeconds(20);
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Launch");
+  EXPECT_EQ(label->text, "Application will be launched in 10");
+  engine::ModalWindows::Closed();
+  world->StepSeconds(3);
+  EXPECT_EQ(label->text, "Application will be launched in 9");
 }
 
 TEST_F(LaunchTest, AFrameLongerThanATickMovesOneTick) {

@@ -35,7 +35,7 @@ class ShellWorld {
                    shell::BackButton::menuScene);
   }
   ~ShellWorld() {
-    engine::Log::messageReceived.Unsubscribe(logHandle_);
+    logHandle_.Reset();
     engine::SceneManager::UnloadAll();
     shell::BackButton::Forget();
     engine::Input::Reset();
@@ -57,7 +57,7 @@ class ShellWorld {
   std::vector<std::string> lines;
 
  private:
-  engine::EventHandle logHandle_ = 0;
+  engine::Subscription logHandle_;
 };
 
 }  // namespace shell_tests

@@ -14,6 +14,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/widget.h"
 #include "shell_world.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -101,11 +102,11 @@ TEST(UIFollowUsTest, ALinkClosesTheColumnThenOpensItsAddressWithTheSystemOpener)
   EXPECT_EQ(BackButton::ActionCount(), 1u);
 
   std::string address;
-  for (int i = 0; i < 200 && address.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testing_support::WaitUntil([&] {
     std::ifstream in(received);
     std::getline(in, address);
-  }
+    return !address.empty();
+  });
   EXPECT_EQ(address, "https://example.org/page2");
 
   // Without an opener the failure is logged after the column has closed.

@@ -38,8 +38,8 @@ UILoadingProgress& MakeDialog(engine::Node& parent, Counts& counts, bool active 
                                auto& dialog = node.AddComponent<UILoadingProgress>();
                                dialog.mBackgroud = &backdropSprite;
                                dialog.progress = &spin;
-                               dialog.onShow.Subscribe([&counts] { ++counts.shown; });
-                               dialog.onCancel.Subscribe([&counts] { ++counts.cancelled; });
+                               dialog.onShow.SubscribeForever([&counts] { ++counts.shown; });
+                               dialog.onCancel.SubscribeForever([&counts] { ++counts.cancelled; });
                                made = &dialog;
                              }},
                             &parent);

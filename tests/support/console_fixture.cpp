@@ -36,10 +36,11 @@ std::vector<std::string>* g_logSink = nullptr;
 
 void CaptureWarnings(std::vector<std::string>* sink) {
   static const bool subscribed = [] {
-    engine::Log::messageReceived.Subscribe([](const std::string& text, const std::string&, engine::LogLevel level) {
-      std::lock_guard<std::mutex> lock(g_logMutex);
-      if (g_logSink && level != engine::LogLevel::Info) g_logSink->push_back(text);
-    });
+    engine::Log::messageReceived.SubscribeForever(
+        [](const std::string& text, const std::string&, engine::LogLevel level) {
+          std::lock_guard<std::mutex> lock(g_logMutex);
+          if (g_logSink && level != engine::LogLevel::Info) g_logSink->push_back(text);
+        });
     return true;
   }();
   (void)subscribed;
@@ -223,15 +224,6 @@ std::vector<std::string> ConsoleWorld::Warnings() const {
 void ConsoleWorld::ClearWarnings() {
   std::lock_guard<std::mutex> lock(g_logMutex);
   WarningStore().clear();
-}
-
-bool ConsoleWorld::StepUntil(const std::function<bool()>& done, int maxFrames) {
-  for (int frame = 0; frame < maxFrames; ++frame) {
-    if (done()) return true;
-    Step(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
 }
 
 std::string ConsoleWorld::WriteFile(const std::string& name, const std::string& bytes) {

@@ -75,9 +75,6 @@ class ConsoleWorld : public World {
   // Builds and loads the scene, then steps one frame so that every Start has run.
   void Build();
 
-  // Steps frames, pausing briefly between them for worker threads, until `done` holds.
-  bool StepUntil(const std::function<bool()>& done, int maxFrames = 4000);
-
   // Files outside the data folder, for device-file loads; returns the full path.
   std::string WriteFile(const std::string& name, const std::string& bytes);
   std::string WriteWav(const std::string& name, double seconds);

@@ -1,6 +1,8 @@
 #include "support/world.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -37,5 +39,15 @@ void World::Step(int frames) {
 double World::FrameSeconds() const { return engine_->Options().fixedFrameSeconds.value_or(1.0 / 60.0); }
 
 void World::StepSeconds(double seconds) { Step(static_cast<int>(std::ceil(seconds / FrameSeconds() - 1e-9))); }
+
+bool World::StepUntil(const std::function<bool()>& done, double wallSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return done();
+    Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 }  // namespace testing_support

@@ -28,6 +28,11 @@ class World {
   void Step(int frames = 1);
   // Steps whole frames until at least `seconds` of frame time have passed.
   void StepSeconds(double seconds);
+  // Steps frames, pausing a millisecond between them, until `done` holds or `wallSeconds` of wall
+  // time have passed. For waits on a worker thread, a process or a server: they keep their own
+  // pace, so a count of frames says nothing about whether they have finished.
+  bool StepUntil(const std::function<bool()>& done, double wallSeconds = kWaitSeconds);
+  static constexpr double kWaitSeconds = 20;
   double FrameSeconds() const;
 
  private:

@@ -42,7 +42,8 @@ std::string MailboxList() {
 // A mailbox key holds one press at a time: the companion presses only into an empty slot (a 0
 // or no key), in one write transaction, and waits while an earlier press is still there, so no
 // two presses merge into one. Each take of the console raises the key's tally; the first take
-// after our press is ours, since no other press can enter before it is taken.
+// after our press is ours, since no other press can enter before it is taken. A press that is
+// not taken within --wait is withdrawn, so that a console started later does not perform it.
 enum class Pressed { Taken, Written, NotTaken, Failed };
 
 Pressed Press(engine::SettingsDatabase& store, const std::string& key, double wait) {
@@ -59,7 +60,16 @@ Pressed Press(engine::SettingsDatabase& store, const std::string& key, double wa
   }
   if (wait <= 0) return Pressed::Written;
   while (store.GetInt(tally) == before) {
-    if (Clock::now() >= deadline) return Pressed::NotTaken;
+    if (Clock::now() >= deadline) {
+      switch (store.WithdrawInt(key, tally, before)) {
+        case engine::SettingsDatabase::Withdrawal::Withdrawn:
+          return Pressed::NotTaken;
+        case engine::SettingsDatabase::Withdrawal::Taken:
+          return Pressed::Taken;  // taken at the last moment
+        case engine::SettingsDatabase::Withdrawal::Failed:
+          return Pressed::Failed;
+      }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return Pressed::Taken;

@@ -1,11 +1,13 @@
 // twindeck-soundcloud: looks things up on SoundCloud with the app's client, signs in, and saves a
 // track's stream as a WAV file. The client id and hosts come from TWINDECK_SOUNDCLOUD_* variables
 // (CLIENT_ID, CLIENT_SECRET, API_HOST, WEB_HOST, REDIRECT_URI, STATE) or the options below.
-// Exit status: 0 done, 1 not found or failed, 2 usage error.
+// Exit status: 0 done, 1 not found or failed (with the reason), 2 usage error. Text from the
+// service is printed with its control characters replaced, so it cannot drive the terminal.
 #include <termios.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -20,16 +22,43 @@ namespace {
 
 using namespace media;
 
+// `text` with every control character (C0, DEL, and C1 as UTF-8) shown as "?".
+std::string Printable(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      out += '?';
+      ++i;
+    } else {
+      out += c < 0x20 || c == 0x7F ? '?' : text[i];
+    }
+  }
+  return out;
+}
+
 void PrintTrack(const SoundCloudTrack& t, const std::string& indent = "") {
-  std::cout << indent << t.Id << "  " << t.Name << "  (" << t.Genre << ", " << t.Length / 1000 << " s"
-            << (t.IsStreamable ? ", streamable" : "") << ")\n";
+  std::cout << indent << t.Id << "  " << Printable(t.Name) << "  (" << Printable(t.Genre) << ", " << t.Length / 1000
+            << " s" << (t.IsStreamable ? ", streamable" : "") << ")\n";
 }
 
 void PrintUser(const SoundCloudUser& u) {
-  std::cout << u.FullName << "  " << u.City << " " << u.Country << "\n  " << u.ProfileUrl << "\n  " << u.FollowersCount
-            << " followers, " << u.FollowingsCount << " followings\n";
+  std::cout << Printable(u.FullName) << "  " << Printable(u.City) << " " << Printable(u.Country) << "\n  "
+            << Printable(u.ProfileUrl) << "\n  " << u.FollowersCount << " followers, " << u.FollowingsCount
+            << " followings\n";
   for (const auto& t : u.Tracks) PrintTrack(t, "  ");
-  for (const auto& p : u.Playlists) std::cout << "  [" << p.Title << "] " << p.Length() << " tracks\n";
+  for (const auto& p : u.Playlists) std::cout << "  [" << Printable(p.Title) << "] " << p.Length() << " tracks\n";
+}
+
+// A whole positive 64-bit id; "99999999999999999999" is refused, not clamped.
+std::string PositiveId(const std::string& text) {
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value <= 0)
+    return "ID wants a positive whole number of at most 19 digits, not '" + text + "'";
+  return {};
 }
 
 std::string ReadPasswordWithoutEcho() {
@@ -89,7 +118,8 @@ int main(int argc, char** argv) {
   auto* playlist = app.add_subcommand("playlist", "a playlist");
   auto* user = app.add_subcommand("user", "a user with tracks and playlists");
   auto* stream = app.add_subcommand("stream", "save a track's audio as WAV");
-  for (auto* sub : {track, playlist, user, stream}) sub->add_option("ID", id)->required();
+  for (auto* sub : {track, playlist, user, stream})
+    sub->add_option("ID", id)->required()->check(CLI::Validator(PositiveId, "ID"));
   stream->add_option("--out", out, "WAV file")->required();
   auto* me = app.add_subcommand("me", "the signed-in user (signs in first)");
   auto* loginCommand = app.add_subcommand("login", "sign in (in the browser, or with --password)");
@@ -97,9 +127,26 @@ int main(int argc, char** argv) {
     sub->add_flag("--password", withPassword, "sign in with name and password (asked for on the terminal)");
     sub->add_option("--user", login, "name for --password sign-in");
   }
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and version are no errors; every usage error is status 2, as the help says.
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 2;
+  }
   engine::Log::SetEchoToStderr(std::getenv("TWINDECK_SOUNDCLOUD_VERBOSE") != nullptr);
   SoundCloudClient::Init(settings);
+  // The first warning or error the client logged: the reason a look-up failed (what follows it is
+  // mostly its consequence).
+  std::string firstProblem;
+  [[maybe_unused]] const auto problems =
+      engine::Log::messageReceived.Subscribe([&](const std::string& text, const std::string&, engine::LogLevel level) {
+        if (level != engine::LogLevel::Info && firstProblem.empty()) firstProblem = text;
+      });
+  auto fail = [&](const std::string& what) {
+    std::cerr << what << (firstProblem.empty() ? "" : ": " + Printable(firstProblem)) << "\n";
+    return 1;
+  };
 
   auto signIn = [&] {
     if (!withPassword) return SoundCloudClient::LoginInBrowser();
@@ -112,31 +159,35 @@ int main(int argc, char** argv) {
 
   if (resolve->parsed()) {
     const std::string api = SoundCloudClient::Resolve(url);
-    if (api.empty()) return std::cerr << "not found\n", 1;
-    std::cout << api << "\n";
+    if (api.empty()) return fail("not found");
+    std::cout << Printable(api) << "\n";
   } else if (track->parsed()) {
     const auto t = SoundCloudTrack::GetTrack(id);
-    if (t == SoundCloudTrack::EmptyTrack) return std::cerr << "no such track\n", 1;
+    if (t == SoundCloudTrack::EmptyTrack) return fail("no such track");
     PrintTrack(t);
   } else if (playlist->parsed()) {
     const auto p = SoundCloudPlaylist::GetPlaylist(id);
-    if (p == SoundCloudPlaylist::EmptyPlaylist) return std::cerr << "no such playlist\n", 1;
-    std::cout << p.Title << "\n";
+    if (p == SoundCloudPlaylist::EmptyPlaylist) return fail("no such playlist");
+    std::cout << Printable(p.Title) << "\n";
     for (const auto& t : p.Tracks) PrintTrack(t, "  ");
   } else if (user->parsed()) {
     const auto u = SoundCloudUser::GetUser(id);
-    if (u == SoundCloudUser::EmptyUser) return std::cerr << "no such user\n", 1;
+    if (u == SoundCloudUser::EmptyUser) return fail("no such user");
     PrintUser(u);
   } else if (me->parsed() || loginCommand->parsed()) {
-    if (!signIn()) return std::cerr << "sign-in failed\n", 1;
+    if (!signIn()) return fail("sign-in failed");
     std::cerr << "signed in\n";
-    if (me->parsed()) PrintUser(SoundCloudUser::Me());
+    if (me->parsed()) {
+      const auto u = SoundCloudUser::Me();
+      if (u == SoundCloudUser::EmptyUser) return fail("the signed-in user's profile could not be read");
+      PrintUser(u);
+    }
   } else if (stream->parsed()) {
     const auto t = SoundCloudTrack::GetTrack(id);
-    if (t == SoundCloudTrack::EmptyTrack) return std::cerr << "no such track\n", 1;
+    if (t == SoundCloudTrack::EmptyTrack) return fail("no such track");
     const auto audio = t.GetAudioStream();
     audio->Wait();
-    if (!audio->clip()) return std::cerr << "no audio: " << audio->error() << "\n", 1;
+    if (!audio->clip()) return std::cerr << "no audio: " << Printable(audio->error()) << "\n", 1;
     if (!WriteWav(*audio->clip(), out)) return std::cerr << "cannot write " << out << "\n", 1;
     std::cout << out << ": " << audio->clip()->length() << " s\n";
   }

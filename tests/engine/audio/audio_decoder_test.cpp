@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/audio/clip_folder_load.h"
+#include "engine/core/log.h"
 #include "engine/core/paths.h"
 
 namespace fs = std::filesystem;
@@ -126,17 +127,55 @@ TEST(AudioDecoderTest, BadInputGivesAnErrorAndNoClip) {
       {"text named .mp3", {text.begin(), text.end()}, AudioType::Mpeg},
       {"unknown bytes", {text.begin(), text.end()}, AudioType::Unknown},
       {"wav cut inside the header", {wav.begin(), wav.begin() + 30}, AudioType::Wav},
-      {"wav cut inside its samples", {wav.begin(), wav.begin() + 1000}, AudioType::Wav},
       {"mp3 bytes named .wav", mp3, AudioType::Wav},
       {"wav bytes named .mp3", wav, AudioType::Mpeg},
   };
-  if (!mp3.empty()) cases.push_back({"mp3 cut in half", {mp3.begin(), mp3.begin() + mp3.size() / 2}, AudioType::Mpeg});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const DecodedAudio d = DecodeAudio(c.bytes, c.type, "bad");
     EXPECT_FALSE(d.clip);
     EXPECT_FALSE(d.error.empty());
   }
+  fs::remove_all(folder);
+}
+
+// A file whose tail is missing plays what it holds, the way other players read it; what is
+// wrong goes to the log.
+TEST(AudioDecoderTest, ACutOffFileDecodesWhatItHoldsWithAWarning) {
+  const fs::path folder = TempFolder("cut");
+  const std::vector<unsigned char> mp3 = Mp3(folder, 1.0, 2);
+  const auto wav = Wav16(440, 4410);
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    AudioType type;
+    size_t frames;  // 0: about half of the whole
+  };
+  std::vector<Case> cases = {
+      {"wav cut inside its samples", {wav.begin(), wav.begin() + 1000}, AudioType::Wav, (1000 - 44) / 4}};
+  if (!mp3.empty())
+    cases.push_back({"mp3 cut in half", {mp3.begin(), mp3.begin() + mp3.size() / 2}, AudioType::Mpeg, 0});
+  std::vector<std::string> logged;
+  auto subscription = Log::messageReceived.Subscribe([&](const std::string& text, const std::string&, LogLevel level) {
+    if (level == LogLevel::Warning) logged.push_back(text);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logged.clear();
+    const DecodedAudio d = DecodeAudio(c.bytes, c.type, "cut");
+    ASSERT_TRUE(d.clip) << d.error;
+    EXPECT_EQ(d.error, "");
+    EXPECT_NE(d.warning.find("truncated"), std::string::npos) << d.warning;
+    if (c.frames) {
+      EXPECT_EQ(d.clip->samples(), c.frames);
+    } else {
+      EXPECT_NEAR(double(d.clip->samples()), 22050.0, 4000.0);
+    }
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("cut: " + d.warning), std::string::npos) << logged[0];
+  }
+  subscription.Reset();
+  EXPECT_EQ(DecodeAudio(wav, AudioType::Wav, "whole").warning, "") << "a whole file decodes without a warning";
   fs::remove_all(folder);
 }
 

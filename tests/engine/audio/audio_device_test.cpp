@@ -144,6 +144,22 @@ TEST(AudioDeviceTest, AudioOutIntegerSamplesClampAtFullScale) {
        {Case{0.5f, 1 << 30}, Case{-0.5f, -(1 << 30)}, Case{1.0f, INT32_MAX}, Case{-1.0f, INT32_MIN},
         Case{1.7f, INT32_MAX}, Case{-3.0f, INT32_MIN}, Case{0x1p-31f, 1}, Case{0x1p-33f, 0}, Case{std::nanf(""), 0}})
     EXPECT_EQ(AudioFileWriter::ToInt32(c.in), c.out) << c.in;
+
+  // The block conversion rounds as llround does, halves away from zero included, for floats of
+  // every magnitude.
+  std::vector<float> in;
+  for (int e = -40; e <= 1; ++e)
+    for (int m = 0; m < 512; ++m)
+      for (const float sign : {1.0f, -1.0f}) in.push_back(sign * std::ldexp(1.0f + float(m) / 512.0f, e));
+  in.insert(in.end(), {0x1p-32f, -0x1p-32f, 0x3p-33f, -0x3p-33f, 0x5p-33f, 0.0f, -0.0f, std::nanf("")});
+  std::vector<uint32_t> out(in.size());
+  AudioFileWriter::ToInt32(in, out.data());
+  for (size_t i = 0; i < in.size(); ++i) {
+    const float x = in[i];
+    const int32_t expected =
+        x == x ? int32_t(std::llround(std::clamp(double(x) * 2147483648.0, -2147483648.0, 2147483647.0))) : 0;
+    ASSERT_EQ(int32_t(out[i]), expected) << std::hexfloat << x;
+  }
 }
 
 TEST(AudioDeviceTest, ADeviceThatDoesNotOpenFallsBackToTheNullDevice) {

@@ -193,6 +193,41 @@ TEST(AudioVoiceTest, PauseStopAndResumeRampInsteadOfClicking) {
   }
 }
 
+// A track switch on a sounding deck: the old clip (left 0.224, right -0.1) fades out while the
+// new one (left -0.15, right 0.3) fades in, instead of jumping between them in one sample. On a
+// stopped voice the new clip starts sample-exact as before.
+TEST(AudioVoiceTest, AClipReplacedWhileItPlaysCrossfadesInsteadOfClicking) {
+  auto levels = [](const char* name, float left, float right) {
+    std::vector<float> stereo(2 * 44100);
+    for (size_t i = 0; i < stereo.size(); i += 2) stereo[i] = left, stereo[i + 1] = right;
+    return SoundClip::CreateFloat(name, stereo, 2, 44100);
+  };
+  for (const bool sounding : {true, false}) {
+    SCOPED_TRACE(sounding ? "switched while playing" : "switched while stopped");
+    AudioWorld w;
+    AudioVoice& voice = w.AddVoice();
+    voice.SetClip(levels("old", 0.224f, -0.1f));
+    if (sounding) voice.Play();
+    std::vector<float> out = w.Render(300);
+    voice.SetClip(levels("new", -0.15f, 0.3f));
+    voice.Play();
+    const std::vector<float> after = w.Render(1024);
+    EXPECT_EQ(voice.timeSamples(), 1024);
+    const std::vector<float> left = testing_support::Channel(after, 0), right = testing_support::Channel(after, 1);
+    EXPECT_FLOAT_EQ(left.back(), -0.15f);
+    EXPECT_FLOAT_EQ(right.back(), 0.3f);
+    if (sounding) {
+      out.insert(out.end(), after.begin(), after.end());
+      // A linear 5 ms crossfade moves at most (0.224 + 0.15) / 220 per sample.
+      EXPECT_LT(testing_support::MaxStep(testing_support::Channel(out, 0)), 0.374 / 150);
+      EXPECT_LT(testing_support::MaxStep(testing_support::Channel(out, 1)), 0.4 / 150);
+    } else {
+      EXPECT_FLOAT_EQ(left[0], -0.15f);
+      EXPECT_FLOAT_EQ(right[0], 0.3f);
+    }
+  }
+}
+
 TEST(AudioVoiceTest, VolumeScalesAndMuteSilencesWhileTimeRunsOn) {
   AudioWorld w;
   AudioVoice& voice = w.AddVoice();

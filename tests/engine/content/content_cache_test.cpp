@@ -2,9 +2,14 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -44,11 +49,14 @@ class ContentCacheTest : public ::testing::Test {
     return web_test::StepFramesUntil(web_, [&] { return fetch.isDone(); });
   }
 
-  // Names in the cache folder other than the index.
+  // Names in the cache folder other than the index, the marker and the lock file.
   std::vector<std::string> CacheEntries() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir_ / "cache"))
-      if (e.path().filename() != "index.json") out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_ / "cache")) {
+      const std::string name = e.path().filename().string();
+      if (name != "index.json" && name != "CACHEDIR.TAG" && name != ".lock") out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
     return out;
   }
 
@@ -204,15 +212,69 @@ TEST_F(ContentCacheTest, ProgressMovesWhileSlowChunksArriveAndCancellingLeavesNo
   EXPECT_FALSE(ContentCache::IsCached(server.Url("/slow")));
 }
 
+// Leftovers of a process that no longer runs go; another running instance's download, entries
+// the index does not list and files of others stay.
 TEST_F(ContentCacheTest, StartRemovesLeftoversButNothingElse) {
   const fs::path cache = dir_ / "cache";
-  WriteFile(cache / "0123456789abcdef.77-0.part", "half a download");
-  WriteFile(cache / "0123456789abcdef.77-0.part.d/manifest.json", "{}");
+  ContentCache::Root();
+  const std::string running = std::to_string(::getppid());
+  WriteFile(cache / "0123456789abcdef.999999999-0.part", "half a download");
+  WriteFile(cache / "0123456789abcdef.999999999-0.part.d/manifest.json", "{}");
+  WriteFile(cache / ("0123456789abcdef." + running + "-0.part"), "another instance's download");
   WriteFile(cache / "fedcba9876543210/manifest.json", "{}");  // a folder the index does not list
   WriteFile(cache / "notes.txt", "mine");
   ContentCache::SetRoot(cache.string());
   ContentCache::Root();
-  EXPECT_EQ(CacheEntries(), std::vector<std::string>{"notes.txt"});
+  EXPECT_EQ(CacheEntries(),
+            (std::vector<std::string>{"0123456789abcdef." + running + "-0.part", "fedcba9876543210", "notes.txt"}));
+}
+
+// A folder the cache did not make, holding someone's files: nothing is stored or removed there.
+TEST_F(ContentCacheTest, AFolderInUseIsNeverWrittenOrCleaned) {
+  const fs::path cache = dir_ / "cache";
+  WriteFile(cache / "index.json", "{\"packages\": []}");
+  WriteFile(cache / "0123456789abcdef.1-0.part", "looks like a leftover");
+  WriteFile(cache / "fedcba9876543210" / "photo.jpg", "a photo");
+  const TestPackage p = MakePackage(dir_ / "work", 1, {{"a.txt", "x"}});
+  ContentCache::SetRoot(cache.string());
+  ContentFetch fetch = ContentCache::LoadFromCacheOrDownload(FileAddress(p), 1, p.crc);
+  ASSERT_TRUE(Await(fetch));
+  EXPECT_NE(fetch.error().find("not Twin Deck's own"), std::string::npos) << fetch.error();
+  EXPECT_FALSE(ContentCache::ClearCache());
+  std::string error;
+  EXPECT_FALSE(ContentCache::IsCached(FileAddress(p), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(CacheEntries(), (std::vector<std::string>{"0123456789abcdef.1-0.part", "fedcba9876543210"}));
+  EXPECT_EQ(ReadFile(cache / "index.json"), "{\"packages\": []}");
+  EXPECT_EQ(ReadFile(cache / "fedcba9876543210" / "photo.jpg"), "a photo");
+  EXPECT_FALSE(fs::exists(cache / "CACHEDIR.TAG"));
+}
+
+// Another instance holding the cache's lock (here a child process) makes the clean-up wait.
+TEST_F(ContentCacheTest, TheCleanUpWaitsForAnotherInstancesLock) {
+  const fs::path cache = dir_ / "cache";
+  ContentCache::Root();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open((cache / ".lock").c_str(), O_RDWR);
+    ::flock(fd, LOCK_EX);
+    (void)!::write(ready[1], "x", 1);
+    ::usleep(300 * 1000);
+    ::_exit(0);
+  }
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const auto start = std::chrono::steady_clock::now();
+  ContentCache::SetRoot(cache.string());
+  ContentCache::Root();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 TEST_F(ContentCacheTest, ClearingStaysInsideTheCacheAndKeepsForeignFiles) {
@@ -227,7 +289,8 @@ TEST_F(ContentCacheTest, ClearingStaysInsideTheCacheAndKeepsForeignFiles) {
 
   EXPECT_TRUE(ContentCache::ClearCache());
   EXPECT_FALSE(ContentCache::IsCached(FileAddress(p)));
-  EXPECT_EQ(CacheEntries(), std::vector<std::string>{"notes.txt"});
+  // Only what the index listed went; the link is not the cache's, so it stays.
+  EXPECT_EQ(CacheEntries(), (std::vector<std::string>{"00000000000000aa", "notes.txt"}));
   EXPECT_EQ(ReadFile(dir_ / "outside" / "precious.txt"), "keep me");
 }
 
@@ -277,6 +340,40 @@ TEST_F(ContentCacheTest, RefusesHostileArchiveEntries) {
     EXPECT_FALSE(fs::exists(dir_ / "escape.txt"));
     EXPECT_FALSE(fs::exists(dir_ / "work" / "up.txt"));
   }
+}
+
+// A sparse entry declaring 10 GiB around one 4 KiB block is refused, not unpacked short.
+TEST_F(ContentCacheTest, RefusesSparseEntries) {
+  const std::string tar = (dir_ / "work" / "sparse.tar").string();
+  archive* a = archive_write_new();
+  archive_write_set_format_pax_restricted(a);
+  archive_write_open_filename(a, tar.c_str());
+  const std::string manifest = "{\"scenes\": []}";
+  archive_entry* e = archive_entry_new();
+  archive_entry_set_pathname(e, "manifest.json");
+  archive_entry_set_filetype(e, AE_IFREG);
+  archive_entry_set_perm(e, 0644);
+  archive_entry_set_size(e, static_cast<la_int64_t>(manifest.size()));
+  archive_write_header(a, e);
+  archive_write_data(a, manifest.data(), manifest.size());
+  archive_entry_clear(e);
+  archive_entry_set_pathname(e, "big.bin");
+  archive_entry_set_filetype(e, AE_IFREG);
+  archive_entry_set_perm(e, 0644);
+  archive_entry_set_size(e, 10ll << 30);
+  archive_entry_sparse_add_entry(e, 0, 4096);
+  archive_write_header(a, e);
+  const std::string block(4096, 'b');
+  archive_write_data(a, block.data(), block.size());
+  archive_entry_free(e);
+  archive_write_close(a);
+  archive_write_free(a);
+
+  ContentFetch fetch = ContentCache::LoadFromCacheOrDownload("file://" + tar, 1, 0);
+  ASSERT_TRUE(Await(fetch));
+  EXPECT_FALSE(fetch.package());
+  EXPECT_NE(fetch.error().find("sparse"), std::string::npos) << fetch.error();
+  EXPECT_EQ(CacheEntries(), std::vector<std::string>{});
 }
 
 TEST_F(ContentCacheTest, MountedPackageAddsResourcesAfterTheDataFolder) {

@@ -30,14 +30,14 @@ TEST(LogTest, NotifiesSubscribersAndRotatesTheFileAtOneMegabyte) {
   Log::OpenFile(folder.string());
   std::string lastText;
   LogLevel lastLevel = LogLevel::Info;
-  const auto sub = Log::messageReceived.Subscribe([&](const std::string& t, const std::string&, LogLevel l) {
+  auto sub = Log::messageReceived.Subscribe([&](const std::string& t, const std::string&, LogLevel l) {
     lastText = t;
     lastLevel = l;
   });
   Log::Error("disk on fire");
   EXPECT_EQ(lastText, "disk on fire");
   EXPECT_EQ(lastLevel, LogLevel::Error);
-  Log::messageReceived.Unsubscribe(sub);
+  sub.Reset();
 
   const std::string line(1000, 'x');
   for (int i = 0; i < 4500; ++i) Log::Info(line);  // about 4.5 MB: rotates four times

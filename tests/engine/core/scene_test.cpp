@@ -33,9 +33,8 @@ TEST(SceneTest, LoadsAtTheEndOfTheFrameAndKeepsPersistentNodes) {
   g_destroyed = 0;
   World world;
   std::vector<std::string> loaded;
-  const auto sub = SceneManager::sceneLoaded.Subscribe([&](const std::string& n, int i) {
-    loaded.push_back(n + "#" + std::to_string(i));
-  });
+  auto sub = SceneManager::sceneLoaded.Subscribe(
+      [&](const std::string& n, int i) { loaded.push_back(n + "#" + std::to_string(i)); });
   world.LoadList({{"First",
                    [] {
                      Node::Create("Scratch").AddComponent<Counted>();
@@ -55,7 +54,7 @@ TEST(SceneTest, LoadsAtTheEndOfTheFrameAndKeepsPersistentNodes) {
   EXPECT_EQ(g_destroyed, 1);  // Scratch went with its scene, Keeper stayed
   EXPECT_EQ(loaded, (std::vector<std::string>{"First#0", "Second#1"}));
   EXPECT_DOUBLE_EQ(Time::timeSinceLevelLoad, 0);
-  SceneManager::sceneLoaded.Unsubscribe(sub);
+  sub.Reset();
 }
 
 TEST(SceneTest, UnknownScenesAreRefused) {

@@ -44,7 +44,7 @@ class GuiTest : public ::testing::Test {
 
 TEST_F(GuiTest, ButtonsAnswerPressedOnceAndKeepTheClickFromWidgetsBelow) {
   int pressed = 0, widgetClicks = 0;
-  under->onClick.Subscribe([&] { ++widgetClicks; });
+  under->onClick.SubscribeForever([&] { ++widgetClicks; });
   menu->draw = [&] {
     Gui::Box({640, 0, 640, 300}, "Custom Code Debug Menu", {});
     if (Gui::Button({660, 60, 200, 60}, "Back")) ++pressed;

@@ -5,10 +5,13 @@
 #include <filesystem>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/input/input.h"
+#include "engine/ui/anchor.h"
 #include "engine/ui/button.h"
 #include "engine/ui/sprite.h"
+#include "engine/ui/ui_canvas.h"
 #include "support/ui_world.h"
 
 namespace {
@@ -18,11 +21,11 @@ using engine::Node;
 class ScriptTest : public ::testing::Test {
  protected:
   testing_support::UiWorld world;
-  engine::Button* play = nullptr;
-  engine::Button* decoy = nullptr;
   int playClicks = 0, decoyClicks = 0;
 
   void SetUp() override {
+    engine::Button* play = nullptr;
+    engine::Button* decoy = nullptr;
     world.Load([&] {
       Node& root = Node::Create("UI Root");
       Node& deck = Node::Create("RightDeck", &root);
@@ -35,8 +38,8 @@ class ScriptTest : public ::testing::Test {
       d.AddComponent<engine::Sprite>().SetSize(80, 80);
       decoy = &d.AddComponent<engine::Button>();
     });
-    play->onClick.Subscribe([&] { ++playClicks; });
-    decoy->onClick.Subscribe([&] { ++decoyClicks; });
+    play->onClick.SubscribeForever([&] { ++playClicks; });
+    decoy->onClick.SubscribeForever([&] { ++decoyClicks; });
   }
 
   void Play(const std::string& script) {
@@ -76,7 +79,7 @@ TEST_F(ScriptTest, AnIndexReachesTheNthNodeOfOneName) {
     Node& entry = Node::Create("Entry(Clone)", &root);
     entry.localPosition = {300.0f + 200 * i, 500};
     entry.AddComponent<engine::Sprite>().SetSize(80, 80);
-    entry.AddComponent<engine::Button>().onClick.Subscribe([&clicks, i] { ++clicks[i]; });
+    entry.AddComponent<engine::Button>().onClick.SubscribeForever([&clicks, i] { ++clicks[i]; });
   }
   Play(
       "at 0.1 tap \"Entry(Clone)\"#2\nat 0.2 tap UI Root/Entry(Clone)#3\nat 0.3 tap Entry(Clone)\nat 0.4 tap "
@@ -89,6 +92,97 @@ TEST_F(ScriptTest, AnIndexReachesTheNthNodeOfOneName) {
   world.StepSeconds(0.1);
   EXPECT_TRUE(world.ui().script()->failed()) << "there is no fourth";
   EXPECT_EQ(world.engine().ExitStatus(), 2);
+}
+
+// A scripted press reaches only what a finger could touch there: a node off the window, under an
+// inactive parent or beneath another control stops the run with an error that names it and why.
+struct Untouchable {
+  const char* name;
+  void (*hide)();
+  const char* line;
+  const char* error;
+};
+
+void PrintTo(const Untouchable& u, std::ostream* os) { *os << u.name; }
+
+class ScriptUntouchableTest : public ScriptTest, public ::testing::WithParamInterface<Untouchable> {};
+
+TEST_P(ScriptUntouchableTest, APressStopsTheRunNamingTheNode) {
+  GetParam().hide();
+  std::vector<std::string> errors;
+  auto logged =
+      engine::Log::messageReceived.Subscribe([&](const std::string& text, const std::string&, engine::LogLevel level) {
+        if (level == engine::LogLevel::Error) errors.push_back(text);
+      });
+  Play(std::string(GetParam().line) + "\nat 0.3 quit\n");
+  world.StepSeconds(0.2);
+  EXPECT_TRUE(world.ui().script()->failed());
+  EXPECT_EQ(world.engine().ExitStatus(), 2);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(GetParam().error), std::string::npos) << errors[0];
+  EXPECT_FALSE(engine::Input::GetMouseButton(0)) << "nothing went down";
+  EXPECT_EQ(playClicks + decoyClicks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptUntouchableTest,
+    ::testing::Values(
+        Untouchable{"OffTheWindow",
+                    [] {
+                      Node::Find("Decoy")->localPosition = {-300, 200};
+                    },
+                    "at 0.1 tap Decoy",
+                    "line 1: the node named 'Decoy' is not on screen (its centre -300, 200 is outside the window)"},
+        Untouchable{"UnderAnInactiveParent", [] { Node::Find("UI Root/RightDeck")->SetActive(false); },
+                    "at 0.1 press UI Root/RightDeck/PlayBtn",
+                    "line 1: the node named 'UI Root/RightDeck/PlayBtn' is not on screen (it or a parent is inactive)"},
+        Untouchable{"BeneathAnotherControl",
+                    [] {
+                      Node& cover = Node::Create("Cover", Node::Find("UI Root"));
+                      cover.localPosition = {200, 200};
+                      auto& art = cover.AddComponent<engine::Sprite>();
+                      art.SetSize(200, 200);
+                      art.depth = 5;
+                      cover.AddComponent<engine::Button>();
+                    },
+                    "at 0.1 drag Decoy 0 50", "line 1: the node named 'Decoy' is covered by 'UI Root/Cover'"}),
+    [](const ::testing::TestParamInfo<Untouchable>& info) { return std::string(info.param.name); });
+
+// The label on a button takes the button's press, and a press in a gap a finger can touch hits
+// nothing there: both are fine.
+TEST_F(ScriptTest, APressOnAPartOfAControlReachesTheControl) {
+  Node& label = Node::Create("Caption", Node::Find("UI Root/RightDeck/PlayBtn"));
+  label.AddComponent<engine::Sprite>().SetSize(40, 20);
+  Node::Create("Spot", Node::Find("UI Root")).localPosition = {600, 600};
+  Play("at 0.1 tap Caption\nat 0.2 tap Spot\n");
+  world.StepSeconds(0.3);
+  EXPECT_FALSE(world.ui().script()->failed());
+  EXPECT_EQ(playClicks, 1);
+}
+
+// Headless runs draw no frames unless a screenshot asks: the tap still aims where the control is
+// now, after its anchor moved it, not where it was last drawn.
+TEST(ScriptAim, ATapFindsAControlThatMovedSinceTheLastDrawnFrame) {
+  auto options = testing_support::World::HeadlessOptions();
+  options.drawHeadlessFrames = false;
+  testing_support::UiWorld world(options);
+  engine::Button* link = nullptr;
+  world.Load([&] {
+    Node& l = Node::Create("Link", &Node::Create("UI Root"));
+    l.AddComponent<engine::Sprite>().SetSize(80, 80);
+    auto& anchor = l.AddComponent<engine::Anchor>();
+    anchor.right = {true, nullptr, 1, -20};
+    anchor.top = {true, nullptr, 1, -20};
+    link = &l.AddComponent<engine::Button>();
+  });
+  int clicks = 0;
+  link->onClick.SubscribeForever([&] { ++clicks; });
+  std::string error;
+  ASSERT_TRUE(world.ui().PlayScript("at 0.1 tap Link\n", error)) << error;
+  world.StepSeconds(0.2);
+  EXPECT_FALSE(world.ui().script()->failed());
+  EXPECT_EQ(clicks, 1);
+  EXPECT_GT(engine::Input::PointerPosition().x, engine::UiCanvas::Size().x - 100);
 }
 
 TEST_F(ScriptTest, TwoTapsInOneFrameStopTheRun) {
@@ -132,6 +226,8 @@ TEST(ScriptParse, BadLinesAreRejectedWithTheirNumber) {
       {"tap \"Pad 3", "line 1: a double quote is not closed"},
       {"tap A#0", "node number from 1"},
       {"at 1 tap A\nrelease B", "line 2: a second pointer action at the time of line 1"},
+      {"at 2 tap A\n\nat 1.5 tap B", "line 3: times must not go backwards: 1.5 s is before the 2 s of line 1"},
+      {"tap \"A\\\"", "line 1: a double quote is not closed"},
   };
   for (const Case& c : cases) {
     engine::ScriptPlayer p;
@@ -150,6 +246,35 @@ TEST(ScriptParse, BadLinesAreRejectedWithTheirNumber) {
   EXPECT_EQ(p.actions()[2].node, "Right Disk");
   EXPECT_DOUBLE_EQ(p.actions()[2].seconds, 0.5);
   EXPECT_EQ(p.actions()[3].path, "out one.png");
+}
+
+// In double quotes a name is taken as written, '#' included, with a backslash before '"', '\'
+// or '#'; only a "#N" after the closing quote (or in an unquoted name) is a node number.
+TEST(ScriptParse, QuotedNamesKeepTheirHashAndEscapes) {
+  struct Case {
+    const char* line;
+    const char* node;
+    int index;
+  };
+  const Case cases[] = {
+      {R"(tap "Set#2")", "Set#2", 1},
+      {R"(tap "Set#2"#3)", "Set#2", 3},
+      {R"(tap Set#2)", "Set", 2},
+      {R"(tap "Say \"hi\"")", R"(Say "hi")", 1},
+      {R"(tap "C:\\dir \# 1")", R"(C:\dir # 1)", 1},
+      {R"(tap "back\slash")", R"(back\slash)", 1},
+      {R"(tap "UI Root/Set#2")", "UI Root/Set#2", 1},
+      {R"(drag "Knob#1" 0 40)", "Knob#1", 1},
+      {R"(drag "Pad 2"#2 0 40)", "Pad 2", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    engine::ScriptPlayer p;
+    std::string error;
+    ASSERT_TRUE(p.Load(c.line, error)) << error;
+    EXPECT_EQ(p.actions()[0].node, c.node);
+    EXPECT_EQ(p.actions()[0].index, c.index);
+  }
 }
 
 }  // namespace

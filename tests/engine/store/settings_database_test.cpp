@@ -40,7 +40,7 @@ class SettingsDatabaseTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    Log::messageReceived.Unsubscribe(subscription_);
+    subscription_.Reset();
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
@@ -74,7 +74,7 @@ class SettingsDatabaseTest : public ::testing::Test {
   fs::path folder_;
   std::string path_;
   std::vector<std::string> errors_;
-  engine::EventHandle subscription_ = 0;
+  engine::Subscription subscription_;
 };
 
 TEST_F(SettingsDatabaseTest, TypedValuesAndDefaults) {

@@ -37,14 +37,14 @@ TEST(Button, HandlersRunInOrderAndMayBeRemovedDuringAClick) {
   engine::Button* button = nullptr;
   world.Load([&] { button = &MakeButton("Play", {200, 200}); });
   std::vector<std::string> calls;
-  engine::EventHandle second = 0;
-  button->onClick.Subscribe([&] {
+  engine::Subscription second;
+  button->onClick.SubscribeForever([&] {
     calls.push_back("first");
-    button->onClick.Unsubscribe(second);  // removed before its turn: not called
-    button->onClick.Subscribe([&] { calls.push_back("added"); });
+    second.Reset();  // removed before its turn: not called
+    button->onClick.SubscribeForever([&] { calls.push_back("added"); });
   });
   second = button->onClick.Subscribe([&] { calls.push_back("second"); });
-  button->onClick.Subscribe([&] { calls.push_back("third"); });
+  button->onClick.SubscribeForever([&] { calls.push_back("third"); });
 
   world.Tap(button->node());
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
@@ -61,8 +61,8 @@ TEST(Button, DisabledButtonLetsTheClickThroughToWhatIsBelow) {
     above = &MakeButton("Above", {200, 200}, 1);
   });
   int belowClicks = 0, aboveClicks = 0;
-  below->onClick.Subscribe([&] { ++belowClicks; });
-  above->onClick.Subscribe([&] { ++aboveClicks; });
+  below->onClick.SubscribeForever([&] { ++belowClicks; });
+  above->onClick.SubscribeForever([&] { ++aboveClicks; });
   world.Tap(above->node());
   above->SetIsEnabled(false);
   EXPECT_FALSE(above->isEnabled());
@@ -84,7 +84,7 @@ TEST(Button, ButtonsDisabledByTheSceneBuilderStayDisabled) {
     b->SetIsEnabled(false);
   });
   int clicks = 0;
-  b->onClick.Subscribe([&] { ++clicks; });
+  b->onClick.SubscribeForever([&] { ++clicks; });
   world.Tap(b->node());
   EXPECT_EQ(clicks, 0);
   EXPECT_FALSE(b->isEnabled());
@@ -105,7 +105,7 @@ TEST(Button, PressDragAndClickReachTheNodeThatWasPressed) {
   // A drag further than the click threshold is no click, and the release is reported wherever it is.
   log.clear();
   int clicks = 0;
-  b->onClick.Subscribe([&] { ++clicks; });
+  b->onClick.SubscribeForever([&] { ++clicks; });
   world.DragFrom({300, 300}, {0, 200}, 2);
   EXPECT_EQ(log, (std::vector<std::string>{"press", "drag", "drag", "release"}));
   EXPECT_EQ(clicks, 0);

@@ -35,7 +35,7 @@ class LocalizationTest : public ::testing::Test {
         });
   }
   void TearDown() override {
-    engine::Log::messageReceived.Unsubscribe(handle);
+    handle.Reset();
     Localization::Reset();
   }
   void Write(const std::string& code, const std::string& json) {
@@ -45,7 +45,7 @@ class LocalizationTest : public ::testing::Test {
 
   testing_support::TempArtwork art;
   std::vector<std::string> warnings;
-  engine::EventHandle handle = 0;
+  engine::Subscription handle;
 };
 
 TEST_F(LocalizationTest, LookupFallsBackToEnglishThenTheBuiltInTextWarningOncePerKey) {
@@ -81,7 +81,7 @@ TEST_F(LocalizationTest, LookupFallsBackToEnglishThenTheBuiltInTextWarningOncePe
 TEST_F(LocalizationTest, BoundLabelsFollowTheLanguageAndTheEventFiresOnlyOnAChange) {
   testing_support::UiWorld world;
   std::vector<std::string> changes;
-  const auto sub = Localization::languageChanged.Subscribe([&](const std::string& c) { changes.push_back(c); });
+  auto sub = Localization::languageChanged.Subscribe([&](const std::string& c) { changes.push_back(c); });
   engine::Label* play = nullptr;
   engine::Label* hidden = nullptr;
   world.Load([&] {
@@ -112,7 +112,7 @@ TEST_F(LocalizationTest, BoundLabelsFollowTheLanguageAndTheEventFiresOnlyOnAChan
   world.Step();
   Localization::SetLanguage("EN");  // a destroyed label is no longer called
   EXPECT_EQ(hidden->text, "Stop");
-  Localization::languageChanged.Unsubscribe(sub);
+  sub.Reset();
 }
 
 TEST_F(LocalizationTest, ChineseJapaneseAndKoreanSwitchToAFontWithTheirGlyphs) {

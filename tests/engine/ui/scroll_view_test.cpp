@@ -41,7 +41,7 @@ class ScrollTest : public ::testing::Test {
       for (int i = 0; i < entries; ++i) {
         Node& e = Node::Create("Entry" + std::to_string(i), &g);
         e.AddComponent<engine::Sprite>().SetSize(300, 50);
-        e.AddComponent<engine::Button>().onClick.Subscribe([this] { ++clicks; });
+        e.AddComponent<engine::Button>().onClick.SubscribeForever([this] { ++clicks; });
         e.AddComponent<engine::DragScrollView>();
       }
       grid->Reposition();

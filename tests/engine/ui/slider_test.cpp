@@ -35,7 +35,7 @@ TEST(Slider, ValueIsClampedAndChangesAreNotifiedOnce) {
   engine::Slider* s = nullptr;
   world.Load([&] { s = &MakeSlider(); });
   std::vector<float> seen;
-  s->onChange.Subscribe([&](float v) { seen.push_back(v); });
+  s->onChange.SubscribeForever([&](float v) { seen.push_back(v); });
   s->SetValue(0.95f);
   s->SetValue(s->value() + 0.1f);
   s->SetValue(1.5f);  // already at 1: no change, no notification

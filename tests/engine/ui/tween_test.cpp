@@ -38,7 +38,7 @@ TEST_F(TweenTest, AnUnplayedTweenLeavesItsNodeAlone) {
 
 TEST_F(TweenTest, RunsForItsDurationThenStopsAndRaisesFinishedOnce) {
   int finished = 0;
-  slide->onFinished.Subscribe([&] { ++finished; });
+  slide->onFinished.SubscribeForever([&] { ++finished; });
   slide->PlayForward();
   world.Step(5);  // 0.25 s
   EXPECT_NEAR(X(), 50, 0.01);
@@ -53,7 +53,7 @@ TEST_F(TweenTest, RunsForItsDurationThenStopsAndRaisesFinishedOnce) {
 
 TEST_F(TweenTest, ReverseFromMidwayReturnsInTheTimeAlreadyTravelled) {
   int finished = 0;
-  slide->onFinished.Subscribe([&] { ++finished; });
+  slide->onFinished.SubscribeForever([&] { ++finished; });
   slide->PlayForward();
   world.Step(4);  // 0.2 s: 40 %
   slide->PlayReverse();

@@ -1,6 +1,7 @@
 #pragma once
 // Steps the web system the way frames do (one BeginFrame, then a short pause standing for the
-// rest of the frame) until `done` holds; bounded so that a fault fails instead of hanging.
+// rest of the frame) until `done` holds; bounded by a wall-clock deadline, so that a fault fails
+// instead of hanging and a loaded machine does not.
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -11,12 +12,13 @@
 namespace web_test {
 
 inline bool StepFramesUntil(engine::WebSystem& web, const std::function<bool()>& done) {
-  for (int frame = 0; frame < 5000; ++frame) {
-    if (done()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return done();
     web.BeginFrame();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return done();
+  return true;
 }
 
 inline bool StepFramesUntilDone(engine::WebSystem& web, const engine::WebFetch& fetch) {

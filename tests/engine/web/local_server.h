@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "support/wait_until.h"
+
 namespace web_test {
 
 class Gate {
@@ -51,7 +53,7 @@ class LocalServer {
 
   ~LocalServer() {
     if (!thread_.joinable()) return;
-    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testing_support::WaitUntil([this] { return server_->is_running(); });
     server_->stop();
     thread_.join();
   }

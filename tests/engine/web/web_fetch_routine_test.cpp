@@ -63,11 +63,7 @@ class WebFetchRoutineTest : public ::testing::Test {
 
   // Local files are read on a worker thread, so frames pause briefly while it works.
   bool StepUntilFinished(const Loader& loader) {
-    for (int frame = 0; frame < 5000 && !loader.finished; ++frame) {
-      world_.Step(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return loader.finished;
+    return world_.StepUntil([&] { return loader.finished; });
   }
 
   World world_;

@@ -1,0 +1,71 @@
+#include "engine/ui/renderer_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/temp_folder.h"
+
+namespace engine {
+namespace {
+
+struct GlCase {
+  const char* glRenderer;
+  bool software;
+};
+
+// GL_RENDERER strings as drivers report them. A GPU driver built on LLVM (radeonsi) is no CPU
+// rasteriser; llvmpipe behind zink is.
+TEST(RendererChoiceTest, AutoTakesSoftwareOnlyWhereGlRasterisesOnTheCpu) {
+  const GlCase cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa X11 swrast", true},
+      {"Software Rasterizer", true},
+      {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+      {"LLVMPIPE", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+      {"virgl (Intel(R) Iris(R) Xe Graphics)", false},
+      {"", false},
+  };
+  for (const GlCase& c : cases) {
+    SCOPED_TRACE(c.glRenderer);
+    const RendererChoice choice = ChooseRenderer(RendererMode::Auto, c.glRenderer);
+    EXPECT_EQ(choice.software, c.software);
+    EXPECT_EQ(IsSoftwareRasterizer(c.glRenderer), c.software);
+    if (*c.glRenderer) EXPECT_NE(choice.reason.find(c.glRenderer), std::string::npos) << choice.reason;
+  }
+}
+
+TEST(RendererChoiceTest, TheOverrideWinsOverWhatGlReports) {
+  EXPECT_TRUE(ChooseRenderer(RendererMode::Software, "NVIDIA GeForce RTX 3060/PCIe/SSE2").software);
+  EXPECT_FALSE(ChooseRenderer(RendererMode::OpenGl, "llvmpipe (LLVM 15.0.6, 256 bits)").software);
+  EXPECT_NE(ChooseRenderer(RendererMode::Software, "").reason.find("--renderer software"), std::string::npos);
+}
+
+TEST(RendererChoiceTest, GpuDeviceNodes) {
+  testing_support::TempFolder dev;
+  EXPECT_FALSE(HasGpuDeviceNode(dev.path()));
+  std::filesystem::create_directories(dev / "dri/by-path");
+  std::ofstream(dev / "dri/other");
+  EXPECT_FALSE(HasGpuDeviceNode(dev.path()));
+  std::ofstream(dev / "dri/renderD128");
+  EXPECT_TRUE(HasGpuDeviceNode(dev.path()));
+
+  testing_support::TempFolder nvidia;
+  std::ofstream(nvidia / "nvidiactl");
+  EXPECT_TRUE(HasGpuDeviceNode(nvidia.path()));
+}
+
+TEST(RendererChoiceTest, ParsesTheCommandLineWords) {
+  EXPECT_EQ(ParseRendererMode("auto"), RendererMode::Auto);
+  EXPECT_EQ(ParseRendererMode("software"), RendererMode::Software);
+  EXPECT_EQ(ParseRendererMode("opengl"), RendererMode::OpenGl);
+  EXPECT_EQ(ParseRendererMode("OpenGL"), std::nullopt);
+  EXPECT_EQ(ParseRendererMode(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace engine
