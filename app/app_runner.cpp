@@ -105,7 +105,8 @@ int CheckDataFolder(const std::string& path) {
   }
   for (const char* name :
        {framework::VeltoParseJsonConfig::kBuildsFile, framework::VeltoParseJsonConfig::kProjectFile}) {
-    if (std::filesystem::is_regular_file(folder / name, ec)) continue;
+    // Only whether it is there: what stands there is the configuration reader's to judge.
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder / name, ec))) continue;
     std::fprintf(stderr, "twindeck: the data folder %s is not a Twin Deck data folder (it holds no %s)\n", path.c_str(),
                  name);
     return framework::VeltoParseJsonConfig::kConfigurationExitStatus;

@@ -1,10 +1,12 @@
 // Real-time soak: the console's audio load through SDL's dummy driver (a real device thread,
 // 256-frame buffers) while a 60 fps frame loop scratches, turns knobs, fires pads and reads
-// spectra. Reports underruns and the callback duration's 99th percentile against the buffer
-// period (goals: no underruns, under 25 %), and the rate at which the dummy driver really called
-// back over the run's wall time beside the rate its buffer period implies. Exits 1 on any underrun,
-// a 99th percentile at or over 25 %, or no device to measure.
-//   bench_audio_soak [--minutes M]   (default 0.2)
+// spectra. Reports underruns (a callback that took longer than its buffer lasts) and the callback
+// duration's 99th percentile against the buffer period (goals: no underruns, under 1.5 %); the
+// gap from one callback's start to the next against the period (1st, 50th and 99th percentile,
+// longest) and the late wake-ups, gaps over two periods (goal: none); and the rate at which the
+// driver really called back beside the rate its period implies. Exits 1 on any miss or when
+// there is no device to measure.
+//   bench_audio_soak [--minutes M] [--buffer FRAMES]   (defaults 0.2 and 256)
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -47,15 +49,18 @@ engine::SoundClipPtr Song(double seconds, double root) {
 
 int main(int argc, char** argv) {
   double minutes = 0.2;
-  for (int i = 1; i + 1 < argc; ++i)
+  int buffer = 256;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--minutes") minutes = std::atof(argv[i + 1]);
+    if (std::string(argv[i]) == "--buffer") buffer = std::atoi(argv[i + 1]);
+  }
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   engine::Log::SetEchoToStderr(false);
 
   engine::Engine eng;
   engine::AudioSystemOptions options;
   options.mode = engine::AudioDeviceMode::Sdl;
-  options.bufferFrames = 256;
+  options.bufferFrames = buffer;
   auto& audio = eng.AddSystem(std::make_unique<engine::AudioSystem>(options));
   if (audio.mode() != engine::AudioDeviceMode::Sdl) {
     std::printf("audio_soak: no SDL audio device (dummy driver missing); nothing measured\n");
@@ -112,14 +117,22 @@ int main(int argc, char** argv) {
   const engine::AudioDeviceStats s = audio.deviceStats();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const double rate = wall > 0 ? double(s.callbacks - before.callbacks) / wall : 0;
+  const double period = s.periodSeconds;
+  auto percent = [&](double seconds) { return period > 0 ? 100.0 * seconds / period : 0.0; };
   std::printf(
       "audio_soak: %.1f min, %llu callbacks of %.2f ms, %llu underruns (goal 0), callback median %.3f ms, "
-      "99th percentile %.3f ms = %.1f %% of the period (goal < 25 %%), longest %.3f ms\n",
-      minutes, (unsigned long long)s.callbacks, s.periodSeconds * 1e3, (unsigned long long)s.underruns,
-      s.medianSeconds * 1e3, s.p99Seconds * 1e3, 100.0 * s.p99Seconds / s.periodSeconds, s.maxSeconds * 1e3);
-  std::printf("audio_soak: the dummy driver called back %.1f times a second (%.1f expected from the period)\n", rate,
-              s.periodSeconds > 0 ? 1 / s.periodSeconds : 0);
-  const bool met = s.callbacks > 0 && s.underruns == 0 && s.p99Seconds < 0.25 * s.periodSeconds;
+      "99th percentile %.3f ms = %.1f %% of the period (goal < 1.5 %%), longest %.3f ms\n",
+      minutes, (unsigned long long)s.callbacks, period * 1e3, (unsigned long long)s.underruns, s.medianSeconds * 1e3,
+      s.p99Seconds * 1e3, percent(s.p99Seconds), s.maxSeconds * 1e3);
+  std::printf(
+      "audio_soak: gap between callbacks: 1st percentile %.3f ms (%.0f %% of the period), median %.3f ms (%.0f %%), "
+      "99th %.3f ms (%.0f %%), longest %.3f ms (%.0f %%); %llu late wake-ups over two periods (goal 0)\n",
+      s.gapP1Seconds * 1e3, percent(s.gapP1Seconds), s.gapMedianSeconds * 1e3, percent(s.gapMedianSeconds),
+      s.gapP99Seconds * 1e3, percent(s.gapP99Seconds), s.gapMaxSeconds * 1e3, percent(s.gapMaxSeconds),
+      (unsigned long long)s.lateWakeups);
+  std::printf("audio_soak: the driver called back %.1f times a second (%.1f expected from the period)\n", rate,
+              period > 0 ? 1 / period : 0);
+  const bool met = s.callbacks > 0 && s.underruns == 0 && s.lateWakeups == 0 && s.p99Seconds < 0.015 * period;
   if (!met) std::printf("audio_soak: goal missed\n");
   return met ? 0 : 1;
 }

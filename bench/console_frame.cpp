@@ -2,7 +2,7 @@
 // clock), with both decks playing: every frame drawn, as a window would while the platters spin.
 // The idle frame (nothing playing, so nothing drawn) is reported beside it.
 // Measured in CPU time of the frame loop's thread (the mixer runs on its own), pinned to one core
-// (the first this process may run on), the median of several rounds. Goal: at most 3 ms. Exits 1
+// (the first this process may run on), the median of several rounds. Goal: at most 0.5 ms. Exits 1
 // when missed or the decks do not play.
 #include <time.h>
 
@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr int kRounds = 5;
 constexpr int kFramesPerRound = 120;
-constexpr double kGoalMs = 3;
+constexpr double kGoalMs = 0.5;
 
 double ThreadCpuMs() {
   timespec t{};
@@ -100,7 +100,7 @@ int main() {
   }
 
   std::printf(
-      "console frame, both decks playing, drawn: %.3f ms CPU median of %d rounds (goal <= %.0f ms); idle: %.3f ms\n",
+      "console frame, both decks playing, drawn: %.3f ms CPU median of %d rounds (goal <= %.1f ms); idle: %.3f ms\n",
       median, kRounds, kGoalMs, idle);
   if (!played || median > kGoalMs) {
     std::printf("console_frame: goal missed\n");

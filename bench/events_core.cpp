@@ -83,7 +83,7 @@ void BM_OnAdEventDelivery(benchmark::State& state) {
   state.counters["per_message"] = benchmark::Counter(static_cast<double>(kMessages) * state.iterations(),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   // Checked per repetition, so the median of five is under the goal when at most two miss.
-  if (delivery.count() / (static_cast<double>(kMessages) * state.iterations()) > 5e-6) ++g_slowRepetitions;
+  if (delivery.count() / (static_cast<double>(kMessages) * state.iterations()) > 1.2e-6) ++g_slowRepetitions;
 }
 BENCHMARK(BM_OnAdEventDelivery)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -96,7 +96,7 @@ void BM_VeltoEventsIdleUpdate(benchmark::State& state) {
   for (auto _ : state) plugin.Update();
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   // The library's first, one-iteration calls only size the run.
-  if (state.iterations() >= 10000 && spent.count() / static_cast<double>(state.iterations()) > 2e-6) ++g_slowIdleRuns;
+  if (state.iterations() >= 10000 && spent.count() / static_cast<double>(state.iterations()) > 12e-9) ++g_slowIdleRuns;
   if (events::VeltoEvents::NewSceneEvent.HasSubscribers() && plugin.currentLevel != "SceneCustomCode")
     state.SkipWithError("the scene rule did not see the bootstrap scene");
 }
@@ -109,11 +109,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_slowIdleRuns > 2) {
-    std::fprintf(stderr, "goal missed: idle VeltoEvents update over 2 us\n");
+    std::fprintf(stderr, "goal missed: idle VeltoEvents update over 12 ns\n");
     g_goalMissed = true;
   }
   if (g_slowRepetitions > 2) {
-    std::fprintf(stderr, "goal missed: onAdEvent delivery median over 5 us a message\n");
+    std::fprintf(stderr, "goal missed: onAdEvent delivery median over 1.2 us a message\n");
     g_goalMissed = true;
   }
   return g_goalMissed ? 1 : 0;

@@ -1,7 +1,7 @@
 // The framework's logging and start-up costs:
-//  - HandleLog with both console lists full (30 entries), distinct and repeated lines (goal <= 2 us);
+//  - HandleLog with both console lists full (30 entries), distinct and repeated lines (goal <= 0.6 us);
 //  - the log console's GUI pass with 30 lines in a 1280 x 720 offscreen window, CPU time of the
-//    console's OnGUI per frame (goal <= 1 ms), and the whole frame with the console shown and hidden;
+//    console's OnGUI per frame (goal <= 15 us), and the whole frame with the console shown and hidden;
 //  - resident memory before and after a million lines through the console (goal: flat);
 //  - frames from launch to the console scene through the plugin host, against opening the console
 //    straight away (goal: at most 2 more).
@@ -78,7 +78,7 @@ void BM_HandleLogFullLists(benchmark::State& state) {
   }
   const double us = count ? (ThreadCpuSeconds() - t0) / static_cast<double>(count) * 1e6 : 0;
   state.counters["cpu_us_per_line"] = us;
-  if (count >= 10000 && us > 2) Miss(state, "HandleLog above 2 us a line");
+  if (count >= 10000 && us > 0.6) Miss(state, "HandleLog above 0.6 us a line");
   VeltoLoggerConsole::ResetState();
 }
 // 45 distinct lines keep both lists turning over; 5 keep hitting collapsed entries.
@@ -143,7 +143,7 @@ void BM_ConsoleGuiPass30Lines(benchmark::State& state) {
   }
   const double us = frames ? console->guiSeconds / static_cast<double>(frames) * 1e6 : 0;
   state.counters["console_ongui_us"] = us;
-  if (frames >= 10 && us > 1000) Miss(state, "the console's GUI pass above 1 ms");
+  if (frames >= 10 && us > 15) Miss(state, "the console's GUI pass above 15 us");
   eng.reset();
   VeltoLoggerConsole::ResetState();
 }

@@ -1,10 +1,12 @@
 // The interface language at run time: a lookup of one key, and a language change under 120 bound
 // labels with the shipped tables (the labels' texts set at once, then the first frame drawn in the
 // new language, which renders every text again; to Japanese it also switches the font). The
-// goal: a change costs less than three frames (50 ms) so it never shows as a stall.
+// goal: a change costs at most about twice what it costs on a quiet core (4 ms to German, 20 ms
+// to Japanese, where the font changes), far below a stall.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -114,7 +116,9 @@ BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   BenchGoals goals;
   if (!goals.RunBenchmarks(argc, argv)) return 2;
-  for (const char* row : {"BM_ChangeLanguageAndDraw/GermanEnglish", "BM_ChangeLanguageAndDraw/JapaneseEnglish"})
-    goals.AtMost(row, std::string(row) + ", ms", goals.RealSeconds(row) * 1e3, 50);
+  // About twice the figures of a quiet core: the font switch to Japanese renders every text anew.
+  const std::pair<const char*, double> rows[] = {{"BM_ChangeLanguageAndDraw/GermanEnglish", 4},
+                                                 {"BM_ChangeLanguageAndDraw/JapaneseEnglish", 20}};
+  for (const auto& [row, goalMs] : rows) goals.AtMost(row, std::string(row) + ", ms", goals.RealSeconds(row) * 1e3, goalMs);
   return goals.Finish();
 }

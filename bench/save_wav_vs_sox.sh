@@ -3,8 +3,8 @@
 # against sox converting the same raw float samples to 16-bit WAV, measured in the same run.
 # Both sides are timed the same way: whole processes on the same input file (start-up, reading,
 # converting and writing; ours also syncs the file to disk and renames it into place), pinned to
-# one core with taskset, the median of three runs each. Also printed: ours timed inside its own
-# process once the input is loaded.
+# one of the script's own cores with taskset, the median of three runs each. Also printed: ours
+# timed inside its own process once the input is loaded.
 # Goals: at least 0.5 times sox's speed, and no frame of the save longer than 50 ms.
 set -euo pipefail
 BUILD=${BUILD:-build}
@@ -17,8 +17,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/twindeck-save-vs-sox-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$bench" --make-raw "$work/in.raw" $((MINUTES * 60))
 
-now() { date +%s.%N; }
-pin=(taskset -c "${CORE:-0}")
+# The core: the first one this script may run on (bench/timing.bash), so an outer taskset holds.
+source "$(dirname "$0")/timing.bash"
 # The median of three wall times of a command.
 median3() {
   local runs=()

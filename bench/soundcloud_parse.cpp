@@ -1,5 +1,5 @@
 // Parsing a user's answer with 1,000 tracks (about 2 MB of JSON) by markers, and twice that.
-// Goals: 1,000 tracks in at most 20 ms, and twice the input in at most 2.2 times the time.
+// Goals: 1,000 tracks in at most 6 ms, and twice the input in at most 2.2 times the time.
 // Exits 1 when a goal is missed. Median of several runs.
 #include <algorithm>
 #include <chrono>
@@ -68,8 +68,8 @@ int main() {
   }
   const double ratio = twoMs / oneMs;
   std::printf(
-      "soundcloud_parse: 1,000 tracks (%.1f MB) %.2f ms (goal <= 20), 2,000 tracks %.2f ms, ratio %.2f "
+      "soundcloud_parse: 1,000 tracks (%.1f MB) %.2f ms (goal <= 6), 2,000 tracks %.2f ms, ratio %.2f "
       "(goal <= 2.2)\n",
       double(one[1].size()) / 1e6, oneMs, twoMs, ratio);
-  return oneMs <= 20 && ratio <= 2.2 ? 0 : 1;
+  return oneMs <= 6 && ratio <= 2.2 ? 0 : 1;
 }

@@ -1,7 +1,14 @@
 # Sourced by the benchmark scripts that time whole processes against peer tools.
 # Every timed run is pinned to one core: $BENCH_CPU, else the first CPU this shell may run on, so
 # `taskset -c 10-13 make bench` keeps the figures on those cores.
-bench_cpu=${BENCH_CPU:-$(taskset -pc $$ 2>/dev/null | sed 's/.*: //; s/[-,].*//')}
+
+# own_cpus N: the first N CPUs this shell may run on (its own affinity), comma-separated; fewer
+# when it may use fewer.
+own_cpus() {
+  taskset -pc $$ 2>/dev/null | sed 's/.*: //' | tr ',' '\n' |
+    awk -F- -v n="$1" '{ last = $2 == "" ? $1 : $2; for (c = $1; c <= last && k < n; ++c) { printf "%s%d", k ? "," : "", c; ++k } }'
+}
+bench_cpu=${BENCH_CPU:-$(own_cpus 1)}
 pin=()
 [ -n "$bench_cpu" ] && command -v taskset >/dev/null && pin=(taskset -c "$bench_cpu")
 

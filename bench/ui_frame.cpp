@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   BenchGoals goals;
   if (!goals.RunBenchmarks(argc, argv)) return 2;
   for (const char* row : {"BM_UiFrame300Widgets", "BM_UiFrameWhileScrolling"}) {
-    goals.AtMost(row, std::string(row) + ", ms CPU", goals.CpuSeconds(row) * 1e3, 4);
+    goals.AtMost(row, std::string(row) + ", ms CPU", goals.CpuSeconds(row) * 1e3, 0.07);
     goals.AtMost(row, std::string(row) + ", SVG rasterisations a frame",
                  goals.Counter(row, "svg_rasterisations_per_frame"), 0);
   }

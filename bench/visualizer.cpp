@@ -1,4 +1,4 @@
-// The spectrum visualizer's work per frame with 100 bars (goal: at most 0.2 ms): two 128-bin
+// The spectrum visualizer's work per frame with 100 bars (goal: at most 6 us, about twice a quiet core's figure): two 128-bin
 // spectrum reads of the whole output, the peak hold over 128 bins and the bars, in the line and
 // grid layouts, with a tone playing through the audio engine.
 #include <benchmark/benchmark.h>
@@ -75,6 +75,6 @@ int main(int argc, char** argv) {
   BenchGoals goals;
   if (!goals.RunBenchmarks(argc, argv)) return 2;
   for (const char* row : {"BM_VisualizerFrame/0", "BM_VisualizerFrame/1"})
-    goals.AtMost(row, std::string(row) + ", ms CPU", goals.CpuSeconds(row) * 1e3, 0.2);
+    goals.AtMost(row, std::string(row) + ", ms CPU", goals.CpuSeconds(row) * 1e3, 0.006);
   return goals.Finish();
 }

@@ -15,6 +15,13 @@
 namespace engine {
 namespace {
 
+// audio thread
+void StoreMax(std::atomic<uint64_t>& max, uint64_t value) noexcept {
+  uint64_t seen = max.load(std::memory_order_relaxed);
+  while (value > seen && !max.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+  }
+}
+
 // The WAV copy may lag the audio thread by this much before blocks are dropped (the main
 // thread drains it every frame).
 constexpr double kFifoSeconds = 4.0;
@@ -39,7 +46,6 @@ AudioSystem::AudioSystem()
 AudioSystem::AudioSystem(AudioSystemOptions options) : options_(std::move(options)) {
   bufferFrames_ = std::clamp(options_.bufferFrames, 32, 8192);
   graph_ = std::make_unique<AudioGraph>(options_.sampleRate > 0 ? options_.sampleRate : 44100);
-  histogram_ = std::make_unique<std::atomic<uint32_t>[]>(kHistogramBuckets);
 
   AudioDeviceMode wanted = options_.mode;
   if (wanted == AudioDeviceMode::Auto) wanted = options_.headless ? AudioDeviceMode::Null : AudioDeviceMode::Sdl;
@@ -112,16 +118,22 @@ void AudioSystem::Callback(void* user, unsigned char* stream, int bytes) noexcep
   const auto start = std::chrono::steady_clock::now();
   const size_t frames = size_t(bytes) / (sizeof(float) * AudioGraph::kChannels);
   self->graph_->Render(reinterpret_cast<float*>(stream), frames);
-  const auto nanos =
-      uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+  const auto end = std::chrono::steady_clock::now();
+  const auto nanos = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
+  const double period = double(frames) / self->graph_->sampleRate();
   self->callbacks_.fetch_add(1, std::memory_order_relaxed);
   self->callbackFrames_.store(int(frames), std::memory_order_relaxed);
-  const double period = double(frames) / self->graph_->sampleRate();
   if (double(nanos) * 1e-9 > period) self->underruns_.fetch_add(1, std::memory_order_relaxed);
-  const size_t bucket = std::min<size_t>(size_t(double(nanos) * 1e-9 / kBucketSeconds), kHistogramBuckets - 1);
-  self->histogram_[bucket].fetch_add(1, std::memory_order_relaxed);
-  uint64_t seen = self->maxNanos_.load(std::memory_order_relaxed);
-  while (nanos > seen && !self->maxNanos_.compare_exchange_weak(seen, nanos, std::memory_order_relaxed)) {
+  self->renderTimes_.Add(nanos);
+  StoreMax(self->maxNanos_, nanos);
+
+  const int64_t startNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+  const int64_t last = self->lastStartNanos_.exchange(startNanos, std::memory_order_relaxed);
+  if (last >= 0 && startNanos > last) {
+    const auto gap = uint64_t(startNanos - last);
+    self->gaps_.Add(gap);
+    StoreMax(self->maxGapNanos_, gap);
+    if (double(gap) * 1e-9 > 2 * period) self->lateWakeups_.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
@@ -186,20 +198,13 @@ AudioDeviceStats AudioSystem::deviceStats() const {
   const int frames = callbackFrames_.load(std::memory_order_relaxed);
   s.periodSeconds = double(frames > 0 ? frames : bufferFrames_) / graph_->sampleRate();
   s.maxSeconds = double(maxNanos_.load(std::memory_order_relaxed)) * 1e-9;
-  uint64_t total = 0;
-  for (int i = 0; i < kHistogramBuckets; ++i) total += histogram_[i].load(std::memory_order_relaxed);
-  auto percentile = [&](double p) {
-    if (total == 0) return 0.0;
-    const uint64_t rank = uint64_t(std::ceil(p * double(total)));
-    uint64_t seen = 0;
-    for (int i = 0; i < kHistogramBuckets; ++i) {
-      seen += histogram_[i].load(std::memory_order_relaxed);
-      if (seen >= rank) return (i + 1) * kBucketSeconds;
-    }
-    return kHistogramBuckets * kBucketSeconds;
-  };
-  s.medianSeconds = percentile(0.5);
-  s.p99Seconds = percentile(0.99);
+  s.medianSeconds = renderTimes_.Percentile(0.5);
+  s.p99Seconds = renderTimes_.Percentile(0.99);
+  s.lateWakeups = lateWakeups_.load(std::memory_order_relaxed);
+  s.gapP1Seconds = gaps_.Percentile(0.01);
+  s.gapMedianSeconds = gaps_.Percentile(0.5);
+  s.gapP99Seconds = gaps_.Percentile(0.99);
+  s.gapMaxSeconds = double(maxGapNanos_.load(std::memory_order_relaxed)) * 1e-9;
   return s;
 }
 

@@ -17,6 +17,7 @@
 
 #include "engine/audio/audio_file_writer.h"
 #include "engine/audio/audio_graph.h"
+#include "engine/audio/time_histogram.h"
 #include "engine/core/engine.h"
 #include "engine/core/engine_system.h"
 
@@ -45,9 +46,16 @@ struct AudioDeviceStats {
   // Callbacks whose rendering took longer than the buffer they filled lasts: the device ran dry.
   uint64_t underruns = 0;
   double periodSeconds = 0;  // one buffer's duration
-  double medianSeconds = 0;  // callback rendering time percentiles (20 µs resolution)
+  double medianSeconds = 0;  // callback rendering time percentiles (1 µs resolution)
   double p99Seconds = 0;
   double maxSeconds = 0;
+  // From the start of one callback to the start of the next: against the period, how evenly the
+  // device calls. A gap over two periods is a late wake-up: a double-buffered device ran dry.
+  uint64_t lateWakeups = 0;
+  double gapP1Seconds = 0;
+  double gapMedianSeconds = 0;
+  double gapP99Seconds = 0;
+  double gapMaxSeconds = 0;
 };
 
 class AudioSystem : public EngineSystem {
@@ -104,12 +112,14 @@ class AudioSystem : public EngineSystem {
   bool shutDown_ = false;
 
   // device statistics, written by the callback
-  static constexpr int kHistogramBuckets = 2500;  // 20 µs each, up to 50 ms
-  static constexpr double kBucketSeconds = 20e-6;
-  std::unique_ptr<std::atomic<uint32_t>[]> histogram_;
+  TimeHistogram renderTimes_{0.05};
+  TimeHistogram gaps_{0.2};
   std::atomic<uint64_t> callbacks_{0};
   std::atomic<uint64_t> underruns_{0};
+  std::atomic<uint64_t> lateWakeups_{0};
   std::atomic<uint64_t> maxNanos_{0};
+  std::atomic<uint64_t> maxGapNanos_{0};
+  std::atomic<int64_t> lastStartNanos_{-1};
   std::atomic<int> callbackFrames_{0};
 };
 

@@ -337,7 +337,7 @@ void UiSystem::Render() {
       } else {
         SDL_RenderPresent(window_->renderer());
       }
-      ++drawnFrames_;
+      if (++drawnFrames_ == 1) Log::Info("First frame drawn, frame " + std::to_string(Time::frameCount));
       drewLastFrame_ = true;
       outcome = FrameOutcome::Drawn;
     } else {

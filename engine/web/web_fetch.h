@@ -2,7 +2,8 @@
 // An asynchronous fetch of an http, https or local file address ("file://" followed by the path
 // as written, see local_file_address.h). It starts when constructed and advances once per frame
 // through WebSystem; no frame waits on it. Redirects are followed (up to 32, http and https only).
-// Destroying a fetch cancels it. Main thread only.
+// The request's limits hold (http_request.h): a connect time-out, a stall limit and a body cap, each
+// ending the fetch with an error. Destroying a fetch cancels it. Main thread only.
 //
 //   WebFetch fetch("file://" + path);
 //   co_await fetch;                        // or co_await Until([&] { return fetch.isDone(); })

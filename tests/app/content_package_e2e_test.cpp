@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,21 @@ TEST_F(ContentPackageE2eTest, SecondStartCopiesNothingAndACorruptPackageStillOpe
   EXPECT_NE(corrupt.log.find("CRC-32"), std::string::npos) << corrupt.log;
   EXPECT_NE(corrupt.log.find("Scene 'Console' opened"), std::string::npos);
   EXPECT_TRUE(Entries(fresh).empty());
+}
+
+// Two copies started together on one cache: neither removes what the other is fetching, and
+// both open the console with the package.
+TEST_F(ContentPackageE2eTest, TwoInstancesShareOneCache) {
+  const std::string cache = folder_ / "shared-cache";
+  auto other = std::async(std::launch::async, [&] { return Start(cache, "one"); });
+  const AppRun mine = Start(cache, "two");
+  const AppRun theirs = other.get();
+  for (const AppRun* run : {&mine, &theirs}) {
+    EXPECT_EQ(run->status, 0);
+    EXPECT_NE(run->log.find("AssetBundle successfully cached: \n/Console\n"), std::string::npos) << run->log;
+    EXPECT_EQ(run->log.find("[error]"), std::string::npos) << run->log;
+  }
+  EXPECT_EQ(Entries(cache).size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A data folder that is not one stops the app at once with one clear message, before a window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app_test_files.h"
+#include "support/velto_config_files.h"
 
 namespace {
 
@@ -29,6 +31,22 @@ TEST(DataFolderTest, WrongDataFolderStopsWithOneMessage) {
     EXPECT_NE(err.find("the data folder " + data), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
+}
+
+// A FIFO or a folder in place of a configuration file is a reading error, never a wait.
+TEST(DataFolderTest, AConfigurationFileThatIsNoFileIsAReadingError) {
+  app_tests::TempFolder folder;
+  testing_support::CopyVeltoConfig(folder / "data");
+  std::filesystem::remove(folder / "data/velto_project.txt");
+  ASSERT_EQ(::mkfifo((folder / "data/velto_project.txt").c_str(), 0600), 0);
+  std::filesystem::remove(folder / "data/velto_builds.txt");
+  std::filesystem::create_directory(folder / "data/velto_builds.txt");
+  const int status = app_tests::RunProgram({app_tests::BuiltProgram("twindeck"), "--headless", "--fixed-dt", "--frames",
+                                            "600", "--data", folder / "data", "--persistent", folder / "persistent"},
+                                           folder / "out.txt", folder / "err.txt");
+  EXPECT_EQ(status, 3);
+  EXPECT_NE(app_tests::ReadFile(folder / "err.txt").find("File reading error! Message: "), std::string::npos)
+      << app_tests::ReadFile(folder / "err.txt");
 }
 
 }  // namespace

@@ -386,6 +386,25 @@ TEST_F(AssetBundleRunTest, AHostilePackageServerEndsTheFetchWithAnErrorAndTheCon
   }
 }
 
+// An info file that never ends is refused at its cap; the package still comes, with the defaults.
+TEST_F(AssetBundleRunTest, AnEndlessInfoFileIsRefusedAtItsCap) {
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  testing_support::HostileServer server(testing_support::HostileServer::Mode::Endless);
+  server.Serve("/data/velto_builds.txt", read(fs::path(data_.path()) / "velto_builds.txt"));
+  server.Serve("/data/velto_project.txt", read(fs::path(data_.path()) / "velto_project.txt"));
+  server.Serve("/data/AssetBundles/Linux/package", package_.bytes);
+  engine::Paths::SetDataPath(server.Url("/data"));
+  LogLines log;
+  Run();
+  EXPECT_EQ(activeScene, "Console");
+  EXPECT_TRUE(Mentions(log, "larger than its limit of " + std::to_string(Downloader::kMaxInfoBytes)));
+  EXPECT_TRUE(Mentions(log, "AssetBundle successfully cached"));
+  EXPECT_LT(server.bytesSent(), 4u << 20);
+}
+
 TEST(AssetBundleTextTest, BytesReceivedWithoutAnySize) {
   EXPECT_EQ(Downloader::ReceivedText(512), "512 B received");
   EXPECT_EQ(Downloader::ReceivedText(1536), "1.5 KB received");

@@ -103,6 +103,7 @@ bool WriteWav(const engine::SoundClip& clip, const std::string& path) {
 int main(int argc, char** argv) {
   CLI::App app{"Looks things up on SoundCloud, signs in and saves track streams"};
   app.require_subcommand(1);
+  app.footer("Exit status: 0 done, 1 not found or failed (with the reason), 2 usage error.");
   SoundCloudSettings settings = SoundCloudSettings::FromEnvironment();
   app.add_option("--api-host", settings.apiHost, "API address (https; http only for 127.0.0.1)");
   app.add_option("--web-host", settings.webHost, "sign-in address");

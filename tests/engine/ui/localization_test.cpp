@@ -147,7 +147,7 @@ TEST_F(LocalizationTest, ChineseJapaneseAndKoreanSwitchToAFontWithTheirGlyphs) {
     EXPECT_GT(ink, 20);
     return differing > 20;
   };
-  EXPECT_FALSE(glyphsDiffer()) << "DejaVu Sans has no CJK glyphs: both are the same box";
+  EXPECT_TRUE(glyphsDiffer()) << "DejaVu Sans has no CJK glyphs, but its fallback draws them";
   const int before = engine::FontCache::generation();
   Localization::SetLanguage("JP");
   EXPECT_STREQ(engine::FontCache::FontPath(), engine::FontCache::kCjkFontPath);
