@@ -28,7 +28,7 @@ std::string ExecutableFolder() {
 
 std::string Paths::DefaultDataPath() {
   // A data/ folder beside the program wins (an installed or copied build), else the build's own.
-  const std::string besideExe = ExecutableFolder() + "/data";
+  std::string besideExe = ExecutableFolder() + "/data";
   std::error_code ec;
   if (!besideExe.empty() && std::filesystem::is_directory(besideExe, ec)) return besideExe;
   return TWINDECK_DEFAULT_DATA_DIR;

@@ -88,7 +88,7 @@ WebFetch::WebFetch(std::string url)
         return request;
       }()) {}
 
-WebFetch::WebFetch(HttpRequest request) : url_(request.url), state_(std::make_shared<FetchState>()) {
+WebFetch::WebFetch(const HttpRequest& request) : url_(request.url), state_(std::make_shared<FetchState>()) {
   state_->transfer = std::make_unique<CurlTransfer>(request, TransferPolicy{true, true, nullptr});
   FetchPump::Instance().Start(state_);
 }
@@ -116,7 +116,7 @@ WebFetch WebFetch::Audio(std::string url, AudioType type) {
   return Audio(std::move(request), type);
 }
 
-WebFetch WebFetch::Audio(HttpRequest request, AudioType type) {
+WebFetch WebFetch::Audio(const HttpRequest& request, AudioType type) {
   WebFetch fetch;
   fetch.url_ = request.url;
   fetch.state_ = std::make_shared<FetchState>();
@@ -134,7 +134,7 @@ WebFetch WebFetch::Audio(HttpRequest request, AudioType type) {
   return fetch;
 }
 
-WebFetch WebFetch::ToFile(HttpRequest request, std::string path, std::function<void(std::string_view)> onBlock,
+WebFetch WebFetch::ToFile(const HttpRequest& request, const std::string& path, std::function<void(std::string_view)> onBlock,
                           std::function<void()> afterFile) {
   WebFetch fetch;
   fetch.url_ = request.url;

@@ -43,7 +43,7 @@ std::vector<unsigned char> Wav16(double hz, size_t frames, int channels = 2, int
 }
 
 fs::path TempFolder(const std::string& name) {
-  const fs::path p = fs::temp_directory_path() / ("twindeck-" + name + "-" + std::to_string(::getpid()));
+  fs::path p = fs::temp_directory_path() / ("twindeck-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
