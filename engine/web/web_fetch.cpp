@@ -98,7 +98,7 @@ WebFetch WebFetch::Post(std::string url, std::vector<HttpField> form) {
   request.method = "POST";
   request.url = std::move(url);
   request.form = std::move(form);
-  return WebFetch(std::move(request));
+  return WebFetch(request);
 }
 
 WebFetch WebFetch::Post(std::string url, std::string body, std::string contentType) {
@@ -107,13 +107,13 @@ WebFetch WebFetch::Post(std::string url, std::string body, std::string contentTy
   request.url = std::move(url);
   request.body = std::move(body);
   request.contentType = std::move(contentType);
-  return WebFetch(std::move(request));
+  return WebFetch(request);
 }
 
 WebFetch WebFetch::Audio(std::string url, AudioType type) {
   HttpRequest request;
   request.url = std::move(url);
-  return Audio(std::move(request), type);
+  return Audio(request, type);
 }
 
 WebFetch WebFetch::Audio(const HttpRequest& request, AudioType type) {

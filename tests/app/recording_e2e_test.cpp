@@ -511,6 +511,7 @@ TEST_F(RecordingEndToEnd, AudioOutHasAHeaderReadersTakeAndAnUnwritablePathIsRefu
   // Python's wave module takes the default file (it reads integer PCM only); 127: no python3.
   const int python = app_tests::RunProgram(
       {"/usr/bin/env", "python3", "-c",
+       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one program in several lines
        "import sys, wave\n"
        "w = wave.open(sys.argv[1])\n"
        "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), len(w.readframes(1 << 30)))",
