@@ -11,6 +11,7 @@
 #include "engine/core/scene_runtime.h"
 #include "engine/core/time.h"
 #include "engine/native/native_messages.h"
+#include "engine/store/settings_store.h"
 
 namespace engine {
 namespace {
@@ -45,6 +46,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 Engine::~Engine() {
   for (auto& s : systems_) s->Shutdown();
   SceneManager::UnloadAll();
+  SettingsStore::FlushPublished();
   NativeMessages::Clear();
   // Systems go in reverse order: later ones may use earlier ones.
   while (!systems_.empty()) systems_.pop_back();
@@ -133,6 +135,7 @@ void Engine::Frame(double seconds) {
   SceneRuntime::FlushDestroyed();
   SceneManager::ApplyPendingLoad();
   for (auto& s : systems_) s->EndFrame();
+  SettingsStore::PublishPending(Time::unscaledTime);
 
   if (options_.maxFrames && Time::frameCount >= *options_.maxFrames) Quit(exitStatus_);
   if (options_.maxSeconds && Time::unscaledTime + 1e-9 >= *options_.maxSeconds) Quit(exitStatus_);
