@@ -50,10 +50,12 @@ bool Device::IsDevelopmentBuild() {
 #endif
 }
 
-std::string Device::SystemLanguage() {
-  // As gettext reads it: the message locale is the first of LC_ALL, LC_MESSAGES and LANG that is
-  // set; "C" or "POSIX" there means untranslated (English) whatever LANGUAGE says; otherwise the
-  // first entry of the LANGUAGE list comes first.
+namespace {
+
+// As gettext reads it: the message locale is the first of LC_ALL, LC_MESSAGES and LANG that is
+// set; "C" or "POSIX" there means untranslated (empty here) whatever LANGUAGE says; otherwise the
+// first entry of the LANGUAGE list comes first.
+std::string MessageLocale() {
   auto env = [](const char* name) -> std::string {
     const char* v = std::getenv(name);
     return v ? v : "";
@@ -63,11 +65,28 @@ std::string Device::SystemLanguage() {
     locale = env(var);
     if (!locale.empty()) break;
   }
-  if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return "en";
+  if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return {};
   const std::string list = env("LANGUAGE");
   const std::string first = list.substr(0, list.find(':'));
-  const std::string& chosen = first.empty() ? locale : first;
-  if (chosen.empty() || chosen == "C" || chosen == "POSIX") return "en";
+  const std::string chosen = first.empty() ? locale : first;
+  if (chosen == "C" || chosen == "POSIX") return {};
+  return chosen;
+}
+
+}  // namespace
+
+std::string Device::SystemRegion() {
+  const std::string chosen = MessageLocale();
+  const auto underscore = chosen.find('_');
+  if (underscore == std::string::npos) return {};
+  std::string region = chosen.substr(underscore + 1, chosen.find_first_of(".@", underscore) - underscore - 1);
+  for (char& c : region) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return region;
+}
+
+std::string Device::SystemLanguage() {
+  const std::string chosen = MessageLocale();
+  if (chosen.empty()) return "en";
   std::string code = chosen.substr(0, chosen.find_first_of("_.@-"));
   for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return code.empty() ? "en" : code;
