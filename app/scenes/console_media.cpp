@@ -680,7 +680,7 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
 
   // The microphone: in the settings panel when there is one, else beside the title.
   Node& micParent = settingsPanel ? *settingsPanel : root;
-  const Vec2 micAt = settingsPanel ? Vec2{40, -22} : Vec2{-170, kTopBarY};
+  const Vec2 micAt = settingsPanel ? Vec2{170, -50} : Vec2{-170, kTopBarY};
   // Inside the settings panel the button draws above the panel's own artwork.
   const int micDepth = settingsPanel ? kDepthAboveSettings : kDepthControl;
   Node& micNode = Group(micParent, "MicBtn", micAt);
@@ -689,7 +689,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   mic.saveWav = &writer;
   auto& micButton = micNode.AddComponent<MicrophoneButton>();
   micButton.mic = &mic;
-  micButton.status = &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, micDepth + 1);
+  micButton.status = settingsPanel ? &Text(micParent, "MicTime", "", micAt + Vec2{0, 34}, 14, kRed, 90, micDepth + 1)
+                                   : &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, micDepth + 1);
   micButton.status->alpha = 0;
 
   auto& guard = root.AddComponent<RecordingQuitGuard>();
