@@ -7,6 +7,7 @@
 
 #include "app/plugins/plugin_list.h"
 #include "app/scenes/scene_table.h"
+#include "console/deck_tempo.h"
 #include "engine/audio/audio_system.h"
 #include "engine/content/content_cache.h"
 #include "engine/core/log.h"
@@ -124,6 +125,7 @@ int RunApp(const AppOptions& options) {
                     ", persistent " + engine::Paths::PersistentDataPath());
 
   engine::SettingsStore::Open(engine::SettingsStore::DefaultPath());
+  console::DeckTempo::SetCacheFolder(engine::Paths::PersistentDataPath());
   // Before any worker thread logs: the console's tap joins the log once, here.
   framework::VeltoLoggerConsole::InstallLogTap();
   RegisterPlugins();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/buttons_control.h"
+#include "console/crossfade_law.h"
 #include "console/main_control.h"
 #include "console/sound_pack.h"
 #include "engine/audio/audio_voice.h"
@@ -38,7 +39,7 @@ void DiskControl::Awake() {
   if (curSong == 0) curSong = isLeft;
   if (!crossFade) crossFade = engine::Node::Find("CrossFade");
   if (auto* slider = SliderOf(crossFade)) {
-    crossFadeSubscription_ = slider->onChange.Subscribe([this](float) { SetCrossFadeVol(CrossFadeVol()); });
+    crossFadeSubscription_ = slider->onChange.Subscribe([this](float x) { SetCrossFadeVol(x); });
     subscribedSlider_ = crossFade;
   } else {
     engine::Log::Warning("DiskControl '" + node().name + "': no crossfader slider to follow");
@@ -72,14 +73,9 @@ void DiskControl::Awake() {
 }
 
 // The store may hold the state of an earlier run, and the voice starts at full volume: the law
-// and the real play state hold from the first frame. The crossfader's own notification carries
-// the law, so the volume sliders' mute rule still has the last word on a deck muted at start.
+// and the real play state hold from the first frame.
 void DiskControl::Start() {
-  if (auto* slider = SliderOf(crossFade)) {
-    slider->onChange.Raise(slider->value());
-  } else {
-    SetCrossFadeVol(0);
-  }
+  SetCrossFadeVol(CrossFadeVol());
   MainControl::PublishState(&node(), isPlaying);
 }
 
@@ -279,14 +275,22 @@ float DiskControl::CrossFadeVol() const {
   return slider ? slider->value() : 0.0f;
 }
 
-void DiskControl::SetCrossFadeVol(float /*value*/) {
-  const float x = CrossFadeVol();
+float DiskControl::FaderLevel() const {
+  return faderMuted_ ? 0.0f : engine::SettingsStore::GetFloat(isLeft == 1 ? "volumeLeft" : "volumeRight");
+}
+
+void DiskControl::SetCrossFadeVol(float value) {
   const bool left = isLeft == 1;
-  const float volume = left ? (1 - x) * engine::SettingsStore::GetFloat("volumeLeft")
-                            : x * engine::SettingsStore::GetFloat("volumeRight");
+  const float volume = CrossfadeVolume(left, value, FaderLevel());
   if (auto* voice = GetComponent<engine::AudioVoice>()) voice->SetVolume(volume);
-  engine::SettingsStore::SetFloat(left ? "Left" : "Right", volume);
-  engine::SettingsStore::SetInt("crossFadeState", static_cast<int>(std::floor(x * 10)));
+  engine::SettingsStore::PublishFloat(left ? "Left" : "Right", volume);
+  engine::SettingsStore::PublishInt("crossFadeState", CrossfadeState(value));
+}
+
+void DiskControl::FaderChanged(bool muted) {
+  faderMuted_ = muted;
+  if (auto* voice = GetComponent<engine::AudioVoice>())
+    voice->SetVolume(CrossfadeVolume(isLeft == 1, CrossFadeVol(), FaderLevel()));
 }
 
 }  // namespace console

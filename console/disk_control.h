@@ -63,10 +63,15 @@ class DiskControl : public engine::Component, public engine::PointerHandler {
   void MidEffect(float value);
   void HighEffect(float value);
 
-  // Reading gives the crossfader's value; writing (any value) applies the crossfade law to this
-  // deck's voice and publishes "Left"/"Right" and "crossFadeState".
+  // Reading gives the crossfader's value; writing applies the crossfade law for crossfader value
+  // `value` to this deck's voice and publishes "Left"/"Right" and "crossFadeState" (soon, see
+  // SettingsStore::PublishFloat).
   float CrossFadeVol() const;
   void SetCrossFadeVol(float value);
+  // The deck's volume slider reports a change of its value or of its mute; the voice follows at
+  // once under the present crossfader value. The fader level is the stored "volumeLeft" or
+  // "volumeRight", and 0 while the slider mutes the deck.
+  void FaderChanged(bool muted);
 
  private:
   void Scratch();
@@ -77,8 +82,11 @@ class DiskControl : public engine::Component, public engine::PointerHandler {
   void SetPitch(float pitch);
   bool LoopOn() const;
 
+  float FaderLevel() const;
+
   engine::Subscription crossFadeSubscription_;
   engine::Node* subscribedSlider_ = nullptr;
+  bool faderMuted_ = false;
 };
 
 }  // namespace console

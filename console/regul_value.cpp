@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/crossfade_law.h"
+#include "console/disk_control.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -26,10 +28,11 @@ const char* SelName(Sel side) { return side == Sel::Left ? "Left" : "Right"; }
 engine::Slider* RegulValue::slider() const { return GetComponent<engine::Slider>(); }
 
 void RegulValue::Awake() {
-  iconNode_ = engine::Node::Find(std::string("OnVolum") + SelName(NameDisk));
-  icon = iconNode_ ? iconNode_->GetComponent<engine::Button>() : nullptr;
-  crossNode_ = engine::Node::Find("CrossFade");
-  CrossFader = crossNode_ ? crossNode_->GetComponent<engine::Slider>() : nullptr;
+  engine::Node* iconNode = engine::Node::Find(std::string("OnVolum") + SelName(NameDisk));
+  icon = iconNode ? iconNode->GetComponent<engine::Button>() : nullptr;
+  engine::Node* crossNode = engine::Node::Find("CrossFade");
+  CrossFader = crossNode ? crossNode->GetComponent<engine::Slider>() : nullptr;
+  deck_ = Vinils ? Vinils->GetComponent<DiskControl>() : nullptr;
   engine::Slider* own = slider();
   if (!own) {
     engine::Log::Warning("RegulValue on '" + node().name + "' has no slider");
@@ -44,40 +47,31 @@ void RegulValue::Awake() {
       own->SetValue(0);
       ShowIcon("OffS");
       click = true;
-      // The stored volume now holds the scene's value again: keep the muted deck silent.
-      if (Vinils) Vinils->SetVolume(0);
+      // The stored volume now holds the scene's value again; the muted deck stays silent.
+      ReportChange();
     } else {
       own->SetValue(stored);
       ShowIcon("OnS");
       click = false;
+      ReportChange();
     }
   } else {
     own->SetValue(1);
     SettingsStore::SetFloat(key, 1);
+    ReportChange();
   }
 
   sliderSubscription_ = own->onChange.Subscribe([this](float v) { OnSliderChange(v); });
   if (icon) iconSubscription_ = icon->onClick.Subscribe([this] { ClickIcon(); });
 }
 
-void RegulValue::Start() {
-  if (CrossFader) crossSubscription_ = CrossFader->onChange.Subscribe([this](float) { SilenceWhileMuted(); });
-  // The decks apply the crossfade law at their own start, before or after this one.
-  SilenceWhileMuted();
-}
-
 void RegulValue::OnDestroy() {
   sliderSubscription_.Reset();
-  if (iconNode_ && engine::SceneRuntime::IsAlive(iconNode_)) iconSubscription_.Reset();
-  if (crossNode_ && engine::SceneRuntime::IsAlive(crossNode_)) crossSubscription_.Reset();
+  iconSubscription_.Reset();
 }
 
 void RegulValue::OnSliderChange(float value) {
-  SettingsStore::SetFloat(VolumeKey(NameDisk), value);
-  const float x = CrossFader ? CrossFader->value() : 0.0f;
-  const float volume = NameDisk == Sel::Right ? x * SettingsStore::GetFloat("volumeRight")
-                                              : (1 - x) * SettingsStore::GetFloat("volumeLeft");
-  if (Vinils) Vinils->SetVolume(volume);
+  SettingsStore::PublishFloat(VolumeKey(NameDisk), value);
   if (value <= 0) {
     ShowIcon("OffS");
     click = true;
@@ -85,6 +79,7 @@ void RegulValue::OnSliderChange(float value) {
     ShowIcon("OnS");
     click = false;
   }
+  ReportChange();
 }
 
 void RegulValue::ClickIcon() {
@@ -102,13 +97,14 @@ void RegulValue::ClickIcon() {
   }
 }
 
-// A deck muted at start-up keeps the scene's slider value under its volume key, which the
-// crossfade law reads; while the mute lasts the voice stays silent whatever the crossfader does.
-// Subscribed at Start, after the decks' creation, so this runs after their crossfade law.
-void RegulValue::SilenceWhileMuted() {
-  if (!click || !Vinils) return;
-  Vinils->SetVolume(0);
-  SettingsStore::SetFloat(SelName(NameDisk), 0);
+// Without a deck the voice follows here, by the same law.
+void RegulValue::ReportChange() {
+  if (deck_) {
+    deck_->FaderChanged(click);
+  } else if (Vinils) {
+    const float level = click ? 0.0f : SettingsStore::GetFloat(VolumeKey(NameDisk));
+    Vinils->SetVolume(CrossfadeVolume(NameDisk == Sel::Left, CrossFader ? CrossFader->value() : 0.0f, level));
+  }
 }
 
 void RegulValue::ShowIcon(const char* spriteName) {

@@ -1,8 +1,9 @@
 #pragma once
 // A deck's volume slider, on the slider's node, with its mute icon ("OnVolum" + side name).
-// Keys: "volume" + side (the slider value, float; the crossfade law reads it), "vol" + side (the
-// value before the icon muted the deck). The icon shows the sprite "OnS" or "OffS". A deck is
-// muted exactly while its slider is at 0. Main thread only.
+// Keys: "volume" + side (the slider value, float), "vol" + side (the value before the icon muted
+// the deck). The icon shows the sprite "OnS" or "OffS". A deck is muted exactly while its slider
+// is at 0. Changes go to the deck's DiskControl, which applies the crossfade law with the stored
+// volume, or 0 while muted, whichever of the crossfader and the slider moved. Main thread only.
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 
@@ -14,6 +15,8 @@ class Slider;
 }  // namespace engine
 
 namespace console {
+
+class DiskControl;
 
 enum class Sel { Left = 0, Right = 1 };
 // "Left" or "Right": appended to node and key names.
@@ -28,7 +31,6 @@ class RegulValue : public engine::Component {
   engine::Slider* CrossFader = nullptr;  // found at creation
 
   void Awake() override;
-  void Start() override;
   void OnDestroy() override;
 
   // The slider's change handler: stores the value, sets the deck's volume, shows the icon.
@@ -39,13 +41,11 @@ class RegulValue : public engine::Component {
  private:
   engine::Slider* slider() const;
   void ShowIcon(const char* spriteName);
-  void SilenceWhileMuted();
+  void ReportChange();
 
   engine::Subscription sliderSubscription_;
   engine::Subscription iconSubscription_;
-  engine::Subscription crossSubscription_;
-  engine::Node* iconNode_ = nullptr;
-  engine::Node* crossNode_ = nullptr;
+  DiskControl* deck_ = nullptr;  // on the voice's node; none in a scene without turntables
 };
 
 }  // namespace console

@@ -306,6 +306,12 @@ void SaveWav::SetSavingAlpha(float alpha) {
     if (auto* widget = node->GetComponent<engine::Widget>()) widget->alpha = alpha;
 }
 
+bool SaveWav::IsSaving(const engine::SoundClipPtr& clip) const {
+  if (!clip) return false;
+  return (running_ && job_.clip == clip) ||
+         std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.clip == clip; });
+}
+
 void SaveWav::Save(engine::SoundClipPtr clip) { SaveNamed(std::move(clip), "rec_"); }
 
 void SaveWav::SaveNamed(engine::SoundClipPtr clip, const std::string& prefix) {
@@ -324,8 +330,7 @@ void SaveWav::Save(engine::SoundClipPtr clip, const std::string& path) {
     Fail(path, "there is no recording to save");
     return;
   }
-  const bool queued = std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.clip == clip; });
-  if (queued || (running_ && job_.clip == clip)) {
+  if (IsSaving(clip)) {
     engine::Log::Info("This recording is being saved already");
     return;
   }

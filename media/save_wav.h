@@ -96,6 +96,8 @@ class SaveWav : public engine::Component {
   void SaveComplete(const std::string& path);
 
   bool saving() const { return running_; }
+  // `clip` is being saved or waits for its turn.
+  bool IsSaving(const engine::SoundClipPtr& clip) const;
   // Progress of the running save, 0 … 1 (the save's own measure; `progress` is the display).
   double fraction() const;
   size_t pendingSaves() const { return queue_.size(); }

@@ -31,31 +31,34 @@ struct TextLayout {
   float lineHeight = 0;
 };
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 // The paragraphs wrapped at the largest size from 15 px down to 12 px at which every line fits
-// between the rule and the links; at 12 px what still does not fit ends in "…".
+// between the rule and the links; at 12 px what still does not fit is cut, ending in "…".
 TextLayout Layout(const std::string& text) {
   TextLayout layout;
   for (int pixels : {15, 14, 13, 12}) {
     layout.pixels = pixels;
     layout.lineHeight = std::round(static_cast<float>(pixels) * 1.45f);
-    const auto rows = static_cast<int>((kTextTop - kTextBottom) / layout.lineHeight) + 1;
+    const auto rows = static_cast<std::size_t>((kTextTop - kTextBottom) / layout.lineHeight) + 1;
     layout.lines.clear();
-    for (std::size_t start = 0; start <= text.size();) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      const int room = pixels > 12 ? kMaxLines : std::max(1, rows - static_cast<int>(layout.lines.size()));
-      const std::string wrapped =
-          engine::WrapToWidth(text.substr(start, end - start), kTextWidth, static_cast<float>(pixels), room);
-      for (std::size_t from = 0; from <= wrapped.size();) {
-        std::size_t to = wrapped.find('\n', from);
-        if (to == std::string::npos) to = wrapped.size();
-        layout.lines.push_back(wrapped.substr(from, to - from));
-        from = to + 1;
-      }
-      start = end + 1;
+    for (const std::string& paragraph : Lines(text)) {
+      for (std::string& line : Lines(engine::WrapToWidth(paragraph, kTextWidth, static_cast<float>(pixels), kMaxLines)))
+        layout.lines.push_back(std::move(line));
     }
-    if (static_cast<int>(layout.lines.size()) <= rows) break;
-    if (pixels == 12) layout.lines.resize(rows);
+    if (layout.lines.size() <= rows) break;
+    if (pixels == 12) {
+      layout.lines.resize(rows);
+      layout.lines.back() += "…";
+    }
   }
   return layout;
 }

@@ -1,6 +1,8 @@
 #include "app/scenes/console_media.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -50,6 +52,9 @@ constexpr float kStatusY = 229;
 constexpr float kRecTimeX = 102;
 constexpr float kRecTimeWidth = 88;
 
+// The mix recorder's takes (the microphone's clips have other names).
+bool IsMixTake(const engine::SoundClipPtr& clip) { return clip && clip->name() == "recorded"; }
+
 // A whole set can be recorded. A take ends at six hours, which keeps its 16-bit WAV file below
 // the format's 4 GiB at any usual rate (at 48 kHz, 4 GiB is 6.2 hours); the next take starts at
 // once.
@@ -66,17 +71,16 @@ class RecorderLink : public engine::Component, public console::MixRecorder {
   void StartRecording() override {
     auto* r = GetComponent<media::AudioListenerRecorder>();
     if (!r) return;
-    if (writer) {
-      auto* voice = writer->GetComponent<engine::AudioVoice>();
-      if (voice && voice->clip() && voice->clip() == r->recorded()) {
-        engine::Log::Info("The unsaved recording is saved before the new one starts");
-        if (Node* saving = Node::Find("Saving"))
-          if (auto* label = saving->GetComponent<engine::Label>()) label->alpha = 1;
-        writer->Save(voice->clip());
-      }
-      r->journalFolders = {writer->GetPathToMusicFolder(), engine::Paths::PersistentDataPath()};
-    }
+    if (writer) r->journalFolders = {writer->GetPathToMusicFolder(), engine::Paths::PersistentDataPath()};
     r->StartRecording();
+    // After the start, so a save that fails at once finds the new take under way and waits.
+    auto* voice = writer ? writer->GetComponent<engine::AudioVoice>() : nullptr;
+    if (voice && IsMixTake(voice->clip())) {
+      engine::Log::Info("The unsaved recording is saved as the new one starts");
+      if (Node* saving = Node::Find("Saving"))
+        if (auto* label = saving->GetComponent<engine::Label>()) label->alpha = 1;
+      writer->Save(voice->clip());
+    }
   }
   void StopRecording() override {
     if (auto* r = GetComponent<media::AudioListenerRecorder>()) r->StopRecording();
@@ -127,7 +131,10 @@ std::string Clock(double seconds) {
 // recorder stops by itself at the limit, the record button is pressed for it so the dialog shows.
 // A failed save of the mix reopens the dialog with the reason and the folder, and offers the
 // application's own folder when another one failed; a saved mix is let go of, so its memory
-// returns to the system. Samples the recorder ever lost are reported on screen.
+// returns to the system. A take that leaves the voice unsaved (a newer take came, or its save
+// failed while another was on the voice) waits its turn: once the voice is free again it comes
+// back with its own retry dialog, so no failed save is dropped. Samples the recorder ever lost
+// are reported on screen.
 class RecordingStatus : public engine::Component {
  public:
   media::AudioListenerRecorder* recorder = nullptr;
@@ -155,22 +162,30 @@ class RecordingStatus : public engine::Component {
       const std::filesystem::path p(path);
       Show(engine::Localization::Format("save.saved", "Saved {0} in {1}",
                                         {p.filename().string(), p.parent_path().string()}));
-      if (IsTheMix(writer->lastOutcome().clip)) LetGoOfTheMix();
+      const engine::SoundClipPtr& saved = writer->lastOutcome().clip;
+      std::erase_if(waiting_, [&](const Waiting& w) { return w.clip == saved; });
+      if (saved && saved == VoiceClip()) LetGoOfTheMix();
     });
     saveFailed_ = writer->saveFailed.Subscribe([this](const std::string&) {
       const media::SaveWav::Outcome& failed = writer->lastOutcome();
       // Microphone recordings have their own retry (the microphone button).
-      if (!IsTheMix(failed.clip)) return;
-      // The recording is still on "UI Root": offer the dialog again.
+      if (!IsMixTake(failed.clip)) return;
       Show(engine::Localization::Get("save.failed", "The recording could not be saved"));
-      failure_ = failed.reason + (failed.folder.empty() ? std::string() : ": " + failed.folder);
-      const std::string persistent = engine::Paths::PersistentDataPath();
-      dialogView->optionalShown = !SameFolder(failed.folder, persistent);
-      dialogTitle->text = engine::Localization::Get("save.retry", "Saving failed. Try again?");
-      if (auto* backdrop = dialog->GetComponent<engine::Sprite>()) backdrop->alpha = 1;
-      shownBefore_ = false;
+      const std::string why = failed.reason + (failed.folder.empty() ? std::string() : ": " + failed.folder);
+      if (const engine::SoundClipPtr current = VoiceClip();
+          recorder->recOutput || (current && current != failed.clip)) {
+        // Another take is on the voice or under way: this one waits, with its reason, for the
+        // voice to be free.
+        std::erase_if(waiting_, [&](const Waiting& w) { return w.clip == failed.clip; });
+        waiting_.push_back({failed.clip, why, failed.folder});
+        return;
+      }
+      OfferRetry(failed.clip, why, failed.folder);
     });
   }
+
+  // Mix takes not on the voice and not saved yet.
+  size_t waitingTakes() const { return waiting_.size(); }
 
   // The fallback button: the same recording into the application's own folder.
   void SaveInPersistentFolder() {
@@ -185,6 +200,7 @@ class RecordingStatus : public engine::Component {
 
   void Update() override {
     if (recButton->isPlaying && !recorder->recOutput) recButton->Click();
+    KeepTakesThatLeftTheVoice();
     recTime->alpha = recorder->recOutput ? 1.0f : 0.0f;
     if (recorder->recOutput)
       recTime->text = engine::Localization::Format("rec.time", "REC {0}", {Clock(recorder->timer)});
@@ -201,9 +217,13 @@ class RecordingStatus : public engine::Component {
                                                                {percent})
                                 : engine::Localization::Format("save.progress", "Saving {0} %", {percent});
     }
-    const auto* backdrop = dialog->GetComponent<engine::Sprite>();
+    auto* backdrop = dialog->GetComponent<engine::Sprite>();
+    // A new recording runs: the dialog of the one before has no say over it.
+    if (backdrop && recorder->recOutput) backdrop->alpha = 0;
     const bool shown = backdrop && backdrop->alpha > 0;
-    if (shown && !shownBefore_) {
+    // The size is the take's now on the voice, also when a new take came while it showed.
+    if (shown && (!shownBefore_ || VoiceClip().get() != sizedClip_)) {
+      sizedClip_ = VoiceClip().get();
       if (failure_.empty()) {
         char size[32];
         std::snprintf(size, sizeof size, "%.1f", writer->GetEstimatedWavSizeMB(nullptr));
@@ -211,19 +231,60 @@ class RecordingStatus : public engine::Component {
       } else {
         dialogSize->text = failure_;
       }
+      if (!waiting_.empty())
+        dialogSize->text += " " + engine::Localization::Format("save.waiting", "(and {0} earlier, unsaved)",
+                                                               {std::to_string(waiting_.size())});
+      engine::Log::Info("The save dialog says: " + dialogTitle->text + " " + dialogSize->text);
     }
     if (!shown) {
       dialogTitle->text = engine::Localization::Get("save.title", "Save the recording?");
       failure_.clear();
       dialogView->optionalShown = false;
+      sizedClip_ = nullptr;
     }
     shownBefore_ = shown;
+    // The voice is free and nothing runs: the next waiting take comes back with its retry.
+    if (!shown && !VoiceClip() && !recorder->recOutput && !writer->saving() && !waiting_.empty()) {
+      Waiting next = std::move(waiting_.front());
+      waiting_.pop_front();
+      if (auto* voice = GetComponent<engine::AudioVoice>()) voice->SetClip(next.clip);
+      shownClip_ = next.clip;
+      OfferRetry(next.clip, next.reason, next.folder);
+    }
     if (resultLeft_ > 0 && (resultLeft_ -= engine::Time::unscaledDeltaTime) <= 0) result->alpha = 0;
   }
 
  private:
+  struct Waiting {
+    engine::SoundClipPtr clip;
+    std::string reason;  // why its last save failed, with the folder; empty: never tried
+    std::string folder;
+  };
   engine::Subscription saveCompleted_, saveFailed_;
-  bool IsTheMix(const engine::SoundClipPtr& clip) const { return clip && clip == recorder->recorded(); }
+  engine::SoundClipPtr VoiceClip() const {
+    const auto* voice = GetComponent<engine::AudioVoice>();
+    return voice ? voice->clip() : nullptr;
+  }
+  // The retry dialog for `clip`, which is on the voice.
+  void OfferRetry(const engine::SoundClipPtr& clip, const std::string& why, const std::string& folder) {
+    (void)clip;
+    failure_ = why;
+    dialogView->optionalShown = !why.empty() && !SameFolder(folder, engine::Paths::PersistentDataPath());
+    dialogTitle->text = why.empty() ? engine::Localization::Get("save.title", "Save the recording?")
+                                    : engine::Localization::Get("save.retry", "Saving failed. Try again?");
+    if (auto* backdrop = dialog->GetComponent<engine::Sprite>()) backdrop->alpha = 1;
+    shownBefore_ = false;
+  }
+  // A take the voice held that went without being saved or let go (a newer take replaced it).
+  void KeepTakesThatLeftTheVoice() {
+    const engine::SoundClipPtr current = VoiceClip();
+    if (current == shownClip_) return;
+    // (A take whose save failed already waits, with its reason.)
+    if (shownClip_ && current && IsMixTake(shownClip_) && !writer->IsSaving(shownClip_) &&
+        std::none_of(waiting_.begin(), waiting_.end(), [&](const Waiting& w) { return w.clip == shownClip_; }))
+      waiting_.push_back({shownClip_, {}, {}});
+    shownClip_ = current;
+  }
   static bool SameFolder(const std::string& a, const std::string& b) {
     std::error_code ec;
     return std::filesystem::equivalent(a, b, ec);
@@ -250,7 +311,11 @@ class RecordingStatus : public engine::Component {
   double resultLeft_ = 0;
   std::string failure_;
   uint64_t lostShown_ = 0;
+  const engine::SoundClip* sizedClip_ = nullptr;
+  engine::SoundClipPtr shownClip_;
+  std::deque<Waiting> waiting_;
 };
+
 
 // No quit loses a mix. A quit a person asks for (Escape, Ctrl+Q, the back key) while a mix
 // records or waits unsaved opens the save dialog with DISCARD beside SAVE and CANCEL, and quits
@@ -258,6 +323,7 @@ class RecordingStatus : public engine::Component {
 // saves it (in the application's folder when the music folder refuses it) and quits after.
 class RecordingQuitGuard : public engine::Component {
  public:
+  RecordingStatus* status = nullptr;
   media::AudioListenerRecorder* recorder = nullptr;
   media::SaveWav* writer = nullptr;
   media::MicrophoneRecord* mic = nullptr;
@@ -273,8 +339,7 @@ class RecordingQuitGuard : public engine::Component {
       if (SomethingToSave()) Hold(true);
     });
     completed_ = writer->saveCompleted.Subscribe([this](const std::string&) {
-      const engine::SoundClipPtr& saved = writer->lastOutcome().clip;
-      if (quitAfterChoice_ && saved && saved == recorder->recorded()) Quit();
+      if (quitAfterChoice_ && IsMixTake(writer->lastOutcome().clip) && status->waitingTakes() == 0) Quit();
     });
     failed_ = writer->saveFailed.Subscribe([this](const std::string&) { lastFailed_ = writer->lastOutcome().clip; });
   }
@@ -315,20 +380,19 @@ class RecordingQuitGuard : public engine::Component {
     }
     const engine::SoundClipPtr clip = UnsavedMix();
     // A take whose save failed in the music folder goes to the application's own folder; only
-    // when that fails too does the quit go on (the take's file stays for the next start).
-    const bool givenUp = clip && clip == lastFailed_ && triedAppFolder_;
+    // when that fails too does the quit go on (a journalled take's file stays for the next start).
+    const bool givenUp = clip && clip == lastFailed_ && appFolderTried_ == clip.get();
     if (clip && !writer->saving() && !givenUp) {
       if (clip == lastFailed_) {
-        triedAppFolder_ = true;
+        appFolderTried_ = clip.get();
         const std::string folder = engine::Paths::PersistentDataPath();
-        writer->Save(clip,
-                     (std::filesystem::path(folder) / media::SaveWav::FileName("rec_", std::time(nullptr))).string());
+        writer->Save(clip, (std::filesystem::path(folder) / media::SaveWav::FileName("rec_", std::time(nullptr))).string());
       } else {
         writer->Save(clip);
       }
     }
     SetDialogShown(false);
-    Hold(clip && !givenUp);
+    Hold((clip || status->waitingTakes() > 0) && !givenUp);
   }
 
  private:
@@ -339,9 +403,11 @@ class RecordingQuitGuard : public engine::Component {
   engine::SoundClipPtr UnsavedMix() const {
     const auto* voice = GetComponent<engine::AudioVoice>();
     const engine::SoundClipPtr clip = voice ? voice->clip() : nullptr;
-    return clip && clip == recorder->recorded() ? clip : nullptr;
+    return IsMixTake(clip) ? clip : nullptr;
   }
-  bool SomethingToSave() const { return recorder->recOutput || UnsavedMix() || (mic && mic->Recording); }
+  bool SomethingToSave() const {
+    return recorder->recOutput || UnsavedMix() || status->waitingTakes() > 0 || (mic && mic->Recording);
+  }
   bool AskFirst() {
     if (!recorder->recOutput && !UnsavedMix()) return false;
     engine::Log::Info("Asking whether to save the recording before quitting");
@@ -375,9 +441,9 @@ class RecordingQuitGuard : public engine::Component {
 
   engine::Subscription quitAsked_, completed_, failed_;
   engine::SoundClipPtr lastFailed_;
+  const engine::SoundClip* appFolderTried_ = nullptr;
   bool holding_ = false;
   bool quitAfterChoice_ = false;
-  bool triedAppFolder_ = false;
 };
 
 // A deck's waveform: a new renderer for each new clip on the deck's voice, the played columns
@@ -614,7 +680,7 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
 
   // The microphone: in the settings panel when there is one, else beside the title.
   Node& micParent = settingsPanel ? *settingsPanel : root;
-  const Vec2 micAt = settingsPanel ? Vec2{40, -22} : Vec2{-170, kTopBarY};
+  const Vec2 micAt = settingsPanel ? Vec2{170, -50} : Vec2{-170, kTopBarY};
   // Inside the settings panel the button draws above the panel's own artwork.
   const int micDepth = settingsPanel ? kDepthAboveSettings : kDepthControl;
   Node& micNode = Group(micParent, "MicBtn", micAt);
@@ -623,10 +689,12 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   mic.saveWav = &writer;
   auto& micButton = micNode.AddComponent<MicrophoneButton>();
   micButton.mic = &mic;
-  micButton.status = &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, micDepth + 1);
+  micButton.status = settingsPanel ? &Text(micParent, "MicTime", "", micAt + Vec2{0, 34}, 14, kRed, 90, micDepth + 1)
+                                   : &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, micDepth + 1);
   micButton.status->alpha = 0;
 
   auto& guard = root.AddComponent<RecordingQuitGuard>();
+  guard.status = &status;
   guard.recorder = &recorder;
   guard.writer = &writer;
   guard.mic = &mic;

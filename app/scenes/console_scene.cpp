@@ -12,6 +12,7 @@
 #include "console/added_file_notice.h"
 #include "console/buttons_control.h"
 #include "console/deck_info.h"
+#include "console/deck_tempo.h"
 #include "console/desk_shortcuts.h"
 #include "console/disk_control.h"
 #include "console/keyboard_manager.h"
@@ -301,7 +302,10 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   info.disk = &disk;
   info.title = &TextNode(panel, side.name + "SongTitle", "", {x, -192}, 15, kTextBright, 300);
   info.time = &TextNode(panel, side.name + "SongTime", "", {x - 70, -216}, 13, kTextDim, 150);
-  info.tempo = &TextNode(panel, side.name + "SongTempo", "", {x + 90, -216}, 13, side.accent, 100);
+  // The tempo comes from the track's analysis, not from its name.
+  auto& tempo = panel.AddComponent<console::DeckTempo>();
+  tempo.disk = &disk;
+  tempo.bpmText = &TextNode(panel, side.name + "BpmText", "", {x + 90, -216}, 13, side.accent, 100);
 
   TextNode(panel, side.name + "DeckName", side.left ? Tr{"deck.left", "LEFT DECK"} : Tr{"deck.right", "RIGHT DECK"},
            {x, 336}, 15, side.accent, 200);

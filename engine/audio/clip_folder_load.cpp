@@ -1,14 +1,12 @@
 #include "engine/audio/clip_folder_load.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "engine/audio/audio_decoder.h"
 #include "engine/core/log.h"
+#include "engine/core/thread_priority.h"
 
 namespace engine {
 namespace {
@@ -26,13 +24,6 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
 std::vector<ResourceEntry> AudioFiles(std::vector<ResourceEntry> entries) {
   std::erase_if(entries, [](const ResourceEntry& e) { return AudioTypeFromExtension(e.fileName) == AudioType::Unknown; });
   return entries;
-}
-
-// A preset decoded while the console plays must not take the cores of the frame loop and the
-// audio callback; on Linux a nice value set through the thread id holds for that thread only.
-void LowerThisThreadsPriority() {
-  constexpr int kBackgroundNice = 10;
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <iterator>
 #include <string>
 
+#include "engine/core/background_threads.h"
 #include "engine/core/log.h"
 #include "engine/core/quality_settings.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_runtime.h"
 #include "engine/core/time.h"
 #include "engine/native/native_messages.h"
+#include "engine/store/settings_store.h"
 
 namespace engine {
 namespace {
@@ -45,6 +47,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 Engine::~Engine() {
   for (auto& s : systems_) s->Shutdown();
   SceneManager::UnloadAll();
+  SettingsStore::FlushPublished();
+  // The scenes' components have let go of their workers' results: nothing runs past the loop.
+  BackgroundThreads::JoinAll();
   NativeMessages::Clear();
   // Systems go in reverse order: later ones may use earlier ones.
   while (!systems_.empty()) systems_.pop_back();
@@ -133,6 +138,7 @@ void Engine::Frame(double seconds) {
   SceneRuntime::FlushDestroyed();
   SceneManager::ApplyPendingLoad();
   for (auto& s : systems_) s->EndFrame();
+  SettingsStore::PublishPending(Time::unscaledTime);
 
   if (options_.maxFrames && Time::frameCount >= *options_.maxFrames) Quit(exitStatus_);
   if (options_.maxSeconds && Time::unscaledTime + 1e-9 >= *options_.maxSeconds) Quit(exitStatus_);

@@ -393,6 +393,31 @@ std::string SettingsDatabase::GetString(std::string_view key, std::string_view d
   return stored && stored->type == SettingType::String ? std::move(stored->text) : std::string(defaultValue);
 }
 
+bool SettingsDatabase::SetAll(const std::vector<std::pair<std::string, Value>>& values) {
+  Lock lock(*this);
+  if (!statements_) return false;
+  SqlTransaction transaction(db_);
+  if (!transaction.active()) {
+    Report("starting a transaction");
+    return false;
+  }
+  for (const auto& [key, value] : values) {
+    Stored stored;
+    if (const int* i = std::get_if<int>(&value)) {
+      stored.intValue = *i;
+    } else {
+      stored.type = SettingType::Float;
+      stored.floatValue = std::get<float>(value);
+    }
+    if (!Write(key, stored)) return false;
+  }
+  if (!transaction.Commit()) {
+    Report("committing", transaction.failure());
+    return false;
+  }
+  return true;
+}
+
 int SettingsDatabase::TakeInt(std::string_view key) { return TakeInt(key, {}); }
 
 int SettingsDatabase::TakeInt(std::string_view key, std::string_view tally) {

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/store/sql_database.h"
@@ -59,6 +61,11 @@ class SettingsDatabase {
   float GetFloat(std::string_view key, float defaultValue = 0.0f);
   void SetString(std::string_view key, std::string_view value);
   std::string GetString(std::string_view key, std::string_view defaultValue = {});
+
+  // Writes every value (an int or a float by key) in one transaction: one synced commit. False
+  // (nothing written) on failure.
+  using Value = std::variant<int, float>;
+  bool SetAll(const std::vector<std::pair<std::string, Value>>& values);
 
   // Reads an int and resets it to 0 in one transaction: a write by another process is either seen
   // by this call or left for the next one, never lost or taken twice. Any value other than 0 is

@@ -1,8 +1,8 @@
 #pragma once
 // The app's one settings store, shared with the remote-control companion: ints, floats and texts
 // by flat text key (see SettingsDatabase for the rules). The app opens DefaultPath() at start-up;
-// until then, and after Close, calls use a store in memory. Open and Close on the main thread;
-// the other operations from any thread. Nothing here throws.
+// until then, and after Close, calls use a store in memory. Open, Close and the Publish calls on
+// the main thread; the other operations from any thread. Nothing here throws.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +35,21 @@ class SettingsStore {
   static bool HasKey(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
-  // Writes are on disk when they return; kept for callers that save explicitly.
-  static void Save() {}
+  // Writes are on disk when they return; kept for callers that save explicitly. Published values
+  // still waiting are written too.
+  static void Save() { FlushPublished(); }
+
+  // For values that change every frame while a control moves and that other programs read (a
+  // deck's fader level, the crossfader's published state): this process reads the new value at
+  // once, the file gets the latest one at most every kPublishSeconds (PublishPending, which the
+  // engine calls once a frame), and at once on Save, Close, FlushPublished or a plain write or
+  // delete of the key. Main thread.
+  static constexpr double kPublishSeconds = 0.25;
+  static void PublishInt(std::string_view key, int value);
+  static void PublishFloat(std::string_view key, float value);
+  // Writes what waits when kPublishSeconds have passed since the last such write.
+  static void PublishPending(double nowSeconds);
+  static void FlushPublished();
   static std::vector<SettingEntry> Entries();
 
   static SettingsDatabase& Database();

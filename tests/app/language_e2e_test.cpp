@@ -81,8 +81,9 @@ LaunchRun StartIn(const std::string& lang) {
   return {app_tests::ReadFile(folder / "persistent/twindeck.log"), CountdownInk(folder / "launch.png")};
 }
 
-// German and Dutch (no table: English) in DejaVu Sans; Japanese in WenQuanYi Micro Hei, whose
-// real glyphs are wider than the boxes DejaVu Sans would draw for them.
+// German and Dutch (no table: English) in DejaVu Sans; Japanese in WenQuanYi Micro Hei (any
+// interface font would draw it through the CJK fallback, so another language's text stands for
+// the wrong choice).
 TEST(LanguageEndToEnd, TheCountdownIsInTheSystemLanguageOrElseEnglish) {
   struct Case {
     const char* lang;
@@ -96,7 +97,7 @@ TEST(LanguageEndToEnd, TheCountdownIsInTheSystemLanguageOrElseEnglish) {
       {"nl_NL.UTF-8", "Application will be launched in 10", engine::FontCache::kDefaultFontPath,
        "Die Anwendung startet in 10"},
       {"ja_JP.UTF-8", "アプリケーションの起動まであと 10", engine::FontCache::kCjkFontPath,
-       "アプリケーションの起動まであと 10"},
+       "Die Anwendung startet in 10"},
   };
   for (const Case& c : cases) {
     if (!fs::exists(c.font)) {
@@ -105,7 +106,8 @@ TEST(LanguageEndToEnd, TheCountdownIsInTheSystemLanguageOrElseEnglish) {
     }
     const float expected = Width(c.text, c.font);
     const float wrong = Width(c.other, engine::FontCache::kDefaultFontPath);
-    ASSERT_GT(std::fabs(expected - wrong), expected * 0.15f) << c.lang << ": the cases must be told apart";
+    // Twice the tolerance below apart, so that the measured ink tells which one was drawn.
+    ASSERT_GT(std::fabs(expected - wrong), expected * 0.12f) << c.lang << ": the cases must be told apart";
     const LaunchRun run = StartIn(c.lang);
     EXPECT_NEAR(run.ink.width(), expected, expected * 0.06) << c.lang << "; the wrong text would be " << wrong;
     EXPECT_EQ(run.log.find("Localization: no font"), std::string::npos) << c.lang;

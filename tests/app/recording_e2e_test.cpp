@@ -335,7 +335,7 @@ TEST_F(RecordingEndToEnd, SigkillDuringASaveLeavesNoBrokenRecordingAndTheNextSta
 
   app_tests::WriteFile(folder / "script.txt", "at 0.6 quit\n");
   ASSERT_NO_FATAL_FAILURE(Run("next", folder / "next.wav"));
-  EXPECT_TRUE(Leftovers(music).empty());
+  EXPECT_TRUE(Leftovers(music).empty()) << app_tests::ReadFile(folder / "next.err");
   const std::vector<std::string> saved = Recordings(music);
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_TRUE(saved[0].ends_with("_recovered.wav")) << saved[0];
@@ -377,6 +377,65 @@ TEST_F(RecordingEndToEnd, AReadOnlyMusicFolderKeepsTheRetryDialogAndTheAppFolder
     ++failures;
   EXPECT_EQ(failures, 2u) << log;
   ASSERT_NO_FATAL_FAILURE(ExpectCompleteRecording(folder / "persistent", folder / "readonly.wav"));
+}
+
+// REC pressed again while a take waits in the save dialog keeps that take (it is saved before
+// the new one starts) and the dialog then gives the new take's own size. In a folder that
+// refuses both, a failed take that had to leave the voice for a newer one comes back with its
+// own retry once the newer one is saved, so both reach the application's folder.
+TEST_F(RecordingEndToEnd, ANewTakeNeverReplacesAnUnsavedOneAndEachFailedSaveKeepsItsRetry) {
+  const std::string twoTakes =
+      "at 0.3 tap \"UI Root/RightDeck/RightTransport/PlayBtn\"\n"
+      "at 1.0 tap RecBtn\n"
+      "at 3.0 tap RecBtn\n"
+      "at 3.3 tap RecBtn\n"
+      "at 4.3 tap RecBtn\n";
+  app_tests::WriteFile(folder / "script.txt", twoTakes + "at 4.6 tap SaveBtn\nat 5.0 quit\n");
+  ASSERT_NO_FATAL_FAILURE(Run("two", folder / "two.wav"));
+  const std::string log = app_tests::ReadFile(folder / "two.err");
+  std::vector<size_t> frames;
+  for (const std::string& name : Recordings(music)) {
+    const app_tests::Wav rec = app_tests::ReadWav(music + "/" + name);
+    ASSERT_EQ(rec.error, "");
+    frames.push_back(rec.pcm16.size() / 2);
+    fs::remove(music + "/" + name);
+  }
+  std::sort(frames.begin(), frames.end());
+  ASSERT_EQ(frames.size(), 2u) << log;
+  EXPECT_NEAR(double(frames[0]), 1.0 * kRate, kFramesPerStep + 16);
+  EXPECT_NEAR(double(frames[1]), 2.0 * kRate, kFramesPerStep + 16);
+  // 1 s of 16-bit stereo at 44.1 kHz: 0.17 MiB.
+  EXPECT_NE(log.find("The save dialog says: Save the recording? 0.2 MB"), std::string::npos) << log;
+
+  app_tests::TwinDeckRun run = Make("refused", folder / "refused.wav");
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
+    run.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+    ::chmod(folder.path().c_str(), 0777);
+    fs::create_directories(folder / "persistent");
+    ::chmod((folder / "persistent").c_str(), 0777);
+    ::chmod(home.c_str(), 0777);
+  }
+  ::chmod(music.c_str(), 0555);
+  // The first take fails in the music folder, waits while the second one is on the voice, and
+  // comes back once that one is saved in the application's folder.
+  app_tests::WriteFile(folder / "script.txt", twoTakes +
+                                                  "at 4.6 tap SaveBtn\n"
+                                                  "at 5.0 tap SaveAppBtn\n"
+                                                  "at 5.4 tap SaveAppBtn\n"
+                                                  "at 5.8 quit\n");
+  const int status = app_tests::RunTwinDeck(run);
+  ::chmod(music.c_str(), 0755);
+  ASSERT_EQ(status, 0) << app_tests::ReadFile(run.err);
+  std::vector<size_t> kept;
+  for (const std::string& name : Recordings(folder / "persistent"))
+    kept.push_back(app_tests::ReadWav(folder / "persistent" + "/" + name).pcm16.size() / 2);
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), 2u) << app_tests::ReadFile(run.err);
+  EXPECT_NEAR(double(kept[0]), 1.0 * kRate, kFramesPerStep + 16);
+  EXPECT_NEAR(double(kept[1]), 2.0 * kRate, kFramesPerStep + 16);
 }
 
 // Both decks playing with every band of both equalisers all the way up: the master reaches full

@@ -161,6 +161,23 @@ TEST_F(ConsentTest, EveryShippedLanguageShowsBothWholeTexts) {
   engine::Localization::Reset();
 }
 
+// A text too long for the panel even at the smallest size is cut visibly, never silently.
+TEST_F(ConsentTest, ATextTooLongForThePanelEndsInAnEllipsisAtTheSmallestSize) {
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "Zeile " + std::to_string(i) + ".\\n";
+  WriteData("Localization/DE.json",
+            R"({"consent.baseText": ")" + lines + R"(", "consent.registerText": "Registrierung."})");
+  engine::Localization::SetLanguage("DE");
+  Listen("policy");
+  world->Step();
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->textPixels(), 12);
+  const std::string text = WindowText();
+  EXPECT_EQ(text.substr(text.size() - 3), "…") << text;
+  EXPECT_EQ(text.find("Registrierung."), std::string::npos);
+  engine::Localization::Reset();
+}
+
 // A window opened before the language was chosen (a first start) follows the choice, without a
 // second "shown", and its buttons still decide.
 TEST_F(ConsentTest, AnOpenWindowTakesTheLanguageChosenAfterIt) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pack_generator.h"
+#include "tempo_set.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ void Usage() {
                "  writes DIR/Snd/preset4 ... DIR/Snd/preset15 (six tracks each) and DIR/Snd/Oneshots\n"
                "  --tiny     four-second tracks (same names and counts), for tests\n"
                "  --packs N  only the first N preset folders (0-12)\n"
-               "  --jobs N   worker threads (default: one per usable core)\n");
+               "  --jobs N   worker threads (default: one per usable core)\n"
+               "  --tempo-set N  instead, N tracks at known tempi as WAV files with truth.tsv in DIR\n");
 }
 
 bool ParseCount(const char* text, int& value) {
@@ -28,6 +30,7 @@ bool ParseCount(const char* text, int& value) {
 
 int main(int argc, char** argv) {
   demo_packs::GeneratorOptions options;
+  int tempoSet = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -39,6 +42,8 @@ int main(int argc, char** argv) {
       if (!ParseCount(argv[++i], options.packs)) return Usage(), 2;
     } else if (arg == "--jobs" && hasValue) {
       if (!ParseCount(argv[++i], options.jobs)) return Usage(), 2;
+    } else if (arg == "--tempo-set" && hasValue) {
+      if (!ParseCount(argv[++i], tempoSet) || tempoSet == 0) return Usage(), 2;
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -53,5 +58,6 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+  if (tempoSet > 0) return demo_packs::WriteTempoSet({options.outDir, tempoSet, options.jobs});
   return demo_packs::PackGenerator(options).Run();
 }

@@ -15,7 +15,7 @@ namespace demo_packs {
 
 struct TrackSpec {
   Genre genre = Genre::HipHop;
-  int bpm = 120;
+  double bpm = 120.0;
   int rootPitchClass = 0;
   uint64_t seed = 1;
   float targetSeconds = 66.0f;  // rounded to whole four-bar phrases, never below 60 s
