@@ -8,6 +8,7 @@
 #include "engine/audio/audio_voice.h"
 #include "engine/core/node.h"
 #include "engine/ui/label.h"
+#include "engine/ui/localization.h"
 
 namespace console {
 
@@ -37,7 +38,7 @@ void DeckInfo::Set(engine::Label* label, const std::string& text) {
 void DeckInfo::Update() {
   if (preset && root)
     if (const auto* pack = root->GetComponent<SoundPack>())
-      Set(preset, "PRESET " + std::to_string(pack->currentPreset()));
+      Set(preset, engine::Localization::Format("deck.preset", "PRESET {0}", {std::to_string(pack->currentPreset())}));
   const auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr;
   if (!voice) return;
   const auto& clip = voice->clip();

@@ -67,6 +67,10 @@ std::optional<std::string> Parser::Select(const std::vector<std::string>* buildL
     const std::string_view system = SystemLanguageName(engine::Device::SystemLanguage());
     const auto found = std::find(sys_languages.begin(), sys_languages.end(), system);
     if (found != sys_languages.end()) chosen = std::string(languages[found - sys_languages.begin()]);
+    // A table for the system's region ("PT_BR" on pt_BR) speaks the user's variant of the language.
+    if (const std::string region = engine::Device::SystemRegion();
+        !region.empty() && engine::Localization::HasTable(chosen + "_" + region))
+      chosen += "_" + region;
   } else {
     chosen = build_languages.front();
     // A code outside the table names no localization table this program knows.

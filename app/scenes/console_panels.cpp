@@ -275,7 +275,7 @@ Node& BuildSettings(Node& root) {
       engine::Log::Exception(std::string("Privacy: ") + e.what());
     }
   });
-  Text(privacy, "PrivacyText", "PRIVACY", {}, 15, kTextBright, 150, kDepthSettingsText);
+  Text(privacy, "PrivacyText", Tr{"settings.privacy", "PRIVACY"}, {}, 15, kTextBright, 150, kDepthSettingsText);
 
   Node& exit = Group(panelNode, "ExitBtn", {0, -80});
   AddSprite(exit, "BtnDialog", {170, 50}, kDepthSettingsControl);
@@ -284,8 +284,9 @@ Node& BuildSettings(Node& root) {
   exitButton.pressedSprite = "BtnDialogOn";
   Text(exit, "ExitText", Tr{"settings.close", "CLOSE"}, {}, 15, kTextBright, 150, kDepthSettingsText);
 
-  // The follow-us toggle beside the microphone; its column opens upwards over the panel.
-  Node& follow = Group(panelNode, "FollowUsBtn", {-40, -22});
+  // The follow-us toggle on the left between the two buttons, the microphone on the right: clear
+  // of the buttons' captions, and the column that opens upwards stays clear of the title.
+  Node& follow = Group(panelNode, "FollowUsBtn", {-170, -50});
   AddSprite(follow, "BtnFollow", {40, 40}, kDepthSettingsControl);
   follow.AddComponent<engine::Button>().pressedSprite = "BtnFollowOn";
   follow.AddComponent<shell::UIFollowUs>().links = shell::UIFollowUs::LinksFromData();

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "engine/core/background_threads.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/system_memory.h"
@@ -50,10 +52,12 @@ bool Device::IsDevelopmentBuild() {
 #endif
 }
 
-std::string Device::SystemLanguage() {
-  // As gettext reads it: the message locale is the first of LC_ALL, LC_MESSAGES and LANG that is
-  // set; "C" or "POSIX" there means untranslated (English) whatever LANGUAGE says; otherwise the
-  // first entry of the LANGUAGE list comes first.
+namespace {
+
+// As gettext reads it: the message locale is the first of LC_ALL, LC_MESSAGES and LANG that is
+// set; "C" or "POSIX" there means untranslated (empty here) whatever LANGUAGE says; otherwise the
+// first entry of the LANGUAGE list comes first.
+std::string MessageLocale() {
   auto env = [](const char* name) -> std::string {
     const char* v = std::getenv(name);
     return v ? v : "";
@@ -63,11 +67,28 @@ std::string Device::SystemLanguage() {
     locale = env(var);
     if (!locale.empty()) break;
   }
-  if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return "en";
+  if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return {};
   const std::string list = env("LANGUAGE");
   const std::string first = list.substr(0, list.find(':'));
-  const std::string& chosen = first.empty() ? locale : first;
-  if (chosen.empty() || chosen == "C" || chosen == "POSIX") return "en";
+  const std::string chosen = first.empty() ? locale : first;
+  if (chosen == "C" || chosen == "POSIX") return {};
+  return chosen;
+}
+
+}  // namespace
+
+std::string Device::SystemRegion() {
+  const std::string chosen = MessageLocale();
+  const auto underscore = chosen.find('_');
+  if (underscore == std::string::npos) return {};
+  std::string region = chosen.substr(underscore + 1, chosen.find_first_of(".@", underscore) - underscore - 1);
+  for (char& c : region) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return region;
+}
+
+std::string Device::SystemLanguage() {
+  const std::string chosen = MessageLocale();
+  if (chosen.empty()) return "en";
   std::string code = chosen.substr(0, chosen.find_first_of("_.@-"));
   for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return code.empty() ? "en" : code;
@@ -106,11 +127,17 @@ std::shared_ptr<const UrlOpening> Device::OpenURLWatched(const std::string& url)
     return nullptr;
   }
   auto opening = std::make_shared<UrlOpening>();
-  // Reaped in the background so no zombie is left and no frame waits for the browser.
-  std::thread([pid, opening] {
+  // Reaped in the background so no zombie is left and no frame waits for the browser. The
+  // program's exit does not wait for an opener still running: the system reaps it then.
+  BackgroundThreads::Start([pid, opening] {
     int status = 0;
+    pid_t reaped = 0;
+    while ((reaped = waitpid(pid, &status, WNOHANG)) == 0) {
+      if (BackgroundThreads::Stopping()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     int code = 127;
-    if (waitpid(pid, &status, 0) == pid) {
+    if (reaped == pid) {
       if (WIFEXITED(status))
         code = WEXITSTATUS(status);
       else if (WIFSIGNALED(status))
@@ -118,7 +145,7 @@ std::shared_ptr<const UrlOpening> Device::OpenURLWatched(const std::string& url)
     }
     opening->exitStatus.store(code);
     opening->done.store(true);
-  }).detach();
+  });
   return opening;
 }
 

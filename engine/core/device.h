@@ -32,6 +32,8 @@ class Device {
   // Lower-case language code ("en" for "en_GB.UTF-8") of the message locale (LC_ALL, LC_MESSAGES,
   // LANG) or, unless that locale is "C"/"POSIX", of the first entry of LANGUAGE; "en" when unset.
   static std::string SystemLanguage();
+  // Upper-case region of the same locale ("BR" for "pt_BR.UTF-8"); empty when it names none.
+  static std::string SystemRegion();
   // A network interface other than loopback is up.
   static NetworkReachability InternetReachability();
 

@@ -90,6 +90,9 @@ void Localization::SetLanguage(const std::string& code) {
 std::string Localization::Get(std::string_view key, std::string_view builtIn) {
   const std::string& code = S().language;
   if (const std::string* text = Lookup(code, key)) return *text;
+  // A regional table ("PT_BR") holds only the texts that differ from its language's table.
+  if (const auto underscore = code.find('_'); underscore != std::string::npos)
+    if (const std::string* text = Lookup(code.substr(0, underscore), key)) return *text;
   const bool hasTable = TableFor(code) != nullptr;
   if (code != kEnglish) {
     if (const std::string* text = Lookup(kEnglish, key)) {

@@ -1,7 +1,8 @@
 #pragma once
 // The interface language: one flat key -> text table per language code, read from
 // "Localization/<CODE>.json" in the data folder the first time the language is used. A lookup
-// takes the current language's text, else English's, else the caller's built-in text; each key
+// takes the current language's text, else (for a regional code such as "PT_BR") its language's
+// ("PT"), else English's, else the caller's built-in text; each key
 // that falls back is warned about once per language. Changing the language raises
 // `languageChanged` (labels bound with `Localize` follow it) and picks the font that can draw the
 // language's script. Main thread.

@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 
 // The GL_RENDERER string that a GL window would get, read from a context on a hidden window of
-// its own, or empty. Destroying that window lets SDL unload the GL library again, so a machine
-// that ends up drawing in software does not keep a CPU rasteriser's libraries in memory.
+// its own, or empty. Mesa's libraries stay mapped once loaded (tens of MB), which is why a
+// machine without a GPU device is not probed at all.
 std::string ProbeGlRenderer() {
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!probe) return {};
@@ -73,21 +73,14 @@ bool RenderWindow::Open(int width, int height, bool fullscreen, bool headless, b
     choice = {false, std::string("SDL_RENDER_DRIVER=") + hint};
   } else if (!headless && mode != RendererMode::Software) {
     const Uint32 accelerated = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (mode == RendererMode::Auto && !HasGpuDeviceNode()) {
-      choice = {true,
-                "no GPU device (/dev/dri, /dev/nvidia*), so GL would rasterise on the CPU, where SDL's "
-                "software renderer costs less (--renderer opengl keeps GL)"};
-    } else {
-      // Forced GL needs no look at what GL would be.
-      choice = ChooseRenderer(mode, mode == RendererMode::OpenGl ? std::string() : ProbeGlRenderer());
-    }
+    choice = ChooseRenderer(mode, mode == RendererMode::Auto && HasGpuDeviceNode(), ProbeGlRenderer);
     if (!choice.software) {
       renderer_ = mode == RendererMode::OpenGl ? CreateRendererNamed(window_, "opengl", accelerated)
                                                : SDL_CreateRenderer(window_, -1, accelerated);
       if (!renderer_) choice = {true, std::string("no accelerated renderer (") + SDL_GetError() + ")"};
     }
   } else if (!headless) {
-    choice = ChooseRenderer(mode, "");
+    choice = ChooseRenderer(mode, false, ProbeGlRenderer);
   }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {

@@ -33,16 +33,15 @@ bool HasGpuDeviceNode(const std::filesystem::path& dev) {
   return false;
 }
 
-RendererChoice ChooseRenderer(RendererMode mode, std::string_view glRenderer) {
-  const std::string gl = glRenderer.empty() ? std::string() : " (GL renderer \"" + std::string(glRenderer) + "\")";
+RendererChoice ChooseRenderer(RendererMode mode, bool gpuDevice, const std::function<std::string()>& probeGl) {
+  constexpr const char* kCheaper = ", where SDL's software renderer costs less (--renderer opengl keeps GL)";
   if (mode == RendererMode::Software) return {true, "asked for with --renderer software"};
-  if (mode == RendererMode::OpenGl) return {false, "asked for with --renderer opengl" + gl};
-  if (IsSoftwareRasterizer(glRenderer))
-    return {true,
-            "the GL renderer \"" + std::string(glRenderer) +
-                "\" rasterises on the CPU, where SDL's software renderer costs less (--renderer opengl keeps GL)"};
-  if (glRenderer.empty()) return {false, "no GL renderer could be read; SDL's first accelerated renderer is tried"};
-  return {false, "GL draws on the GPU" + gl};
+  if (mode == RendererMode::OpenGl) return {false, "asked for with --renderer opengl"};
+  if (!gpuDevice) return {true, std::string("no GPU device (/dev/dri, /dev/nvidia*), so GL would rasterise on the CPU") + kCheaper};
+  const std::string gl = probeGl();
+  if (IsSoftwareRasterizer(gl)) return {true, "the GL renderer \"" + gl + "\" rasterises on the CPU" + kCheaper};
+  if (gl.empty()) return {false, "no GL renderer could be read; SDL's first accelerated renderer is tried"};
+  return {false, "GL draws on the GPU (GL renderer \"" + gl + "\")"};
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // renderer, which also shows only the areas that changed; there the software renderer wins.
 // With a real GPU, GL is taken. `--renderer software|opengl` overrides the choice.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,8 @@ struct RendererChoice {
   std::string reason;  // for the log: why this renderer
 };
 
-// `glRenderer` is the GL_RENDERER string a GL window would get, empty when none could be read.
-RendererChoice ChooseRenderer(RendererMode mode, std::string_view glRenderer);
+// `gpuDevice`: HasGpuDeviceNode(). `probeGl` gives the GL_RENDERER string a GL window would get
+// (empty when none can be read); it is called only for auto with a GPU device.
+RendererChoice ChooseRenderer(RendererMode mode, bool gpuDevice, const std::function<std::string()>& probeGl);
 
 }  // namespace engine

@@ -27,8 +27,10 @@
 #include "engine/input/input.h"
 #include "engine/native/native_class.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/font_cache.h"
 #include "engine/ui/label.h"
 #include "engine/ui/localization.h"
+#include "engine/ui/localize.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/rect.h"
 #include "engine/ui/scroll_view.h"
@@ -376,6 +378,30 @@ TEST_F(ConsolePanelsTest, APickedFileOpensItsPlaylistAtTheNewEntryAndIsNamed) {
   world.StepSeconds(console::AddedFileNotice::kHighlightSeconds + 0.5);
   EXPECT_EQ(colour(entries.back()), console::MainControl::kNormal);
   EXPECT_EQ(Open(), Names{"LeftPlaylistBtn"}) << "the playlist stays open";
+}
+
+// The settings panel's small buttons stay clear of the captions of its big ones, and the
+// follow-us column opens clear of the title; the privacy button speaks the interface language.
+TEST_F(ConsolePanelsTest, SettingsPanelControlsNeverCoverEachOther) {
+  Tap("SettingsBtn");
+  const engine::Rect privacy = SubtreeRect(Get("PrivacyBtn"));
+  for (const char* small : {"FollowUsBtn", "MicBtn"}) {
+    const engine::Rect own = Get(small).GetComponent<engine::Widget>()->WorldRect();
+    EXPECT_TRUE(own.Intersect(privacy).Empty()) << small;
+    EXPECT_TRUE(own.Intersect(SubtreeRect(Get("ExitBtn"))).Empty()) << small;
+  }
+  Tap("FollowUsBtn");
+  world.StepSeconds(1);
+  const auto* title = Get("SettingsTitle").GetComponent<engine::Label>();
+  const engine::Vec2 centre = title->WorldCenter();
+  const engine::Vec2 ink = engine::FontCache::MeasureText(title->text, static_cast<float>(title->fontSize));
+  const engine::Rect titleText{centre.x - ink.x / 2, centre.y - ink.y / 2, ink.x, ink.y};
+  EXPECT_TRUE(SubtreeRect(Get("FollowUsColumn")).Intersect(titleText).Empty());
+
+  // This console's data folder has no tables: the binding to the translated key is what shows.
+  const auto* localized = Get("PrivacyText").GetComponent<engine::Localize>();
+  ASSERT_NE(localized, nullptr);
+  EXPECT_EQ(localized->key, "settings.privacy");
 }
 
 // Back closes what is on top before it quits, and a press released within the frame counts.

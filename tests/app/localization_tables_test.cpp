@@ -42,6 +42,18 @@ TEST(LocalizationTablesTest, EveryTableHasEnglishsKeysAndPlaces) {
     const std::string code = entry.path().stem().string();
     codes.insert(code);
     const engine::JsonValue table = Table(entry.path());
+    // A regional table ("PT_BR") holds only texts of its language's table that differ.
+    if (code.find('_') != std::string::npos) {
+      const engine::JsonValue base = Table(folder / (code.substr(0, code.find('_')) + ".json"));
+      ASSERT_GT(table.Size(), 0u) << code;
+      for (const auto& [key, text] : table.Members()) {
+        const engine::JsonValue* own = base.Find(key);
+        ASSERT_TRUE(own && own->IsString()) << code << " has " << key << " that its language lacks";
+        EXPECT_NE(text.AsString(), own->AsString()) << code << " " << key << " repeats its language's text";
+        EXPECT_EQ(Places(text.AsString()), Places(own->AsString())) << code << " " << key;
+      }
+      continue;
+    }
     EXPECT_EQ(table.Size(), english.Size()) << code;
     for (const auto& [key, text] : english.Members()) {
       const engine::JsonValue* translated = table.Find(key);
@@ -50,7 +62,7 @@ TEST(LocalizationTablesTest, EveryTableHasEnglishsKeysAndPlaces) {
       EXPECT_EQ(Places(translated->AsString()), Places(text.AsString())) << code << " " << key;
     }
   }
-  for (const char* code : {"EN", "DE", "ES", "FR", "RU", "PT", "IT", "CN", "JP", "KR"})
+  for (const char* code : {"EN", "DE", "ES", "FR", "RU", "PT", "PT_BR", "IT", "CN", "JP", "KR"})
     EXPECT_TRUE(codes.count(code)) << code;
 }
 

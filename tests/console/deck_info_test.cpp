@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "deck_world.h"
 #include "engine/core/node.h"
+#include "engine/core/paths.h"
 #include "engine/ui/label.h"
+#include "engine/ui/localization.h"
 
 namespace console_tests {
 namespace {
@@ -55,6 +60,15 @@ TEST(DeckInfo, FollowsTheDecksVoiceAndThePreset) {
   EXPECT_EQ(info.time->text, "0:03 / -0:07");
   EXPECT_EQ(info.tempo->text, "");
   EXPECT_EQ(info.preset->text, "PRESET 1");
+
+  // The preset line speaks the interface language.
+  const std::filesystem::path tables = std::filesystem::path(engine::Paths::DataPath()) / "Localization";
+  std::filesystem::create_directories(tables);
+  std::ofstream(tables / "FR.json") << R"({"deck.preset": "PRÉRÉGLAGE {0}"})";
+  engine::Localization::SetLanguage("FR");
+  world.Step();
+  EXPECT_EQ(info.preset->text, "PRÉRÉGLAGE 1");
+  engine::Localization::Reset();
 }
 
 }  // namespace

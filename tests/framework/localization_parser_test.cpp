@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CLocaleIsEnglish", Codes{"EN", "RU"}, kEnRuDe, {"C", "ru"}, "EN", {}},
         Case{"EnglishNeverGbOrAu", Codes{"GB", "AU"}, Codes{"GB", "AU"}, {"en_GB.UTF-8"}, "EN", {}},
         Case{"IsoMapping", Codes{"EN", "DK"}, Codes{"EN", "DK"}, {"da_DK.UTF-8"}, "DK", {}},
+        // The shipped data folder has a Brazilian table beside the Portuguese one.
+        Case{"RegionTable", Codes{"EN", "PT"}, Codes{"EN", "PT"}, {"pt_BR.UTF-8"}, "PT_BR", {}},
+        Case{"NoRegionTable", Codes{"EN", "PT"}, Codes{"EN", "PT"}, {"pt_PT.UTF-8"}, "PT", {}},
         Case{"IsoMappingChinese", Codes{"EN", "CN"}, Codes{"EN", "CN"}, {"zh_CN.UTF-8"}, "CN", {}},
         Case{"IsoMappingOldIndonesian", Codes{"EN", "IN"}, Codes{"EN", "IN"}, {"in_ID"}, "IN", {}},
         Case{"OnlyRuNotInProject", Codes{"RU"}, Codes{"EN"}, {"ru_RU"}, "PL", {NotAvailable("RU"), kNone}},

@@ -29,6 +29,7 @@ class LocalizationTest : public ::testing::Test {
     Write("DE", R"({"play": "Abspielen"})");
     Write("FR", R"([not json)");
     Write("JP", R"({"play": "再生"})");
+    Write("DE_AT", R"({"stop": "Halt"})");
     handle = engine::Log::messageReceived.Subscribe(
         [this](const std::string& text, const std::string&, engine::LogLevel level) {
           if (level == engine::LogLevel::Warning) warnings.push_back(text);
@@ -55,10 +56,17 @@ TEST_F(LocalizationTest, LookupFallsBackToEnglishThenTheBuiltInTextWarningOncePe
     const char* expected;
   };
   const Case cases[] = {
-      {"EN", "play", "Play"},      {"EN", "missing", "built-in"}, {"DE", "play", "Abspielen"},
-      {"DE", "stop", "Stop"},      {"DE", "missing", "built-in"}, {"IT", "play", "Play"},  // no IT table
-      {"FR", "stop", "Stop"},                                                              // FR is not JSON
-      {"EN", "count", "built-in"},                                                         // not a text
+      {"EN", "play", "Play"},
+      {"EN", "missing", "built-in"},
+      {"DE", "play", "Abspielen"},
+      {"DE", "stop", "Stop"},
+      {"DE", "missing", "built-in"},
+      {"IT", "play", "Play"},       // no IT table
+      {"FR", "stop", "Stop"},       // FR is not JSON
+      {"EN", "count", "built-in"},  // not a text
+      // A regional table holds what differs; the rest comes from its language's table.
+      {"DE_AT", "stop", "Halt"},
+      {"DE_AT", "play", "Abspielen"},
   };
   for (const Case& c : cases) {
     Localization::SetLanguage(c.language);

@@ -32,17 +32,28 @@ TEST(RendererChoiceTest, AutoTakesSoftwareOnlyWhereGlRasterisesOnTheCpu) {
   };
   for (const GlCase& c : cases) {
     SCOPED_TRACE(c.glRenderer);
-    const RendererChoice choice = ChooseRenderer(RendererMode::Auto, c.glRenderer);
+    const RendererChoice choice = ChooseRenderer(RendererMode::Auto, true, [&] { return std::string(c.glRenderer); });
     EXPECT_EQ(choice.software, c.software);
     EXPECT_EQ(IsSoftwareRasterizer(c.glRenderer), c.software);
     if (*c.glRenderer) EXPECT_NE(choice.reason.find(c.glRenderer), std::string::npos) << choice.reason;
   }
 }
 
-TEST(RendererChoiceTest, TheOverrideWinsOverWhatGlReports) {
-  EXPECT_TRUE(ChooseRenderer(RendererMode::Software, "NVIDIA GeForce RTX 3060/PCIe/SSE2").software);
-  EXPECT_FALSE(ChooseRenderer(RendererMode::OpenGl, "llvmpipe (LLVM 15.0.6, 256 bits)").software);
-  EXPECT_NE(ChooseRenderer(RendererMode::Software, "").reason.find("--renderer software"), std::string::npos);
+// GL is looked at only when auto has a GPU to choose: loading a GL driver costs memory for good.
+TEST(RendererChoiceTest, TheOverrideWinsAndGlIsProbedOnlyWhereItCanMatter) {
+  int probes = 0;
+  auto gpu = [&] { return ++probes, std::string("NVIDIA GeForce RTX 3060/PCIe/SSE2"); };
+  auto cpu = [&] { return ++probes, std::string("llvmpipe (LLVM 15.0.6, 256 bits)"); };
+  EXPECT_TRUE(ChooseRenderer(RendererMode::Software, true, gpu).software);
+  EXPECT_FALSE(ChooseRenderer(RendererMode::OpenGl, true, cpu).software);
+  EXPECT_FALSE(ChooseRenderer(RendererMode::OpenGl, false, cpu).software);
+  const RendererChoice noDevice = ChooseRenderer(RendererMode::Auto, false, gpu);
+  EXPECT_TRUE(noDevice.software);
+  EXPECT_NE(noDevice.reason.find("no GPU device"), std::string::npos) << noDevice.reason;
+  EXPECT_EQ(probes, 0);
+  EXPECT_FALSE(ChooseRenderer(RendererMode::Auto, true, gpu).software);
+  EXPECT_EQ(probes, 1);
+  EXPECT_NE(ChooseRenderer(RendererMode::Software, true, gpu).reason.find("--renderer software"), std::string::npos);
 }
 
 TEST(RendererChoiceTest, GpuDeviceNodes) {
