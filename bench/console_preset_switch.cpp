@@ -8,7 +8,7 @@
 //     bytes) + 80 MB;
 //   - preset switch: "PresetBtn" tapped twelve times through the input path while a deck plays,
 //     each time until the new songs are swapped in; every frame's wall time is measured.
-//     Goal: no frame longer than 100 ms.
+//     Goal: no frame longer than 40 ms (about twice the worst on a quiet machine).
 // Options: --cores N (0: every core), --pcm-bytes (print preset 1's PCM size and exit, for
 // bench/console_startup.sh). Exits 1 when a goal is missed.
 #include <sched.h>
@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kMB = 1e6;
-constexpr double kFrameGoalMs = 100;
+constexpr double kFrameGoalMs = 40;
 constexpr double kMemoryFactor = 1.3;
 constexpr double kMemoryExtraMB = 80;
 constexpr int kSwitches = 12;

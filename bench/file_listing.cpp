@@ -9,8 +9,9 @@
 //                                           longest frame while opening the 100,000-file folder
 //                                           (and when its first rows and its whole list show),
 //                                           and, without a goal, the frame over the real console;
-//                                           exits 1 when a goal is missed (medians within 1 ms of
-//                                           each other and at most 3 ms; opening at most 50 ms)
+//                                           exits 1 when a goal is missed (medians within 0.25 ms
+//                                           of each other and at most 1 ms; opening at most 10 ms:
+//                                           about twice a quiet core's figures)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -296,16 +297,16 @@ int Frames(const fs::path& dir) {
               FrameOverConsoleMs((dir / "10000").string()));
   const auto [lo, hi] = std::minmax_element(medians.begin(), medians.end());
   bool met = true;
-  if (*hi - *lo > 1 || *hi > 3) {
-    std::printf("browser frame: goal missed (within 1 ms of each other and <= 3 ms)\n");
+  if (*hi - *lo > 0.25 || *hi > 1) {
+    std::printf("browser frame: goal missed (within 0.25 ms of each other and <= 1 ms)\n");
     met = false;
   }
   if (!arrived) {
     std::printf("opening a 100000-file folder: the listing did not arrive whole\n");
     met = false;
   }
-  if (open > 50) {
-    std::printf("opening a 100000-file folder: goal missed (no frame over 50 ms)\n");
+  if (open > 10) {
+    std::printf("opening a 100000-file folder: goal missed (no frame over 10 ms)\n");
     met = false;
   }
   return met ? 0 : 1;

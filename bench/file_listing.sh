@@ -4,9 +4,9 @@
 # both as whole processes.
 # Goal: at most 2 times the time of `ls -l`. Also printed: the first frame that shows the list,
 # a frame while it is shown, and the frame that clears it again.
-# Then the browser's drawn frame while scrolling 100, 10,000 and 100,000 files (goal: within 1 ms
-# of each other and at most 3 ms) and the longest frame while opening the 100,000-file folder
-# (goal: at most 50 ms).
+# Then the browser's drawn frame while scrolling 100, 10,000 and 100,000 files (goal: within
+# 0.25 ms of each other and at most 1 ms) and the longest frame while opening the 100,000-file
+# folder (goal: at most 10 ms).
 # Every run is pinned to one core (bench/timing.bash).
 set -euo pipefail
 . "$(dirname "$0")/timing.bash"

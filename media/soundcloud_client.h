@@ -2,6 +2,10 @@
 // The SoundCloud client: one shared request object, the signed-in user's token (memory only,
 // never logged), page-address resolution and the two ways of signing in. Every call blocks until
 // its answer has arrived (up to the time-out): run them through SoundCloudRunner from a scene.
+// Threads: Awake and Init on the main thread, before any call; the other static calls from any
+// thread (the runner's workers, tools). The shared request and the token sit behind one lock,
+// taken only to hand out a copy; the request object then serialises its own requests (one at a
+// time, see SoundCloudRequest), so two workers' calls run one after the other.
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -1,13 +1,15 @@
 #pragma once
 // Runs a blocking client call on a worker thread and hands its result to `done` on the main
 // thread, in the frame after it arrives, so no frame waits on the network. The call must not touch
-// the scene; `done` is dropped when `owner` is destroyed first. Main thread.
+// the scene; `done` is dropped when `owner` is destroyed first. The worker belongs to
+// engine::BackgroundThreads: the program's exit waits for a call still running, at most until its
+// time-outs end it. Main thread.
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
+#include "engine/core/background_threads.h"
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
 
@@ -18,11 +20,11 @@ class SoundCloudRunner {
   template <typename T>
   static void Run(engine::Component& owner, std::function<T()> call, std::function<void(T)> done) {
     auto slot = std::make_shared<Slot<T>>();
-    std::thread([slot, call = std::move(call)]() mutable {
+    engine::BackgroundThreads::Start([slot, call = std::move(call)]() mutable {
       T result = call();
       std::lock_guard lock(slot->mutex);
       slot->result = std::move(result);
-    }).detach();
+    });
     owner.StartCoroutine(Deliver<T>(slot, std::move(done)));
   }
 

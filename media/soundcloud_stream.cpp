@@ -1,10 +1,10 @@
 #include "media/soundcloud_stream.h"
 
 #include <condition_variable>
-#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_decoder.h"
+#include "engine/core/background_threads.h"
 #include "engine/web/http_client.h"
 #include "media/soundcloud_request.h"
 
@@ -46,13 +46,13 @@ std::shared_ptr<SoundCloudStream> SoundCloudStream::Start(std::string mediaUrl, 
   // The stall limit ends a stream that stops or trickles, and the worker with it; the sink below
   // caps the body.
   request.maxBodyBytes = 0;
-  std::thread([state, request = std::move(request), name = std::move(name)]() mutable {
+  engine::BackgroundThreads::Start([state, request = std::move(request), name = std::move(name)]() mutable {
     // Dropping the stream stops the transfer at once, even while nothing arrives.
     request.cancel = &state->abort;
     std::vector<unsigned char> body;
     bool tooLarge = false;
     const auto response = engine::HttpClient().Download(request, [&](std::string_view block) {
-      if (state->abort) return false;
+      if (state->abort || engine::BackgroundThreads::Stopping()) return false;
       if (body.size() + block.size() > kMaxBytes) {
         tooLarge = true;
         return false;
@@ -68,7 +68,7 @@ std::shared_ptr<SoundCloudStream> SoundCloudStream::Start(std::string mediaUrl, 
     engine::DecodedAudio decoded = engine::DecodeAudio(body, engine::AudioType::Mpeg, name);
     if (!decoded.clip) return state->Finish("the stream does not decode: " + decoded.error, nullptr);
     state->Finish({}, std::move(decoded.clip));
-  }).detach();
+  });
   return std::shared_ptr<SoundCloudStream>(new SoundCloudStream(state));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A track's audio on its way: the media address is downloaded on a worker thread and decoded as
 // MPEG once the whole body has arrived; the handle reports progress, an error, and the clip when
-// it is ready. Any thread may read the handle; dropping the last handle aborts the download.
+// it is ready. Any thread may read the handle; dropping the last handle aborts the download. The
+// worker belongs to engine::BackgroundThreads, whose end at exit also stops a download that still
+// receives data (a silent one ends at its stall limit).
 #include <atomic>
 #include <memory>
 #include <mutex>

@@ -186,6 +186,11 @@ class RecordingStatus : public engine::Component {
 
   // Mix takes not on the voice and not saved yet.
   size_t waitingTakes() const { return waiting_.size(); }
+  // `text` in the results line for `seconds` (other recordings' news: the microphone's).
+  void ShowFor(const std::string& text, double seconds) {
+    Show(text);
+    resultLeft_ = seconds;
+  }
 
   // The fallback button: the same recording into the application's own folder.
   void SaveInPersistentFolder() {
@@ -306,6 +311,7 @@ class RecordingStatus : public engine::Component {
     result->text = text;
     result->alpha = 1;
     resultLeft_ = 6;
+    engine::Log::Info("On screen: " + text);
   }
   bool shownBefore_ = false;
   double resultLeft_ = 0;
@@ -511,27 +517,37 @@ class DeckWaveform : public engine::Component {
 
 // The microphone button: starts and stops a microphone recording (saved by the writer as
 // "mic_…wav" when it stops) and shows the recording time, or that there is no microphone. A
-// recording whose save failed is named with the reason, and the next tap saves it again.
+// recording whose save failed is reported with its reason in the results line, where the mix's
+// failures are shown (the small label beside the button has no room for it), and the next tap
+// saves it again.
 class MicrophoneButton : public engine::Component {
  public:
   media::MicrophoneRecord* mic = nullptr;
   engine::Label* status = nullptr;
+  RecordingStatus* results = nullptr;
 
   void Awake() override {
     auto* button = GetComponent<engine::Button>();
     if (!button) button = &node().AddComponent<engine::Button>();
     click_ = button->onClick.Subscribe([this] { Toggle(); });
   }
+  void Start() override {
+    if (!mic->saveWav) return;
+    // Each failed save of the microphone, as it happens; the recording is kept for the next tap.
+    failed_ = mic->saveWav->saveFailed.Subscribe([this](const std::string&) {
+      const media::SaveWav::Outcome& failed = mic->saveWav->lastOutcome();
+      if (!failed.clip || IsMixTake(failed.clip)) return;
+      messageLeft_ = 0;
+      const std::string why = failed.reason + (failed.folder.empty() ? std::string() : ": " + failed.folder);
+      results->ShowFor(
+          engine::Localization::Format("mic.unsaved", "Microphone not saved ({0}). Tap to save again", {why}), 30);
+    });
+  }
   void Update() override {
     auto* sprite = GetComponent<engine::Sprite>();
     if (sprite) sprite->spriteName = mic->Recording ? "BtnMicOn" : "BtnMic";
     if (mic->Recording) {
       status->text = engine::Localization::Format("mic.time", "MIC {0}", {Clock(mic->recordingTime)});
-      status->alpha = 1;
-    } else if (mic->unsaved && messageLeft_ <= 0) {
-      // Kept until it is saved: the next tap saves it again instead of recording.
-      status->text = engine::Localization::Format("mic.unsaved", "Microphone not saved ({0}). Tap to save again",
-                                                  {mic->unsavedReason});
       status->alpha = 1;
     } else if (messageLeft_ > 0 && (messageLeft_ -= engine::Time::unscaledDeltaTime) > 0) {
       status->alpha = 1;
@@ -562,6 +578,7 @@ class MicrophoneButton : public engine::Component {
     }
   }
   double messageLeft_ = 0;
+  engine::Subscription failed_;
 };
 
 console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, const Tr& text, float x) {
@@ -689,6 +706,7 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   mic.saveWav = &writer;
   auto& micButton = micNode.AddComponent<MicrophoneButton>();
   micButton.mic = &mic;
+  micButton.results = &status;
   micButton.status = settingsPanel ? &Text(micParent, "MicTime", "", micAt + Vec2{0, 34}, 14, kRed, 90, micDepth + 1)
                                    : &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, micDepth + 1);
   micButton.status->alpha = 0;

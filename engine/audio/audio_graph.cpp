@@ -450,6 +450,7 @@ void AudioGraph::RenderBlock(float* out, int frames) noexcept {
   if (SampleFifo* fifo = outputFifo_.load(std::memory_order_acquire))
     if (!fifo->Write(out, size_t(frames) * kChannels))
       droppedOutput_.fetch_add(uint64_t(frames) * kChannels, std::memory_order_relaxed);
+  if (deviceMuted_.load(std::memory_order_relaxed)) std::fill_n(out, size_t(frames) * kChannels, 0.0f);
   renderedFrames_.fetch_add(uint64_t(frames), std::memory_order_relaxed);
   Publish();
 }

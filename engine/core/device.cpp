@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "engine/core/background_threads.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/system_memory.h"
@@ -125,11 +127,17 @@ std::shared_ptr<const UrlOpening> Device::OpenURLWatched(const std::string& url)
     return nullptr;
   }
   auto opening = std::make_shared<UrlOpening>();
-  // Reaped in the background so no zombie is left and no frame waits for the browser.
-  std::thread([pid, opening] {
+  // Reaped in the background so no zombie is left and no frame waits for the browser. The
+  // program's exit does not wait for an opener still running: the system reaps it then.
+  BackgroundThreads::Start([pid, opening] {
     int status = 0;
+    pid_t reaped = 0;
+    while ((reaped = waitpid(pid, &status, WNOHANG)) == 0) {
+      if (BackgroundThreads::Stopping()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     int code = 127;
-    if (waitpid(pid, &status, 0) == pid) {
+    if (reaped == pid) {
       if (WIFEXITED(status))
         code = WEXITSTATUS(status);
       else if (WIFSIGNALED(status))
@@ -137,7 +145,7 @@ std::shared_ptr<const UrlOpening> Device::OpenURLWatched(const std::string& url)
     }
     opening->exitStatus.store(code);
     opening->done.store(true);
-  }).detach();
+  });
   return opening;
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/core/background_threads.h"
 #include "engine/core/log.h"
 #include "engine/core/quality_settings.h"
 #include "engine/core/scene.h"
@@ -47,6 +48,8 @@ Engine::~Engine() {
   for (auto& s : systems_) s->Shutdown();
   SceneManager::UnloadAll();
   SettingsStore::FlushPublished();
+  // The scenes' components have let go of their workers' results: nothing runs past the loop.
+  BackgroundThreads::JoinAll();
   NativeMessages::Clear();
   // Systems go in reverse order: later ones may use earlier ones.
   while (!systems_.empty()) systems_.pop_back();

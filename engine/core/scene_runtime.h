@@ -1,6 +1,8 @@
 #pragma once
 // Engine-internal bookkeeping behind nodes and components: deferred awakes, the destroy queue,
-// delayed calls and routines, and the per-frame hook passes. Not for components.
+// delayed calls and routines, and the per-frame hook passes. Not for components. Main thread
+// only: nothing here is locked, and workers reach the scene only through results the main thread
+// collects.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -2,7 +2,9 @@
 // A read-only walk over a parsed JSON document. Looking up a missing key or position gives a
 // placeholder node, and every look-up on a placeholder gives another, so chains such as
 // node["data"]["reward"] never fail. Malformed text parses to a placeholder. Nodes share the
-// document they came from and are cheap to copy; nothing here throws.
+// document they came from and are cheap to copy; nothing here throws. Any thread: the shared
+// document is never changed after parsing, so nodes of one document may be read on several
+// threads at once.
 #include <cstddef>
 #include <memory>
 #include <string>

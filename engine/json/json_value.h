@@ -2,7 +2,9 @@
 // A decoded JSON tree: null, boolean, number (always a 64-bit float), text, array or object (a hash
 // table: no key order; a later duplicate key replaces the earlier). Parse and Serialize are the
 // JSON reader and writer; ToText is the text form through which callers turn a value into an
-// integer, a float or a text. A plain value type, safe to copy; nothing here throws.
+// integer, a float or a text. A plain value type, safe to copy; nothing here throws. Any thread:
+// values share nothing, so distinct values may be used on distinct threads at once, and one value
+// may be read from several threads while none writes it.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #pragma once
 // A text-to-text map written as a JSON object in the JSON writer's form ({"b":"1", "a":"2"}) with
-// its entries in their own order, which a JsonValue object (a hash table) would not keep.
+// its entries in their own order, which a JsonValue object (a hash table) would not keep. Any
+// thread.
 #include <string>
 #include <utility>
 #include <vector>

@@ -733,4 +733,46 @@ TEST_F(RecordingEndToEnd, TheMicrophonesLengthIsWhatTheDeviceCaptured) {
   EXPECT_NE(log.find("nexttrim" + std::to_string(mic.pcm16.size())), std::string::npos);
 }
 
+// A microphone recording whose save fails says why in the results line, where the mix's
+// failures are shown, and the next tap saves it in the application's folder.
+TEST_F(RecordingEndToEnd, AFailedMicrophoneSaveIsReportedWhereTheMixsFailuresAre) {
+  std::vector<float> input(10 * kRate);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = 0.4f * float(std::sin(2 * std::numbers::pi * 441 * double(i) / kRate));
+  const std::string raw = folder / "mic.raw";
+  std::ofstream(raw, std::ios::binary)
+      .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size() * sizeof(float)));
+  app_tests::WriteFile(folder / "script.txt",
+                       "at 0.3 tap SettingsBtn\n"
+                       "at 1.0 tap MicBtn\n"
+                       "at 3.0 tap MicBtn\n"
+                       "at 3.6 tap MicBtn\n"
+                       "at 4.2 quit\n");
+  app_tests::TwinDeckRun run = Make("micfail", folder / "micfail-out.wav");
+  run.env.insert(run.env.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1", "SDL_DISKAUDIOFILEIN=" + raw,
+                                 "SDL_DISKAUDIOFILE=" + (folder / "disk-out.raw")});
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
+    run.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+    ::chmod(folder.path().c_str(), 0777);
+    fs::create_directories(folder / "persistent");
+    ::chmod((folder / "persistent").c_str(), 0777);
+    ::chmod(home.c_str(), 0777);
+  }
+  ::chmod(music.c_str(), 0555);
+  const int status = app_tests::RunTwinDeck(run);
+  ::chmod(music.c_str(), 0755);
+  const std::string log = app_tests::ReadFile(run.err);
+  ASSERT_EQ(status, 0) << log;
+  if (log.find("Microphone not Connected") != std::string::npos) GTEST_SKIP() << "SDL's disk driver lists no capture device";
+  EXPECT_NE(log.find("On screen: Microphone not saved (Permission denied: " + music + "). Tap to save again"),
+            std::string::npos)
+      << log;
+  size_t mics = 0;
+  for (const auto& entry : fs::directory_iterator(folder / "persistent"))
+    mics += entry.path().filename().string().starts_with("mic_");
+  EXPECT_EQ(mics, 1u) << log;
+}
+
 }  // namespace
