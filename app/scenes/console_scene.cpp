@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/scenes/console_beat.h"
 #include "app/scenes/console_media.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
@@ -12,6 +13,7 @@
 #include "console/added_file_notice.h"
 #include "console/buttons_control.h"
 #include "console/deck_info.h"
+#include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/desk_shortcuts.h"
 #include "console/disk_control.h"
@@ -385,6 +387,9 @@ void BuildToast(Node& root, console::SoundPack& pack) {
   toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
   pack.fileFailed.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   pack.packsMissing.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  for (const char* name : {"LeftSyncBtn", "RightSyncBtn"})
+    if (auto* sync = Find<console::DeckSync>(root, name))
+      sync->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   if (auto* notice = root.GetComponent<console::AddedFileNotice>())
     notice->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
 }
@@ -454,6 +459,7 @@ void BuildConsoleScene() {
 
   Node& settingsPanel = BuildConsolePanels(root);
   BuildConsoleMedia(root, &settingsPanel);
+  BuildConsoleBeat(root, settingsPanel);
   BuildKeyboard(root, left, right);
   BuildToast(root, pack);
   BuildPauseOverlay(root);

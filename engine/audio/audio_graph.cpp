@@ -294,7 +294,8 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
   VoiceControl& c = controls_[index];
   float* vl = scratch_->voiceL;
   float* vr = scratch_->voiceR;
-  const float pitchTarget = std::clamp(c.pitch.load(std::memory_order_relaxed), 0.0f, kMaxVoicePitch);
+  const float pitchTarget = std::clamp(
+      c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed), 0.0f, kMaxVoicePitch);
   if (!s.sounding) s.pitch.Reset(pitchTarget);  // a pitch set before playing applies from the first frame
   const auto pitch = s.pitch.Advance(pitchTarget, frames, float(sampleRate_), kVoicePitchGlideSeconds);
   const float factorFrom = pitch.from * groupPitch.from;
