@@ -7,6 +7,7 @@
 #include "engine/core/node.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/core/single_instance.h"
 #include "engine/gui/gui.h"
 #include "engine/native/native_messages.h"
 #include "framework/auto_interstitial_scene.h"
@@ -71,12 +72,7 @@ void CustomResourcesManager::ResetState() {
 }
 
 void CustomResourcesManager::Awake() {
-  if (Instance && Instance != this) {
-    engine::Node::Destroy(&node());
-    return;
-  }
-  Instance = this;
-  engine::Node::DontDestroyOnLoad(&node());
+  if (!engine::ClaimSingleInstance(*this, Instance)) return;
   engine::NativeMessages::Register(*this, "OnApplicationInactive",
                                    [this](const std::string&) { OnApplicationInactive(); });
 

@@ -8,6 +8,7 @@
 #include "engine/core/device.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/single_instance.h"
 #include "engine/gui/gui.h"
 #include "engine/input/input.h"
 
@@ -152,12 +153,7 @@ void VeltoLoggerConsole::TakeHostSettings() {
 }
 
 void VeltoLoggerConsole::Awake() {
-  if (Instance && Instance != this) {
-    engine::Node::Destroy(&node());
-    return;
-  }
-  Instance = this;
-  engine::Node::DontDestroyOnLoad(&node());
+  if (!engine::ClaimSingleInstance(*this, Instance)) return;
   titleBarRect = {0, 0, 10000, static_cast<float>(engine::Device::ScreenWidth()) / 20.0f};
   TakeHostSettings();
   visible = enableConsole;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/scenes/console_beat.h"
 #include "app/scenes/console_media.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
@@ -12,6 +13,7 @@
 #include "console/added_file_notice.h"
 #include "console/buttons_control.h"
 #include "console/deck_info.h"
+#include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/desk_shortcuts.h"
 #include "console/disk_control.h"
@@ -156,7 +158,8 @@ console::ButtonsControl& ConsoleButton(Node& parent, const std::string& name, Ve
 console::ButtonsControl& PillButton(Node& parent, const std::string& name, const Tr& text, Vec2 position,
                                     const ButtonLook& look, Node* root) {
   auto& control = ConsoleButton(parent, name, position, {112, 41}, look, root, nullptr);
-  TextNode(control.node(), name + "Text", text, {19, 0}, 12, kTextBright, 64);
+  // Two lines of room, as a long word in some languages needs.
+  TextNode(control.node(), name + "Text", text, {19, 0}, 12, kTextBright, 68).SetSize(68, 12 * 1.4f * 2);
   return control;
 }
 
@@ -307,8 +310,10 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   tempo.disk = &disk;
   tempo.bpmText = &TextNode(panel, side.name + "BpmText", "", {x + 90, -216}, 13, side.accent, 100);
 
+  // The deck's name in the top bar, in the room between the panel buttons around it (the
+  // add-track button outside, the pad buttons or the info and settings buttons inside).
   TextNode(panel, side.name + "DeckName", side.left ? Tr{"deck.left", "LEFT DECK"} : Tr{"deck.right", "RIGHT DECK"},
-           {x, 336}, 15, side.accent, 200);
+           {side.left ? x - 13 : x + 23, 336}, 15, side.accent, side.left ? 150 : 140);
   return deck;
 }
 
@@ -385,6 +390,9 @@ void BuildToast(Node& root, console::SoundPack& pack) {
   toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
   pack.fileFailed.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   pack.packsMissing.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  for (const char* name : {"LeftSyncBtn", "RightSyncBtn"})
+    if (auto* sync = Find<console::DeckSync>(root, name))
+      sync->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   if (auto* notice = root.GetComponent<console::AddedFileNotice>())
     notice->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
 }
@@ -454,6 +462,7 @@ void BuildConsoleScene() {
 
   Node& settingsPanel = BuildConsolePanels(root);
   BuildConsoleMedia(root, &settingsPanel);
+  BuildConsoleBeat(root, settingsPanel);
   BuildKeyboard(root, left, right);
   BuildToast(root, pack);
   BuildPauseOverlay(root);

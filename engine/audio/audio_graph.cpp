@@ -294,7 +294,8 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
   VoiceControl& c = controls_[index];
   float* vl = scratch_->voiceL;
   float* vr = scratch_->voiceR;
-  const float pitchTarget = std::clamp(c.pitch.load(std::memory_order_relaxed), 0.0f, kMaxVoicePitch);
+  const float pitchTarget = std::clamp(
+      c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed), 0.0f, kMaxVoicePitch);
   if (!s.sounding) s.pitch.Reset(pitchTarget);  // a pitch set before playing applies from the first frame
   const auto pitch = s.pitch.Advance(pitchTarget, frames, float(sampleRate_), kVoicePitchGlideSeconds);
   const float factorFrom = pitch.from * groupPitch.from;
@@ -450,6 +451,7 @@ void AudioGraph::RenderBlock(float* out, int frames) noexcept {
   if (SampleFifo* fifo = outputFifo_.load(std::memory_order_acquire))
     if (!fifo->Write(out, size_t(frames) * kChannels))
       droppedOutput_.fetch_add(uint64_t(frames) * kChannels, std::memory_order_relaxed);
+  if (deviceMuted_.load(std::memory_order_relaxed)) std::fill_n(out, size_t(frames) * kChannels, 0.0f);
   renderedFrames_.fetch_add(uint64_t(frames), std::memory_order_relaxed);
   Publish();
 }

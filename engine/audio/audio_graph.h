@@ -88,6 +88,9 @@ class AudioGraph {
   // Global pause: no voice advances and the output is silent until lifted.
   void SetPaused(bool paused) { paused_.store(paused, std::memory_order_relaxed); }
   bool paused() const { return paused_.load(std::memory_order_relaxed); }
+  // Silence for the device only, after the tap and the output file have had the block.
+  void SetDeviceMuted(bool muted) { deviceMuted_.store(muted, std::memory_order_relaxed); }
+  bool deviceMuted() const { return deviceMuted_.load(std::memory_order_relaxed); }
 
   // The WAV writer's hand-over: the render thread appends every output block (null: none).
   // Main thread; the fifo must outlive the graph's use of it (detach before destroying it).
@@ -167,6 +170,7 @@ class AudioGraph {
   MasterLimiter limiter_;  // render thread
   AnalysisRing masterSpectrum_;
   std::atomic<bool> paused_{false};
+  std::atomic<bool> deviceMuted_{false};
   std::atomic<SampleFifo*> outputFifo_{nullptr};
   std::atomic<uint64_t> droppedOutput_{0};
   std::atomic<uint64_t> renderedFrames_{0};

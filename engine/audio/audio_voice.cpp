@@ -53,6 +53,7 @@ void AudioVoice::PushSettings() {
   VoiceControl& c = graph_->voice(slot_);
   c.volume.store(volume_);
   c.pitch.store(pitch_);
+  c.tempo.store(tempo_);
   c.loop.store(loop_);
   c.mute.store(mute_);
   c.group.store(group_.index());
@@ -166,6 +167,12 @@ void AudioVoice::SetTimeSamples(int64_t frames) {
   SyncFromAudio();
   position_ = double(std::clamp<int64_t>(frames, 0, int64_t(clip_->samples())));
   Send(audio_command::Seek{-1, position_});
+}
+
+void AudioVoice::SetTempo(float tempo) {
+  if (!(tempo == tempo)) return;
+  tempo_ = std::clamp(tempo, kMinTempo, kMaxTempo);
+  if (AudioGraph* g = Graph()) g->voice(slot_).tempo.store(tempo_, std::memory_order_relaxed);
 }
 
 void AudioVoice::SetPitch(float pitch) {

@@ -55,6 +55,11 @@ class AudioVoice : public Component {
 
   float pitch() const { return pitch_; }
   void SetPitch(float pitch);
+  // A second playback-rate factor that multiplies pitch, for a tempo control that must not meet
+  // the pitch that scratching and effects set: kMinTempo … kMaxTempo, 1 normal.
+  static constexpr float kMinTempo = 0.25f, kMaxTempo = 2.0f;
+  float tempo() const { return tempo_; }
+  void SetTempo(float tempo);
   float volume() const { return volume_; }
   void SetVolume(float volume);
   bool loop() const { return loop_; }
@@ -85,6 +90,7 @@ class AudioVoice : public Component {
 
   SoundClipPtr clip_;
   float pitch_ = 1.0f;
+  float tempo_ = 1.0f;
   float volume_ = 1.0f;
   bool loop_ = false;
   bool mute_ = false;

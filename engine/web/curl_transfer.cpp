@@ -288,7 +288,12 @@ size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
     return 0;
   }
   if (t->bodySink_) return t->bodySink_(std::string_view(data, size * count)) ? size * count : 0;
-  t->response_.body.append(data, size * count);
+  std::string& body = t->response_.body;
+  // Growing by doubling would overshoot a capped body by up to its cap again.
+  if (const std::size_t needed = body.size() + size * count; needed > body.capacity() && t->maxBodyBytes_ > 0)
+    body.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::size_t>(needed, body.capacity() * 2), t->maxBodyBytes_)));
+  body.append(data, size * count);
   return size * count;
 }
 
