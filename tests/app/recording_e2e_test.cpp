@@ -6,6 +6,8 @@
 // microphone and the --audio-out file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -346,6 +348,19 @@ TEST_F(RecordingEndToEnd, SigkillDuringASaveLeavesNoBrokenRecordingAndTheNextSta
   EXPECT_EQ(app_tests::WaitTwinDeck(pid), 128 + SIGKILL);
   EXPECT_TRUE(Recordings(music).empty());
   ASSERT_EQ(Leftovers(music).size(), 1u);
+  // The kernel may let go of a killed process's files (and their locks) a moment after the
+  // process is reaped; a lock still held means another copy runs, and the next start leaves the
+  // file alone. So the next start waits until the lock is free.
+  const std::string part = music + "/" + Leftovers(music)[0];
+  const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  bool free = false;
+  for (int i = 0; i < 10000 && !free; ++i) {
+    free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!free) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::close(fd);
+  ASSERT_TRUE(free) << "the killed program's lock is never released";
 
   app_tests::WriteFile(folder / "script.txt", "at 0.6 quit\n");
   ASSERT_NO_FATAL_FAILURE(Run("next", folder / "next.wav"));
