@@ -204,7 +204,18 @@ class RecordingStatus : public engine::Component {
   }
 
   void Update() override {
-    if (recButton->isPlaying && !recorder->recOutput) recButton->Click();
+    if (recButton->isPlaying && !recorder->recOutput) {
+      const engine::Engine* engine = engine::Engine::Instance();
+      const bool atTheLimit = recorder->timer > recorder->maxRecTime && !(engine && engine->QuitRequested());
+      recButton->Click();  // the button shows the recording stopped, and the dialog
+      if (atTheLimit) {
+        // The mix goes on: the take is saved as the next one starts at once.
+        recButton->Click();
+        ShowFor(engine::Localization::Format("rec.limit", "The recording reached {0} hours: it is saved and a new one goes on",
+                                             {std::to_string(int(recorder->maxRecTime / 3600))}),
+                30);
+      }
+    }
     KeepTakesThatLeftTheVoice();
     recTime->alpha = recorder->recOutput ? 1.0f : 0.0f;
     if (recorder->recOutput)
