@@ -11,6 +11,7 @@
 #include "app/scenes/scene_pieces.h"
 #include "app/scenes/shell_overlays.h"
 #include "console/added_file_notice.h"
+#include "console/beat_looper.h"
 #include "console/buttons_control.h"
 #include "console/deck_info.h"
 #include "console/deck_sync.h"
@@ -158,7 +159,8 @@ console::ButtonsControl& ConsoleButton(Node& parent, const std::string& name, Ve
 console::ButtonsControl& PillButton(Node& parent, const std::string& name, const Tr& text, Vec2 position,
                                     const ButtonLook& look, Node* root) {
   auto& control = ConsoleButton(parent, name, position, {112, 41}, look, root, nullptr);
-  TextNode(control.node(), name + "Text", text, {19, 0}, 12, kTextBright, 64);
+  // Two lines of room, as a long word in some languages needs.
+  TextNode(control.node(), name + "Text", text, {19, 0}, 12, kTextBright, 68).SetSize(68, 12 * 1.4f * 2);
   return control;
 }
 
@@ -309,8 +311,10 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   tempo.disk = &disk;
   tempo.bpmText = &TextNode(panel, side.name + "BpmText", "", {x + 90, -216}, 13, side.accent, 100);
 
+  // The deck's name in the top bar, in the room between the panel buttons around it (the
+  // add-track button outside, the pad buttons or the info and settings buttons inside).
   TextNode(panel, side.name + "DeckName", side.left ? Tr{"deck.left", "LEFT DECK"} : Tr{"deck.right", "RIGHT DECK"},
-           {x, 336}, 15, side.accent, 200);
+           {side.left ? x - 13 : x + 23, 336}, 15, side.accent, side.left ? 150 : 140);
   return deck;
 }
 
@@ -390,6 +394,9 @@ void BuildToast(Node& root, console::SoundPack& pack) {
   for (const char* name : {"LeftSyncBtn", "RightSyncBtn"})
     if (auto* sync = Find<console::DeckSync>(root, name))
       sync->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  for (const char* name : {"LeftDeck", "RightDeck"})
+    if (auto* looper = Find<console::BeatLooper>(root, name))
+      looper->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   if (auto* notice = root.GetComponent<console::AddedFileNotice>())
     notice->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
 }
