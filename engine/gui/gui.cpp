@@ -329,10 +329,18 @@ void Gui::BeginScrollView(Vec2& scroll, Vec2 size) {
   BeginChildScroll("##flowscroll", ImVec2(size.x, size.y), scroll);
 }
 
+static float& LastMaxY() {
+  static float maxY = 0;
+  return maxY;
+}
+
+float Gui::LastScrollMaxY() { return LastMaxY(); }
+
 void Gui::EndScrollView() {
   if (!Backend() || Stack().empty() || Stack().back() != Open::Child) return;
   const Vec2 now{ImGui::GetScrollX(), ImGui::GetScrollY()};
   ReportedScroll()[ImGui::GetID("##scroll")] = now;
+  LastMaxY() = ImGui::GetScrollMaxY();
   if (!Scrolls().empty()) {
     if (Scrolls().back().target) *Scrolls().back().target = now;
     Scrolls().pop_back();
