@@ -1,10 +1,14 @@
 #include "app/scenes/console_beat.h"
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/scenes/scene_pieces.h"
+#include "console/beat_looper.h"
 #include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/tempo_fader.h"
@@ -24,12 +28,14 @@ constexpr int kDepthCap = 2;
 constexpr int kDepthSettingsControl = 17;
 constexpr float kRowY = -264;  // under the deck's title, time and tempo
 constexpr float kFaderTravel = 130;
+constexpr float kLoopRowY = -306;  // the loop and jump buttons, under the fader
 
 struct DeckBeat {
   Node* disk = nullptr;
   console::DeckTempo* tempo = nullptr;
   console::TempoFader* fader = nullptr;
   console::DeckSync* sync = nullptr;
+  console::BeatLooper* looper = nullptr;
 };
 
 Node& TextButton(Node& parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size, int depth,
@@ -77,6 +83,32 @@ DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent
   deck.sync->disk = deck.disk;
   deck.sync->tempo = deck.tempo;
   deck.sync->fader = &fader;
+
+  auto& looper = panel->AddComponent<console::BeatLooper>();
+  looper.disk = deck.disk;
+  looper.tempo = deck.tempo;
+  deck.looper = &looper;
+  // 1 2 4 8 16 /2 x2 -4 +4 -16 +16, each button 30 wide with 3 between.
+  struct LoopButton {
+    std::string name, text;
+    std::function<void()> act;
+  };
+  std::vector<LoopButton> buttons;
+  for (int beats : console::BeatLooper::kLengths)
+    buttons.push_back({"Loop" + std::to_string(beats) + "Btn", std::to_string(beats),
+                       [&looper, beats] { looper.ToggleLoop(beats); }});
+  buttons.push_back({"LoopHalveBtn", "/2", [&looper] { looper.Halve(); }});
+  buttons.push_back({"LoopDoubleBtn", "x2", [&looper] { looper.Double(); }});
+  for (int beats : {-4, 4, -16, 16})
+    buttons.push_back({std::string("Jump") + (beats < 0 ? "Back" : "Fwd") + std::to_string(std::abs(beats)) + "Btn",
+                       (beats < 0 ? "-" : "+") + std::to_string(std::abs(beats)),
+                       [&looper, beats] { looper.Jump(beats); }});
+  const float first = x - 0.5f * 33 * float(buttons.size() - 1);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    Node& b = TextButton(*panel, side + buttons[i].name, buttons[i].text, {first + 33 * float(i), kLoopRowY}, {30, 30},
+                         kDepthControl);
+    b.GetComponent<engine::Button>()->onClick.SubscribeForever(buttons[i].act);
+  }
   return deck;
 }
 

@@ -12,6 +12,7 @@
 #include "app/scenes/scene_pieces.h"
 #include "app/scenes/shell_overlays.h"
 #include "console/added_file_notice.h"
+#include "console/beat_looper.h"
 #include "console/buttons_control.h"
 #include "console/deck_info.h"
 #include "console/deck_sync.h"
@@ -403,6 +404,9 @@ void BuildToast(Node& root, console::SoundPack& pack) {
   for (const char* name : {"LeftSyncBtn", "RightSyncBtn"})
     if (auto* sync = Find<console::DeckSync>(root, name))
       sync->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  for (const char* name : {"LeftDeck", "RightDeck"})
+    if (auto* looper = Find<console::BeatLooper>(root, name))
+      looper->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   if (auto* notice = root.GetComponent<console::AddedFileNotice>())
     notice->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
 }

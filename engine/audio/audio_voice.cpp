@@ -175,6 +175,16 @@ void AudioVoice::SetTempo(float tempo) {
   if (AudioGraph* g = Graph()) g->voice(slot_).tempo.store(tempo_, std::memory_order_relaxed);
 }
 
+void AudioVoice::SetLoopRegion(double startSeconds, double endSeconds) {
+  const double rate = clip_ ? double(clip_->frequency()) : 0.0;
+  if (!(rate > 0.0) || !(endSeconds > startSeconds) || !(startSeconds >= 0.0)) {
+    Send(audio_command::SetLoopRegion{-1, 0.0, 0.0});
+    return;
+  }
+  const double length = double(clip_->samples());
+  Send(audio_command::SetLoopRegion{-1, std::min(startSeconds * rate, length), std::min(endSeconds * rate, length)});
+}
+
 void AudioVoice::SetPitch(float pitch) {
   if (!(pitch == pitch)) return;
   pitch_ = std::clamp(pitch, 0.0f, 4.0f);

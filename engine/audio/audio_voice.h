@@ -64,6 +64,10 @@ class AudioVoice : public Component {
   void SetVolume(float volume);
   bool loop() const { return loop_; }
   void SetLoop(bool loop);
+  // A region of the clip (seconds) that playback repeats sample-exactly, at any rate, with a 5 ms
+  // crossfade at the seam; an end at or before the start ends it. Replacing the clip ends it too.
+  void SetLoopRegion(double startSeconds, double endSeconds);
+  void ClearLoopRegion() { SetLoopRegion(0, 0); }
   bool mute() const { return mute_; }
   void SetMute(bool mute);
 

@@ -129,8 +129,14 @@ bool CurlTransfer::Configure(const HttpRequest& request, const TransferPolicy& p
   if (policy.allowFiles) {
     if (auto path = LocalFileAddress::PathOf(request.url)) {
       std::error_code ec;
-      if (std::filesystem::is_directory(std::filesystem::path(*path), ec)) {
+      const auto type = std::filesystem::status(std::filesystem::path(*path), ec).type();
+      if (type == std::filesystem::file_type::directory) {
         setupError_ = "Couldn't read a file:// file: " + *path + " is a folder";
+        return false;
+      }
+      // A FIFO or a device would hold the reading thread for ever (or without end).
+      if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found && !ec) {
+        setupError_ = "Couldn't read a file:// file: " + *path + " is not a regular file";
         return false;
       }
       url = LocalFileAddress::UrlFor(*path);

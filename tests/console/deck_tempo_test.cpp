@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "console/beat_looper.h"
 #include "console/deck_sync.h"
 #include "console/tempo_fader.h"
 #include "deck_world.h"
@@ -101,6 +102,56 @@ TEST(TrackAnalysisDeckTempoTest, SyncLocksTwoAnalysedTracks) {
   // Within a millisecond of a beat apart, at 126 BPM.
   EXPECT_NEAR(phase, 0.0, 0.001 / (60.0 / 126.0));
   EXPECT_LT(std::fabs(world.left.voice->time() - 4.0), 0.25);
+}
+
+TEST(TrackAnalysisDeckTempoTest, BeatLoopsAndJumpsFollowTheGrid) {
+  DeckWorld world;
+  world.Build();
+  engine::Node& node = engine::Node::Create("LeftDeck");
+  auto& tempo = node.AddComponent<DeckTempo>();
+  tempo.disk = world.left.disk;
+  tempo.bpmText = &engine::Node::Create("LeftBpmText", &node).AddComponent<engine::Label>();
+  auto& looper = node.AddComponent<console::BeatLooper>();
+  looper.disk = world.left.disk;
+  looper.tempo = &tempo;
+  std::vector<std::string> messages;
+  auto subscription = looper.message.Subscribe([&](const std::string& m) { messages.push_back(m); });
+  world.Step(2);
+  EXPECT_FALSE(looper.ToggleLoop(4));  // nothing on the deck
+  ASSERT_EQ(messages.size(), 1u);
+
+  // 120 BPM, first beat at 0.1 s: beats every 0.5 s.
+  world.left.voice->SetClip(testing_support::BeatClip({120.0, 12.0, 0.1, 44100}));
+  world.Step();
+  ASSERT_EQ(NextText(world, *tempo.bpmText, DeckTempo::kAnalysing), "120.0 BPM");
+  world.left.voice->SetTime(3.3);  // nearest beat 3.1
+  ASSERT_TRUE(looper.ToggleLoop(4));
+  EXPECT_EQ(looper.loopBeats(), 4);
+  EXPECT_NEAR(looper.loopStartSeconds(), 3.1, 0.005);
+  looper.Halve();
+  EXPECT_EQ(looper.loopBeats(), 2);
+  looper.Double(), looper.Double(), looper.Double(), looper.Double();
+  EXPECT_EQ(looper.loopBeats(), 16);
+  EXPECT_TRUE(looper.ToggleLoop(8));  // another length: the same start
+  EXPECT_NEAR(looper.loopStartSeconds(), 3.1, 0.005);
+  EXPECT_TRUE(looper.ToggleLoop(8));  // the same length again ends it
+  EXPECT_EQ(looper.loopBeats(), 0);
+
+  // Jumps keep the place within the beat; a loop jumps with the deck.
+  world.left.voice->SetTime(5.3);
+  ASSERT_TRUE(looper.ToggleLoop(1));
+  ASSERT_TRUE(looper.Jump(-4));
+  EXPECT_NEAR(world.left.voice->time(), 3.3, 0.005);
+  EXPECT_NEAR(looper.loopStartSeconds(), 3.1, 0.005);
+  ASSERT_TRUE(looper.Jump(16));
+  EXPECT_NEAR(world.left.voice->time(), 11.3, 0.005);
+  ASSERT_TRUE(looper.Jump(-32));  // not before the start: the earliest time at the same place
+  EXPECT_NEAR(world.left.voice->time(), 0.3, 0.005);
+
+  // A new track ends the loop.
+  world.left.voice->SetClip(testing_support::BeatClip({100.0, 8.0, 0.0, 44100}));
+  world.Step();
+  EXPECT_EQ(looper.loopBeats(), 0);
 }
 
 }  // namespace
