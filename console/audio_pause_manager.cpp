@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_voice.h"
 #include "events/ad.h"
 
@@ -17,7 +18,11 @@ void AudioPauseManager::Awake() {
   subscribe(events::RewardedVideo::Closed, &AudioPauseManager::Unpause);
 }
 
-void AudioPauseManager::OnDestroy() { advertSubscriptions_.clear(); }
+void AudioPauseManager::OnDestroy() {
+  advertSubscriptions_.clear();
+  if (deviceOnly_) engine::AudioListener::SetDeviceMuted(false);
+  deviceOnly_ = false;
+}
 
 void AudioPauseManager::OnApplicationFocus(bool hasFocus) {
   if (hasFocus) {
@@ -31,6 +36,12 @@ void AudioPauseManager::Pause() {
   if (Paused) return;
   sources.clear();
   Paused = true;
+  // A recording runs: the device goes quiet but the voices play on into the recording.
+  if (engine::AudioListener::outputRecorded()) {
+    deviceOnly_ = true;
+    engine::AudioListener::SetDeviceMuted(true);
+    return;
+  }
   for (engine::AudioVoice* voice : engine::AudioVoice::All()) {
     sources.push_back({voice, voice->mute()});
     voice->SetMute(true);
@@ -40,6 +51,11 @@ void AudioPauseManager::Pause() {
 void AudioPauseManager::Unpause() {
   if (!Paused) return;
   Paused = false;
+  if (deviceOnly_) {
+    deviceOnly_ = false;
+    engine::AudioListener::SetDeviceMuted(false);
+    return;
+  }
   // A voice destroyed during the pause (a closed pop-up, a scene change) has nothing to restore.
   const std::vector<engine::AudioVoice*> alive = engine::AudioVoice::All();
   for (const SoundSource& source : sources)

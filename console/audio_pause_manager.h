@@ -4,7 +4,9 @@
 // exists its recorded flag back. Playback runs on silently. A second Pause while paused keeps
 // the first record, so a voice the user had muted stays muted. Focus lost pauses, focus gained
 // unpauses. Pause and Unpause are also the handlers for the impression and closed notifications
-// of interstitial and rewarded-video adverts, from Awake to OnDestroy. Main thread only.
+// of interstitial and rewarded-video adverts, from Awake to OnDestroy. While something records
+// the output (AudioListener::outputRecorded), a pause mutes the device instead of the voices, so
+// the recording keeps the mix that plays on. Main thread only.
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,7 @@ class AudioPauseManager : public engine::Component {
 
  private:
   std::vector<engine::Subscription> advertSubscriptions_;
+  bool deviceOnly_ = false;  // this pause muted the device, not the voices
 };
 
 }  // namespace console

@@ -41,6 +41,8 @@ void AudioListenerRecorder::Awake() {
 }
 
 void AudioListenerRecorder::OnDestroy() {
+  if (recOutput) engine::AudioListener::SetOutputRecorded(false);
+  recOutput = false;
   capturing_.store(false);
   Unsubscribe();
   // The rest goes to the journal, which stays on disk for the next start to recover.
@@ -77,6 +79,7 @@ void AudioListenerRecorder::StartRecording() {
   OpenJournal();
   dropped_.store(0);
   droppedReported_ = 0;
+  if (!recOutput) engine::AudioListener::SetOutputRecorded(true);
   recOutput = true;
   timer = 0;
   recFlagStored_ = false;
@@ -135,6 +138,7 @@ engine::SoundClipPtr AudioListenerRecorder::FinishJournal(size_t total) {
 void AudioListenerRecorder::StopRecording() {
   if (!recOutput) return;
   recOutput = false;
+  engine::AudioListener::SetOutputRecorded(false);
   capturing_.store(false);
   Unsubscribe();
 

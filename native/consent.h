@@ -9,8 +9,9 @@
 // "ready" when the listener is added, "shown" when the window opens, "accepted" / "revoked" for
 // a decision, and for a decision changed or removed by another process (the store is looked at
 // every half second). Withdrawing the base consent (Decline, or its key changed or removed
-// elsewhere) clears the register decision too; the analytics service then forgets its events. The window opens by
-// itself once, when the listener is added and no base decision is stored. Main thread; Tick once a frame.
+// elsewhere) clears the register decision too; the analytics service then forgets its events.
+// The window opens by itself once, when the listener is added and no base decision is stored.
+// Main thread; Tick once a frame.
 #include <functional>
 #include <memory>
 #include <string>

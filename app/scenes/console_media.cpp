@@ -187,6 +187,11 @@ class RecordingStatus : public engine::Component {
 
   // Mix takes not on the voice and not saved yet.
   size_t waitingTakes() const { return waiting_.size(); }
+  // `text` in the results line for `seconds` (other recordings' news: the microphone's).
+  void ShowFor(const std::string& text, double seconds) {
+    Show(text);
+    resultLeft_ = seconds;
+  }
 
   // The fallback button: the same recording into the application's own folder.
   void SaveInPersistentFolder() {
@@ -200,7 +205,18 @@ class RecordingStatus : public engine::Component {
   }
 
   void Update() override {
-    if (recButton->isPlaying && !recorder->recOutput) recButton->Click();
+    if (recButton->isPlaying && !recorder->recOutput) {
+      const engine::Engine* engine = engine::Engine::Instance();
+      const bool atTheLimit = recorder->timer > recorder->maxRecTime && !(engine && engine->QuitRequested());
+      recButton->Click();  // the button shows the recording stopped, and the dialog
+      if (atTheLimit) {
+        // The mix goes on: the take is saved as the next one starts at once.
+        recButton->Click();
+        ShowFor(engine::Localization::Format("rec.limit", "The recording reached {0} hours: it is saved and a new one goes on",
+                                             {std::to_string(int(recorder->maxRecTime / 3600))}),
+                30);
+      }
+    }
     KeepTakesThatLeftTheVoice();
     recTime->alpha = recorder->recOutput ? 1.0f : 0.0f;
     if (recorder->recOutput)
@@ -307,6 +323,7 @@ class RecordingStatus : public engine::Component {
     result->text = text;
     result->alpha = 1;
     resultLeft_ = 6;
+    engine::Log::Info("On screen: " + text);
   }
   bool shownBefore_ = false;
   double resultLeft_ = 0;
@@ -324,15 +341,15 @@ class RecordingStatus : public engine::Component {
 // saves it (in the application's folder when the music folder refuses it) and quits after.
 class RecordingQuitGuard : public engine::Component {
  public:
-  RecordingStatus* status = nullptr;
-  media::AudioListenerRecorder* recorder = nullptr;
-  media::SaveWav* writer = nullptr;
+  RecordingStatus* status = nullptr;  // its recorder, writer, record button and dialog are the guard's
   media::MicrophoneRecord* mic = nullptr;
-  console::ButtonsControl* recButton = nullptr;
-  Node* dialog = nullptr;
-  DialogView* dialogView = nullptr;
 
   void Start() override {
+    recorder = status->recorder;
+    writer = status->writer;
+    recButton = status->recButton;
+    dialog = status->dialog;
+    dialogView = status->dialogView;
     engine::Engine* engine = engine::Engine::Instance();
     if (!engine) return;
     engine->SetQuitPrompt([this](int) { return AskFirst(); });
@@ -440,6 +457,11 @@ class RecordingQuitGuard : public engine::Component {
       engine->ReleaseQuit();
   }
 
+  media::AudioListenerRecorder* recorder = nullptr;
+  media::SaveWav* writer = nullptr;
+  console::ButtonsControl* recButton = nullptr;
+  Node* dialog = nullptr;
+  DialogView* dialogView = nullptr;
   engine::Subscription quitAsked_, completed_, failed_;
   engine::SoundClipPtr lastFailed_;
   const engine::SoundClip* appFolderTried_ = nullptr;
@@ -512,27 +534,37 @@ class DeckWaveform : public engine::Component {
 
 // The microphone button: starts and stops a microphone recording (saved by the writer as
 // "mic_…wav" when it stops) and shows the recording time, or that there is no microphone. A
-// recording whose save failed is named with the reason, and the next tap saves it again.
+// recording whose save failed is reported with its reason in the results line, where the mix's
+// failures are shown (the small label beside the button has no room for it), and the next tap
+// saves it again.
 class MicrophoneButton : public engine::Component {
  public:
   media::MicrophoneRecord* mic = nullptr;
   engine::Label* status = nullptr;
+  RecordingStatus* results = nullptr;
 
   void Awake() override {
     auto* button = GetComponent<engine::Button>();
     if (!button) button = &node().AddComponent<engine::Button>();
     click_ = button->onClick.Subscribe([this] { Toggle(); });
   }
+  void Start() override {
+    if (!mic->saveWav) return;
+    // Each failed save of the microphone, as it happens; the recording is kept for the next tap.
+    failed_ = mic->saveWav->saveFailed.Subscribe([this](const std::string&) {
+      const media::SaveWav::Outcome& failed = mic->saveWav->lastOutcome();
+      if (!failed.clip || IsMixTake(failed.clip)) return;
+      messageLeft_ = 0;
+      const std::string why = failed.reason + (failed.folder.empty() ? std::string() : ": " + failed.folder);
+      results->ShowFor(
+          engine::Localization::Format("mic.unsaved", "Microphone not saved ({0}). Tap to save again", {why}), 30);
+    });
+  }
   void Update() override {
     auto* sprite = GetComponent<engine::Sprite>();
     if (sprite) sprite->spriteName = mic->Recording ? "BtnMicOn" : "BtnMic";
     if (mic->Recording) {
       status->text = engine::Localization::Format("mic.time", "MIC {0}", {Clock(mic->recordingTime)});
-      status->alpha = 1;
-    } else if (mic->unsaved && messageLeft_ <= 0) {
-      // Kept until it is saved: the next tap saves it again instead of recording.
-      status->text = engine::Localization::Format("mic.unsaved", "Microphone not saved ({0}). Tap to save again",
-                                                  {mic->unsavedReason});
       status->alpha = 1;
     } else if (messageLeft_ > 0 && (messageLeft_ -= engine::Time::unscaledDeltaTime) > 0) {
       status->alpha = 1;
@@ -563,6 +595,7 @@ class MicrophoneButton : public engine::Component {
     }
   }
   double messageLeft_ = 0;
+  engine::Subscription failed_;
 };
 
 console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, const Tr& text, float x) {
@@ -573,6 +606,16 @@ console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, con
   control.off = control.on = "BtnDialog";
   Text(node, name + "Text", text, {}, 17, kTextBright, 150, kDepthDialogText);
   return control;
+}
+
+// A dialog button shown only at times, in the line between the text and SAVE / CANCEL.
+engine::Button& WideDialogButton(Node& dialog, const std::string& name, const Tr& text) {
+  Node& node = Group(dialog, name, {0, -8});
+  AddSprite(node, "BtnDialog", {260, 34}, kDepthDialogControl);
+  auto& button = node.AddComponent<engine::Button>();
+  button.pressedSprite = "BtnDialogOn";
+  Text(node, name + "Text", text, {}, 15, kTextBright, 240, kDepthDialogText);
+  return button;
 }
 
 void BuildVisualizer(Node& root, Node& listener) {
@@ -634,19 +677,11 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   save.dopObj2 = &dialog;
   DialogButton(dialog, "CanselBtn", {"save.cancel", "CANCEL"}, 96).dopObj2 = &dialog;
   // Offered when a quit waits for the choice: the recording is let go and the program ends.
-  Node& discard = Group(dialog, "DiscardBtn", {0, -8});
-  AddSprite(discard, "BtnDialog", {260, 34}, kDepthDialogControl);
-  auto& discardButton = discard.AddComponent<engine::Button>();
-  discardButton.pressedSprite = "BtnDialogOn";
-  Text(discard, "DiscardBtnText", Tr{"save.discard", "DISCARD"}, {}, 15, kTextBright, 240, kDepthDialogText);
-  dialogView.discard = &discard;
+  auto& discardButton = WideDialogButton(dialog, "DiscardBtn", {"save.discard", "DISCARD"});
+  dialogView.discard = &discardButton.node();
   // Offered after a failed save: the application's own folder, which is always writable.
-  Node& fallback = Group(dialog, "SaveAppBtn", {0, -8});
-  AddSprite(fallback, "BtnDialog", {260, 34}, kDepthDialogControl);
-  auto& fallbackButton = fallback.AddComponent<engine::Button>();
-  fallbackButton.pressedSprite = "BtnDialogOn";
-  Text(fallback, "SaveAppBtnText", Tr{"save.appfolder", "SAVE IN APP FOLDER"}, {}, 15, kTextBright, 240, kDepthDialogText);
-  dialogView.optional = &fallback;
+  auto& fallbackButton = WideDialogButton(dialog, "SaveAppBtn", {"save.appfolder", "SAVE IN APP FOLDER"});
+  dialogView.optional = &fallbackButton.node();
 
   // Progress and results in the line under the mixer's top buttons.
   auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
@@ -690,18 +725,14 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   mic.saveWav = &writer;
   auto& micButton = micNode.AddComponent<MicrophoneButton>();
   micButton.mic = &mic;
+  micButton.results = &status;
   micButton.status = settingsPanel ? &Text(micParent, "MicTime", "", micAt + Vec2{0, 34}, 14, kRed, 90, micDepth + 1)
                                    : &Text(micParent, "MicTime", "", micAt + Vec2{-86, 0}, 14, kRed, 130, micDepth + 1);
   micButton.status->alpha = 0;
 
   auto& guard = root.AddComponent<RecordingQuitGuard>();
   guard.status = &status;
-  guard.recorder = &recorder;
-  guard.writer = &writer;
   guard.mic = &mic;
-  guard.recButton = &recButton;
-  guard.dialog = &dialog;
-  guard.dialogView = &dialogView;
   discardButton.onClick.SubscribeForever([&guard] { guard.Discard(); });
 
   // Hidden from the first frame on, before the dialog's own view first runs.

@@ -88,6 +88,9 @@ class AudioGraph {
   // Global pause: no voice advances and the output is silent until lifted.
   void SetPaused(bool paused) { paused_.store(paused, std::memory_order_relaxed); }
   bool paused() const { return paused_.load(std::memory_order_relaxed); }
+  // Silence for the device only, after the tap and the output file have had the block.
+  void SetDeviceMuted(bool muted) { deviceMuted_.store(muted, std::memory_order_relaxed); }
+  bool deviceMuted() const { return deviceMuted_.load(std::memory_order_relaxed); }
 
   // The WAV writer's hand-over: the render thread appends every output block (null: none).
   // Main thread; the fifo must outlive the graph's use of it (detach before destroying it).
@@ -110,6 +113,7 @@ class AudioGraph {
     float gain = 0;         // gain applied at the end of the last block
     bool sounding = false;  // rendered something in the last block
     int silentFrames = AnalysisRing::kFrames;
+    double loopStart = 0, loopEnd = 0;  // source frames; a region only while loopEnd > loopStart
   };
   struct OneShotSlot {  // render thread only; its owner is in shotOwner_
     bool paused = false;
@@ -130,10 +134,14 @@ class AudioGraph {
   void ApplyCommand(audio_command::Stop& c) noexcept;
   void ApplyCommand(audio_command::Seek& c) noexcept;
   void ApplyCommand(audio_command::OneShot& c) noexcept;
+  void ApplyCommand(audio_command::SetLoopRegion& c) noexcept;
   void ApplyCommand(audio_command::Release& c) noexcept;
   VoiceSlot* SlotOf(int voice) noexcept;
   void Restart(VoiceSlot& slot, double frame) noexcept;
   void RenderVoice(int slot, float* busL, float* busR, int frames, SmoothedValue::Ramp groupPitch) noexcept;
+  // RenderVoice in pieces that end where the voice's loop region does (a voice without one in
+  // one piece).
+  void RenderVoiceInRegion(int slot, float* busL, float* busR, int frames, SmoothedValue::Ramp groupPitch) noexcept;
   void StopOneShots(int voice) noexcept;
   void SetOneShotsPaused(int voice, bool paused) noexcept;
   void EndOneShot(int shot) noexcept;
@@ -167,6 +175,7 @@ class AudioGraph {
   MasterLimiter limiter_;  // render thread
   AnalysisRing masterSpectrum_;
   std::atomic<bool> paused_{false};
+  std::atomic<bool> deviceMuted_{false};
   std::atomic<SampleFifo*> outputFifo_{nullptr};
   std::atomic<uint64_t> droppedOutput_{0};
   std::atomic<uint64_t> renderedFrames_{0};

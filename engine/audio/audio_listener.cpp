@@ -16,6 +16,23 @@ void AudioListener::SetPause(bool paused) {
   if (AudioGraph* g = AudioGraph::Current()) g->SetPaused(paused);
 }
 
+namespace {
+int g_recorders = 0;  // main thread
+}  // namespace
+
+bool AudioListener::deviceMuted() {
+  AudioGraph* g = AudioGraph::Current();
+  return g && g->deviceMuted();
+}
+
+void AudioListener::SetDeviceMuted(bool muted) {
+  if (AudioGraph* g = AudioGraph::Current()) g->SetDeviceMuted(muted);
+}
+
+void AudioListener::SetOutputRecorded(bool recorded) { g_recorders = std::max(0, g_recorders + (recorded ? 1 : -1)); }
+
+bool AudioListener::outputRecorded() { return g_recorders > 0; }
+
 void AudioListener::GetSpectrumData(std::span<float> out, int channel) {
   AudioGraph* g = AudioGraph::Current();
   if (!g) {

@@ -24,6 +24,14 @@ class AudioListener {
   static void UnsubscribeOutput(int id);
 
   static int outputSampleRate();
+
+  // Silences only what goes to the device: the tap and the --audio-out file still get the mix.
+  static bool deviceMuted();
+  static void SetDeviceMuted(bool muted);
+  // Something records the output (the mix recorder), so a pause that would silence every voice
+  // mutes the device instead and the recording goes on hearing the mix. Counted.
+  static void SetOutputRecorded(bool recorded);
+  static bool outputRecorded();
   static constexpr int kOutputChannels = 2;
 };
 

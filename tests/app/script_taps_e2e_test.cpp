@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app_run_support.h"
 #include "app_test_files.h"
 
 namespace {
@@ -15,10 +16,15 @@ struct Outcome {
 
 Outcome RunScript(const std::string& script) {
   app_tests::TempFolder folder;
+  // Packs of its own: the playlists need entries, and not every build makes the demo packs.
+  const std::string data = folder / "data";
+  if (app_tests::MakeTinyPacks(data, folder / "packs.log", folder / "packs.err") != 0)
+    return {-1, app_tests::ReadFile(folder / "packs.err")};
   app_tests::WriteFile(folder / "script.txt", script);
   const int status = app_tests::RunProgram(
       {app_tests::BuiltProgram("twindeck"), "--headless", "--fixed-dt", "--seconds", "5", "--size", "640x360",
-       "--scene", "Console", "--script", folder / "script.txt", "--persistent", folder / "persistent"},
+       "--scene", "Console", "--script", folder / "script.txt", "--data", data, "--persistent",
+       folder / "persistent"},
       folder / "out.txt", folder / "err.txt");
   return {status, app_tests::ReadFile(folder / "persistent/twindeck.log")};
 }

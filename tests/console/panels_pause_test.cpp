@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "console/audio_pause_manager.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/node.h"
@@ -74,6 +75,33 @@ TEST_F(AudioPauseTest, FocusLossSilencesEveryVoiceAndFocusRestoresEachOwnFlag) {
   EXPECT_FALSE(deckA->mute());
   EXPECT_TRUE(deckB->mute());
   EXPECT_TRUE(pause->sources.empty());
+}
+
+// While the mix is recorded, leaving the window silences the device only: the recording (the
+// output tap) goes on hearing the decks, and nothing of the voices' own flags changes.
+TEST_F(AudioPauseTest, FocusLossDuringARecordingMutesTheDeviceButNotTheRecording) {
+  std::vector<float> tapped;
+  tapped.reserve(1 << 20);
+  const int tap = engine::AudioListener::SubscribeOutput(
+      [&](std::span<const float> block, int) { tapped.insert(tapped.end(), block.begin(), block.end()); });
+  engine::AudioListener::SetOutputRecorded(true);
+  Heard();
+  world.engine().SetApplicationFocus(false);
+  Heard();
+  tapped.clear();
+  auto [a, b] = Heard();
+  EXPECT_LT(a, 0.01) << "the device is quiet";
+  EXPECT_FALSE(deckA->mute());
+  EXPECT_NEAR(testing_support::ToneAmplitude(testing_support::Channel(tapped, 0), 440), 0.5, 0.05)
+      << "the recording hears deck A";
+  EXPECT_LT(testing_support::ToneAmplitude(testing_support::Channel(tapped, 0), 1000), 0.01) << "deck B stays muted";
+
+  world.engine().SetApplicationFocus(true);
+  Heard();
+  std::tie(a, b) = Heard();
+  EXPECT_NEAR(a, 0.5, 0.05);
+  engine::AudioListener::SetOutputRecorded(false);
+  engine::AudioListener::UnsubscribeOutput(tap);
 }
 
 TEST_F(AudioPauseTest, AdvertPauseOutlivesAVoiceDestroyedMeanwhile) {
