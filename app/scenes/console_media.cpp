@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -212,7 +212,8 @@ class RecordingStatus : public engine::Component {
       if (atTheLimit) {
         // The mix goes on: the take is saved as the next one starts at once.
         recButton->Click();
-        ShowFor(engine::Localization::Format("rec.limit", "The recording reached {0} hours: it is saved and a new one goes on",
+        ShowFor(engine::Localization::Format("rec.limit",
+                                             "The recording reached {0} hours: it is saved and a new one goes on",
                                              {std::to_string(int(recorder->maxRecTime / 3600))}),
                 30);
       }
@@ -230,9 +231,9 @@ class RecordingStatus : public engine::Component {
       result->alpha = 0;
       const std::string percent = std::to_string(int(media::SaveWav::progress));
       saving->text = !writer->saving() ? engine::Localization::Get("save.saving", "Saving")
-                     : quitting ? engine::Localization::Format("save.quitting", "Finishing the save before quitting {0} %",
-                                                               {percent})
-                                : engine::Localization::Format("save.progress", "Saving {0} %", {percent});
+                     : quitting        ? engine::Localization::Format("save.quitting",
+                                                                      "Finishing the save before quitting {0} %", {percent})
+                                       : engine::Localization::Format("save.progress", "Saving {0} %", {percent});
     }
     auto* backdrop = dialog->GetComponent<engine::Sprite>();
     // A new recording runs: the dialog of the one before has no say over it.
@@ -334,7 +335,6 @@ class RecordingStatus : public engine::Component {
   std::deque<Waiting> waiting_;
 };
 
-
 // No quit loses a mix. A quit a person asks for (Escape, Ctrl+Q, the back key) while a mix
 // records or waits unsaved opens the save dialog with DISCARD beside SAVE and CANCEL, and quits
 // once the choice is made; any other quit (window close, a signal, a script) stops what records,
@@ -404,7 +404,8 @@ class RecordingQuitGuard : public engine::Component {
       if (clip == lastFailed_) {
         appFolderTried_ = clip.get();
         const std::string folder = engine::Paths::PersistentDataPath();
-        writer->Save(clip, (std::filesystem::path(folder) / media::SaveWav::FileName("rec_", std::time(nullptr))).string());
+        writer->Save(clip,
+                     (std::filesystem::path(folder) / media::SaveWav::FileName("rec_", std::time(nullptr))).string());
       } else {
         writer->Save(clip);
       }
@@ -670,7 +671,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   dialog.AddComponent<engine::Panel>();
   dialog.AddComponent<engine::BoxCollider>();
   auto& dialogView = dialog.AddComponent<DialogView>();
-  auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380, kDepthDialogText);
+  auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380,
+                     kDepthDialogText);
   auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 22}, 14, kTextDim, 380, kDepthDialogText);
   auto& save = DialogButton(dialog, "SaveBtn", {"save.save", "SAVE"}, -96);
   save.dopObj1 = &root;
@@ -684,7 +686,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   dialogView.optional = &fallbackButton.node();
 
   // Progress and results in the line under the mixer's top buttons.
-  auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
+  auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15,
+                      kTextBright, 380, kDepthDialogText);
   saving.alpha = 0;
   auto& result = Text(root, "SaveResult", "", {0, kStatusY}, 13, kTextDim, 380, kDepthDialogText);
   result.alpha = 0;

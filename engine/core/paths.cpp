@@ -56,8 +56,10 @@ void Paths::SetPersistentDataPath(std::string path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     std::filesystem::create_directories(path, ec);
-    if (ec) Log::Error("Cannot create the persistent data folder " + path + ": " + ec.message());
-    else ::chmod(path.c_str(), 0700);
+    if (ec)
+      Log::Error("Cannot create the persistent data folder " + path + ": " + ec.message());
+    else
+      ::chmod(path.c_str(), 0700);
   }
   g_persistentPath = std::move(path);
 }

@@ -134,8 +134,8 @@ WebFetch WebFetch::Audio(const HttpRequest& request, AudioType type) {
   return fetch;
 }
 
-WebFetch WebFetch::ToFile(const HttpRequest& request, const std::string& path, std::function<void(std::string_view)> onBlock,
-                          std::function<void()> afterFile) {
+WebFetch WebFetch::ToFile(const HttpRequest& request, const std::string& path,
+                          std::function<void(std::string_view)> onBlock, std::function<void()> afterFile) {
   WebFetch fetch;
   fetch.url_ = request.url;
   fetch.state_ = std::make_shared<FetchState>();

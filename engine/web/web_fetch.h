@@ -47,8 +47,8 @@ class WebFetch {
   // the fetch is done after it returned, so what it wrote is visible once isDone() is true. A file
   // that cannot be written ends the fetch with an error saying why ("no space left on the device
   // (path)"). The request's maxBodyBytes caps the file. The caller removes the file.
-  static WebFetch ToFile(const HttpRequest& request, const std::string& path, std::function<void(std::string_view)> onBlock = {},
-                         std::function<void()> afterFile = {});
+  static WebFetch ToFile(const HttpRequest& request, const std::string& path,
+                         std::function<void(std::string_view)> onBlock = {}, std::function<void()> afterFile = {});
 
   ~WebFetch();
   WebFetch(WebFetch&& other) noexcept;

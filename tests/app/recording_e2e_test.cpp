@@ -4,9 +4,9 @@
 // recording saved in the same place never replaces the first. Then the ways a save can be cut
 // short (a quit, SIGTERM, SIGKILL, a folder that refuses the file), the master's limiter, the
 // microphone and the --audio-out file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -752,7 +752,8 @@ TEST_F(RecordingEndToEnd, TheMicrophonesLengthIsWhatTheDeviceCaptured) {
 // failures are shown, and the next tap saves it in the application's folder.
 TEST_F(RecordingEndToEnd, AFailedMicrophoneSaveIsReportedWhereTheMixsFailuresAre) {
   std::vector<float> input(10 * kRate);
-  for (size_t i = 0; i < input.size(); ++i) input[i] = 0.4f * float(std::sin(2 * std::numbers::pi * 441 * double(i) / kRate));
+  for (size_t i = 0; i < input.size(); ++i)
+    input[i] = 0.4f * float(std::sin(2 * std::numbers::pi * 441 * double(i) / kRate));
   const std::string raw = folder / "mic.raw";
   std::ofstream(raw, std::ios::binary)
       .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size() * sizeof(float)));
@@ -771,7 +772,8 @@ TEST_F(RecordingEndToEnd, AFailedMicrophoneSaveIsReportedWhereTheMixsFailuresAre
   ::chmod(music.c_str(), 0755);
   const std::string log = app_tests::ReadFile(run.err);
   ASSERT_EQ(status, 0) << log;
-  if (log.find("Microphone not Connected") != std::string::npos) GTEST_SKIP() << "SDL's disk driver lists no capture device";
+  if (log.find("Microphone not Connected") != std::string::npos)
+    GTEST_SKIP() << "SDL's disk driver lists no capture device";
   EXPECT_NE(log.find("On screen: Microphone not saved (Permission denied: " + music + "). Tap to save again"),
             std::string::npos)
       << log;

@@ -120,11 +120,10 @@ TEST_F(HouseAdsTest, AnInterstitialWaitsForTheOpenWindow) {
 
 TEST_F(HouseAdsTest, BackKeyClosesWithoutAStackAndAfterTheMenuSceneRestartsTheStack) {
   Call<bool>("setInterstitialDelay", std::int32_t{0});
-  world->LoadList(
-      {{"Boot", [] {}},
-       {"Launch", [] {}},
-       {"Console", [] { engine::Node::Create("BackButton").AddComponent<shell::BackButton>(); }}},
-      shell::BackButton::menuScene - 1);
+  world->LoadList({{"Boot", [] {}},
+                   {"Launch", [] {}},
+                   {"Console", [] { engine::Node::Create("BackButton").AddComponent<shell::BackButton>(); }}},
+                  shell::BackButton::menuScene - 1);
   shell::BackButton::Forget();  // as before the console first loads
   Call("showInterstitial");
   world->Step();
