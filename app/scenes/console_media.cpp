@@ -180,7 +180,7 @@ class RecordingStatus : public engine::Component {
         waiting_.push_back({failed.clip, why, failed.folder});
         return;
       }
-      OfferRetry(failed.clip, why, failed.folder);
+      OfferRetry(why, failed.folder);
     });
   }
 
@@ -265,7 +265,7 @@ class RecordingStatus : public engine::Component {
       waiting_.pop_front();
       if (auto* voice = GetComponent<engine::AudioVoice>()) voice->SetClip(next.clip);
       shownClip_ = next.clip;
-      OfferRetry(next.clip, next.reason, next.folder);
+      OfferRetry(next.reason, next.folder);
     }
     if (resultLeft_ > 0 && (resultLeft_ -= engine::Time::unscaledDeltaTime) <= 0) result->alpha = 0;
   }
@@ -281,9 +281,8 @@ class RecordingStatus : public engine::Component {
     const auto* voice = GetComponent<engine::AudioVoice>();
     return voice ? voice->clip() : nullptr;
   }
-  // The retry dialog for `clip`, which is on the voice.
-  void OfferRetry(const engine::SoundClipPtr& clip, const std::string& why, const std::string& folder) {
-    (void)clip;
+  // The retry dialog for the take on the voice (`why` empty: it was never tried).
+  void OfferRetry(const std::string& why, const std::string& folder) {
     failure_ = why;
     dialogView->optionalShown = !why.empty() && !SameFolder(folder, engine::Paths::PersistentDataPath());
     dialogTitle->text = why.empty() ? engine::Localization::Get("save.title", "Save the recording?")
