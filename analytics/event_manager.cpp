@@ -161,72 +161,95 @@ void EventManager::ANlogRevenueWithData(const std::string& productID, float pric
          &EventManager::RevenueLogWithDataEvent);
 }
 
-void EventManager::LogEvent(const std::string& name) {
+// What LogEvent and LogTimedEvent share, with and without data: the checks, the cache until the
+// manager has started, the bridge call, the debug line and the event raised.
+struct EventManager::LogCall {
+  const char* emptyNameError;
+  const char* nullDataError;
+  const char* debugLine;
+  const char* timed;  // the cache's "start", or empty
+  bool trimKeys;
+  void (*send)(const std::string& name);
+  void (*sendWithData)(const std::string& name, const EventData& data);
+  EmptyEventHandler EventManager::*raised;
+};
+
+void EventManager::LogCustom(const LogCall& call, const std::string& name, const std::optional<EventData>* data) {
   if (name.empty()) {
-    Logger().LogError("ERROR Empty logEventName; LogEvent");
+    Logger().LogError(call.emptyNameError);
     return;
   }
+  if (data && !*data) {
+    Logger().LogError(call.nullDataError);
+    return;
+  }
+  if (data) CheckReservedKeys(**data);
   if (!Instance) {
-    Cache().Add({name, std::nullopt, {}});
+    Cache().Add({name, data ? *data : std::nullopt, call.timed});
     return;
   }
-  NativeBridge::LogEvent(name);
-  if (DebugOn()) Logger().Log("LogEvent, with name: " + name);
-  Instance->LogEventEvent.Raise();
+  if (!data) {
+    call.send(name);
+    if (DebugOn()) Logger().Log(call.debugLine + name);
+  } else {
+    EventData kept = **data;
+    if (call.trimKeys) TrimKeys(kept);
+    call.sendWithData(name, kept);
+    if (DebugOn()) Logger().Log(call.debugLine + name + ", data: " + kept.ToJson());
+  }
+  (Instance->*call.raised).Raise();
+}
+
+namespace {
+
+void SendEvent(const std::string& name) { NativeBridge::LogEvent(name); }
+void SendEventData(const std::string& name, const EventData& data) { NativeBridge::LogEvent(name, data); }
+void SendTimed(const std::string& name) { NativeBridge::LogTimedEvent(name); }
+void SendTimedData(const std::string& name, const EventData& data) { NativeBridge::LogTimedEvent(name, data); }
+
+}  // namespace
+
+void EventManager::LogEvent(const std::string& name) {
+  static const LogCall call{
+      "ERROR Empty logEventName; LogEvent", "", "LogEvent, with name: ", "", false, &SendEvent, &SendEventData,
+      &EventManager::LogEventEvent};
+  LogCustom(call, name, nullptr);
 }
 
 void EventManager::LogEvent(const std::string& name, const std::optional<EventData>& data) {
-  if (name.empty()) {
-    Logger().LogError("ERROR Empty logEventName at LogEvent");
-    return;
-  }
-  if (!data) {
-    Logger().LogError("ERROR Data is null at LogEvent");
-    return;
-  }
-  CheckReservedKeys(*data);
-  if (!Instance) {
-    Cache().Add({name, data, {}});
-    return;
-  }
-  NativeBridge::LogEvent(name, *data);
-  if (DebugOn()) Logger().Log("LogEvent, with name: " + name + ", data: " + data->ToJson());
-  Instance->LogEventEvent.Raise();
+  static const LogCall call{"ERROR Empty logEventName at LogEvent",
+                            "ERROR Data is null at LogEvent",
+                            "LogEvent, with name: ",
+                            "",
+                            false,
+                            &SendEvent,
+                            &SendEventData,
+                            &EventManager::LogEventEvent};
+  LogCustom(call, name, &data);
 }
 
 void EventManager::LogTimedEvent(const std::string& name) {
-  if (name.empty()) {
-    Logger().LogError("ERROR Empty timedEventName at LogTimedEvent");
-    return;
-  }
-  if (!Instance) {
-    Cache().Add({name, std::nullopt, "start"});
-    return;
-  }
-  NativeBridge::LogTimedEvent(name);
-  if (DebugOn()) Logger().Log("LogTimedEvent, with name: " + name);
-  Instance->LogTimedEventEvent.Raise();
+  static const LogCall call{"ERROR Empty timedEventName at LogTimedEvent",
+                            "",
+                            "LogTimedEvent, with name: ",
+                            "start",
+                            false,
+                            &SendTimed,
+                            &SendTimedData,
+                            &EventManager::LogTimedEventEvent};
+  LogCustom(call, name, nullptr);
 }
 
 void EventManager::LogTimedEvent(const std::string& name, const std::optional<EventData>& data) {
-  if (name.empty()) {
-    Logger().LogError("ERROR Empty timedEventName at LogTimedEvent");
-    return;
-  }
-  if (!data) {
-    Logger().LogError("ERROR Data is null at LogTimedEvent");
-    return;
-  }
-  CheckReservedKeys(*data);
-  if (!Instance) {
-    Cache().Add({name, data, "start"});
-    return;
-  }
-  EventData kept = *data;
-  TrimKeys(kept);
-  NativeBridge::LogTimedEvent(name, kept);
-  if (DebugOn()) Logger().Log("LogTimedEvent, with name: " + name + ", data: " + kept.ToJson());
-  Instance->LogTimedEventEvent.Raise();
+  static const LogCall call{"ERROR Empty timedEventName at LogTimedEvent",
+                            "ERROR Data is null at LogTimedEvent",
+                            "LogTimedEvent, with name: ",
+                            "start",
+                            true,
+                            &SendTimed,
+                            &SendTimedData,
+                            &EventManager::LogTimedEventEvent};
+  LogCustom(call, name, &data);
 }
 
 void EventManager::EndTimedEvent(const std::string& name) {

@@ -145,6 +145,8 @@ class EventManager : public engine::Component {
   void DestroySelf();
   static void SendCache();
   static void Report(const char* operation, const std::string& parameters, EmptyEventHandler EventManager::*event);
+  struct LogCall;
+  static void LogCustom(const LogCall& call, const std::string& name, const std::optional<EventData>* data);
   static bool DebugOn();
 
   bool destroying_ = false;

@@ -109,19 +109,24 @@ double StalledPackageToConsole(long stallSeconds, const fs::path& folder) {
   return figure;
 }
 
-// In a child: reads an endless body the way `kind` does and prints its peak growth in MiB.
+// In a child: reads an endless body the way `kind` does and prints its peak growth in MiB. A
+// first look-up at a closed port loads the libraries beforehand, so only the body is measured.
 int MeasurePeak(const std::string& kind, const std::string& url) {
   engine::Log::SetEchoToStderr(false);
-  const long before = StatusKib("VmRSS");
-  if (kind == "get") {
-    framework::VeltoNetwork::GetRequest(url, "");
-  } else {
+  const auto lookUp = [&](const std::string& address) {
+    if (kind == "get") {
+      framework::VeltoNetwork::GetRequest(address + "/text", "");
+      return;
+    }
     media::SoundCloudSettings settings;
-    settings.apiHost = settings.webHost = url;
+    settings.apiHost = settings.webHost = address;
     settings.clientId = "bench";
     media::SoundCloudClient::Init(settings);
     media::SoundCloudTrack::GetTrack(1);
-  }
+  };
+  lookUp("http://127.0.0.1:1");
+  const long before = StatusKib("VmRSS");
+  lookUp(url);
   std::printf("%.1f\n", (StatusKib("VmHWM") - before) / 1024.0);
   return 0;
 }
@@ -129,7 +134,7 @@ int MeasurePeak(const std::string& kind, const std::string& url) {
 double PeakOf(const std::string& self, const std::string& kind, const fs::path& folder) {
   HostileServer server(HostileServer::Mode::Endless);
   const std::string output = (folder / ("peak-" + kind + ".txt")).string();
-  const pid_t child = Spawn({self, "--peak-of", kind, server.Url(kind == "get" ? "/text" : "")}, output);
+  const pid_t child = Spawn({self, "--peak-of", kind, server.Url("")}, output);
   if (child < 0) return -1;
   int status = 0;
   ::waitpid(child, &status, 0);

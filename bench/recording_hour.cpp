@@ -7,6 +7,10 @@
 //   --load      a 60-minute track arriving on a deck (its waveform drawn) while the recorder
 //               captures through SDL's dummy device in real time: samples lost (goal 0) and the
 //               longest frame (goal ≤ 20 ms).
+//   --four-hours  a four-hour set captured by the mix recorder with its journal on disk (fixed
+//               clock, a different signal on each channel): peak RSS (goal ≤ 1.15 × a minute's
+//               float size + 64 MB), the save (goal ≤ 1 s) and the file equal to what was
+//               captured, sample for sample.
 // Exits non-zero when a goal is missed.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -226,6 +230,80 @@ int Load() {
   return lost == 0 && longest <= 20 ? 0 : 1;
 }
 
+// Stereo sample `i` of the four-hour signal: a tone whose pitch drifts on the left, a ramp on the
+// right, so a block out of place or a channel swapped shows.
+float SetSample(size_t i) {
+  const size_t frame = i / 2;
+  if (i % 2 == 0) return float(0.5 * std::sin(2 * std::numbers::pi * (300 + double(frame % 441000) / 4410) * frame / kRate));
+  return float(int(frame % 60000) - 30000) / 40000.0f;
+}
+
+int FourHours() {
+  constexpr double kSet = 4 * kHour;
+  const fs::path folder = fs::temp_directory_path() / ("twindeck-bench-set-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  engine::Engine eng(Headless());
+  engine::AudioVoice* voice = nullptr;
+  media::AudioListenerRecorder* recorder = nullptr;
+  media::SaveWav* saver = nullptr;
+  Scene scene(eng, [&] {
+    auto& root = engine::Node::Create("UI Root");
+    voice = &root.AddComponent<engine::AudioVoice>();
+    saver = &root.AddComponent<media::SaveWav>();
+    saver->paths = {};
+    recorder = &engine::Node::Create("AudioListener", &root).AddComponent<media::AudioListenerRecorder>();
+  });
+  recorder->maxRecTime = kSet + 60;
+  recorder->duration = kSet + 61;
+  recorder->journalFolders = {folder.string()};
+  eng.Frame(1.0 / 60);
+  const double before = RssMb();
+  recorder->StartRecording();
+  std::vector<float> block(512);
+  const size_t total = size_t(kSet * kRate) * 2;
+  size_t sinceFrame = 0;
+  long waits = 0;
+  for (size_t at = 0; at < total; at += block.size()) {
+    for (size_t k = 0; k < block.size(); ++k) block[k] = SetSample(at + k);
+    recorder->Capture(block, 2);
+    if ((sinceFrame += 256) >= 735) sinceFrame -= 735, eng.Frame(1.0 / 60);
+    // In real time the journal is never more than a block behind; faster than real time, the
+    // capture waits whenever the disk is 30 s behind.
+    while (recorder->unjournalledSamples() > size_t(30 * kRate) * 2) {
+      ++waits;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  recorder->StopRecording();
+  const auto s0 = Clock::now();
+  const std::string path = (folder / "set.wav").string();
+  saver->Save(voice->clip(), path);
+  while (saver->saving()) eng.Frame(1.0 / 60);
+  const double saveSeconds = Ms(Clock::now() - s0) / 1000;
+  const double peak = PeakRssMb() - before;
+  const double minuteMb = 60.0 * kRate * 8 / 1048576.0;
+  // The file: the 44-byte header, then every sample as the writer converts it.
+  bool same = fs::exists(path) && fs::file_size(path) == 44 + total * 2;
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(44);
+  std::vector<int16_t> got(1 << 20);
+  for (size_t at = 0; same && at < total; at += got.size()) {
+    const size_t n = std::min(got.size(), total - at);
+    in.read(reinterpret_cast<char*>(got.data()), std::streamsize(n * 2));
+    for (size_t k = 0; k < n && same; ++k) same = got[k] == media::SaveWav::ToPcm16(SetSample(at + k));
+  }
+  voice->SetClip(nullptr);
+  eng.Frame(1.0 / 60);
+  fs::remove_all(folder);
+  const double goal = 1.15 * minuteMb + 64;
+  std::printf(
+      "four hours: a %.0f MB (16-bit) set recorded with its journal: peak RSS %.0f MB above the start (goal ≤ %.0f), "
+      "save %.3f s (goal ≤ 1), file %s, %llu samples dropped, %ld waits for the disk\n",
+      double(total * 2) / 1048576.0, peak, goal, saveSeconds, same ? "equal to the capture" : "DIFFERENT",
+      (unsigned long long)recorder->droppedSamples(), waits);
+  return peak <= goal && saveSeconds <= 1 && same && recorder->droppedSamples() == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,8 +312,9 @@ int main(int argc, char** argv) {
   if (mode == "--save") return Save();
   if (mode == "--memory") return Memory();
   if (mode == "--load") return Load();
+  if (mode == "--four-hours") return FourHours();
   int failed = 0;
-  for (const char* m : {"--save", "--memory", "--load"}) {
+  for (const char* m : {"--save", "--memory", "--load", "--four-hours"}) {
     const pid_t child = fork();
     if (child == 0) {
       execl("/proc/self/exe", argv[0], m, nullptr);

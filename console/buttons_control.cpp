@@ -41,19 +41,14 @@ void Restart(engine::AudioVoice* voice) {
 }  // namespace
 
 void ButtonsControl::Awake() {
-  button_ = GetComponent<engine::Button>();
-  if (!button_) button_ = &node().AddComponent<engine::Button>();
-  subscription_ = button_->onClick.Subscribe([this] { OnClick(); });
+  click_.Attach(*this, [this] { OnClick(); });
 }
 
-void ButtonsControl::OnDestroy() {
-  subscription_.Reset();
-  button_ = nullptr;
-}
+void ButtonsControl::OnDestroy() { click_.Detach(); }
 
 void ButtonsControl::Click() {
-  if (button_) {
-    button_->Click();
+  if (click_.button()) {
+    click_.button()->Click();
   } else {
     OnClick();
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "console/click_hook.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 
@@ -59,8 +60,7 @@ class ButtonsControl : public engine::Component {
   void SynhBtn();
   void InfoBtn();
 
-  engine::Button* button_ = nullptr;
-  engine::Subscription subscription_;
+  ClickHook click_;
   // Lets a preset swap that finishes after this button is gone skip its follow-up.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

@@ -7,15 +7,10 @@
 namespace console {
 
 void closer::Awake() {
-  button_ = GetComponent<engine::Button>();
-  if (!button_) button_ = &node().AddComponent<engine::Button>();
-  subscription_ = button_->onClick.Subscribe([this] { OnClick(); });
+  click_.Attach(*this, [this] { OnClick(); });
 }
 
-void closer::OnDestroy() {
-  subscription_.Reset();
-  button_ = nullptr;
-}
+void closer::OnDestroy() { click_.Detach(); }
 
 void closer::OnClick() {
   for (engine::Node* obj : objs) {

@@ -3,6 +3,7 @@
 // `objs` whose panel is open, which slides it out; closed ones are left alone. Main thread only.
 #include <vector>
 
+#include "console/click_hook.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 
@@ -22,8 +23,7 @@ class closer : public engine::Component {
   void OnClick();
 
  private:
-  engine::Button* button_ = nullptr;
-  engine::Subscription subscription_;
+  ClickHook click_;
 };
 
 }  // namespace console

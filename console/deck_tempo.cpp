@@ -24,11 +24,19 @@ void DeckTempo::SetCacheFolder(std::string folder) { CacheFolder() = std::move(f
 DeckTempo::DeckTempo() = default;
 DeckTempo::~DeckTempo() = default;
 
-std::string DeckTempo::TempoText(const engine::TrackAnalysis& analysis) {
+std::string DeckTempo::TempoText(const engine::TrackAnalysis& analysis, double rate) {
   if (!analysis.hasTempo()) return kNoTempo;
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f BPM", analysis.bpm);
+  std::snprintf(text, sizeof text, "%.1f BPM", analysis.bpm * rate);
   return text;
+}
+
+double DeckTempo::PlaybackRate() const {
+  const auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr;
+  if (!voice) return 1.0;
+  float group = 1.0f;
+  if (!voice->outputGroup().GetFloat("Pitch", group)) group = 1.0f;
+  return double(voice->tempo()) * group;
 }
 
 void DeckTempo::Awake() {
@@ -68,8 +76,8 @@ void DeckTempo::Update() {
     known_ = true;
     analysis_ = std::move(result->analysis);
     if (!analysis_.hasTempo()) engine::Log::Info(nodeName() + ": no tempo for the track (" + analysis_.error + ")");
-    Show(TempoText(analysis_));
   }
+  if (known_) Show(TempoText(analysis_, PlaybackRate()));
 }
 
 }  // namespace console

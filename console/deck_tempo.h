@@ -1,8 +1,9 @@
 #pragma once
 // A deck's tempo and beat grid: whenever the deck's voice gets another clip, the clip goes to an
 // analysis worker of this deck (the one before is cancelled), and the result comes back in a
-// later frame. The label shows "…" while the analysis runs, the tempo to a tenth of a BPM once it
-// is known, and "no tempo" when the track has none (silence, too short, no steady beat). Results
+// later frame. The label shows "…" while the analysis runs, the tempo as heard to a tenth of a BPM
+// once it is known (the track's tempo times the voice's playback rate: tempo fader, pitch effect),
+// and "no tempo" when the track has none (silence, too short, no steady beat). Results
 // are cached by content in the folder set with SetCacheFolder (the app sets its persistent
 // folder; without one nothing is cached), so a track seen before shows its tempo at once.
 // Main thread only.
@@ -43,8 +44,11 @@ class DeckTempo : public engine::Component {
   bool analysing() const { return analysing_; }
   // The finished analysis of the clip on the deck; null while analysing or with no clip.
   const engine::TrackAnalysis* analysis() const { return known_ ? &analysis_ : nullptr; }
-  // "128.0 BPM" (tenths), or kNoTempo.
-  static std::string TempoText(const engine::TrackAnalysis& analysis);
+  // The tempo as heard (track tempo times `rate`): "128.0 BPM" (tenths), or kNoTempo.
+  static std::string TempoText(const engine::TrackAnalysis& analysis, double rate = 1.0);
+  // The voice's playback rate: its tempo times its group's "Pitch" (the pitch effect, and the
+  // bends of scratching while they last); the voice's own pitch only stops it while scratched.
+  double PlaybackRate() const;
 
  private:
   void Show(const std::string& text);

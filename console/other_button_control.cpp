@@ -46,19 +46,14 @@ void OtherButtonControl::Awake() {
   } else {
     engine::Log::Warning("OtherButtonControl: no action for a button named " + name_);
   }
-  button_ = GetComponent<engine::Button>();
-  if (!button_) button_ = &node().AddComponent<engine::Button>();
-  subscription_ = button_->onClick.Subscribe([this] { OnClick(); });
+  click_.Attach(*this, [this] { OnClick(); });
 }
 
-void OtherButtonControl::OnDestroy() {
-  subscription_.Reset();
-  button_ = nullptr;
-}
+void OtherButtonControl::OnDestroy() { click_.Detach(); }
 
 void OtherButtonControl::Click() {
-  if (button_) {
-    button_->Click();
+  if (click_.button()) {
+    click_.button()->Click();
   } else {
     OnClick();
   }

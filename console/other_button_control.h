@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/add_track_target.h"
+#include "console/click_hook.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 
@@ -57,8 +58,7 @@ class OtherButtonControl : public engine::Component, public AddTrackTarget {
 
   std::string name_;
   Kind kind_ = Kind::None;
-  engine::Button* button_ = nullptr;
-  engine::Subscription subscription_;
+  ClickHook click_;
 };
 
 }  // namespace console

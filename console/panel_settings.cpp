@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/pad_creator.h"
+#include "console/panel_slide.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/rect.h"
@@ -67,15 +68,11 @@ float PanelSettings::OpenPadRowY(int backgroundHeight, int screenHeight) const {
 
 void PanelSettings::Layout() {
   if (!bg) bg = engine::Node::Find("MainBackground");
-  int bW = static_cast<int>(engine::UiCanvas::kDesignWidth);
-  int bH = static_cast<int>(engine::UiCanvas::kDesignHeight);
-  if (auto* background = bg ? bg->GetComponent<engine::Widget>() : nullptr) {
-    bW = static_cast<int>(background->width);
-    bH = static_cast<int>(background->height);
-  } else {
+  const BackgroundSize background = BackgroundSizeOf(bg);
+  const int bW = background.width, bH = background.height;
+  if (!background.found)
     engine::Log::Warning("PanelSettings: no \"MainBackground\" sprite; " + nodeName() +
                          " laid out for the design size");
-  }
 
   // A closed panel waits just outside the screen. On a window shape other than the background's
   // the screen reaches past the background, and "outside the background" would still be seen.
@@ -100,16 +97,8 @@ void PanelSettings::Layout() {
 
   if (auto* widget = GetComponent<engine::Widget>())
     widget->SetSize(static_cast<float>(width_), static_cast<float>(height_));
-  auto* slide = GetComponent<engine::TweenPosition>();
-  if (!slide) slide = &node().AddComponent<engine::TweenPosition>();
-  slide->from = closed_;
-  slide->to = open_;
   // A panel opened before the second layout stays where its slide has taken it.
-  if (slide->factor() > 0 || slide->isPlaying()) {
-    slide->Sample(slide->factor());
-  } else {
-    node().localPosition = closed_;
-  }
+  SetPanelSlide(*this, closed_, open_);
 
   if (!laidOut_) {
     laidOut_ = true;

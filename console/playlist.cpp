@@ -1,6 +1,7 @@
 #include "console/playlist.h"
 
 #include "console/main_control.h"
+#include "console/panel_slide.h"
 #include "console/sound_pack.h"
 #include "console/track_control.h"
 #include "engine/core/log.h"
@@ -49,14 +50,9 @@ void Playlist::Start() {
 // place depends on the screen's width.
 void Playlist::Layout() {
   engine::Node* scroll = node().Child(0);
-  int bW = static_cast<int>(engine::UiCanvas::kDesignWidth);
-  int bH = static_cast<int>(engine::UiCanvas::kDesignHeight);
-  if (auto* background = bg ? bg->GetComponent<engine::Widget>() : nullptr) {
-    bW = static_cast<int>(background->width);
-    bH = static_cast<int>(background->height);
-  } else {
-    engine::Log::Warning("Playlist: no \"MainBackground\" sprite; laid out for the design size");
-  }
+  const BackgroundSize background = BackgroundSizeOf(bg);
+  const int bW = background.width, bH = background.height;
+  if (!background.found) engine::Log::Warning("Playlist: no \"MainBackground\" sprite; laid out for the design size");
   height_ = bH * 3 / 4;
   width_ = bW / 3;
 
@@ -71,16 +67,7 @@ void Playlist::Layout() {
       right ? engine::Vec2{float(sW / 2 + width_ / 2 + 5), 0} : engine::Vec2{float(-sW / 2 - width_ / 2 - 5), 0};
   const engine::Vec2 inside =
       right ? engine::Vec2{float(bW / 2 - width_ / 2), 0} : engine::Vec2{float(width_ / 2 - bW / 2), 0};
-  auto* tween = GetComponent<engine::TweenPosition>();
-  if (!tween) tween = &node().AddComponent<engine::TweenPosition>();
-  tween->from = outside;
-  tween->to = inside;
-  // An open (or opening) panel stays where its slide has taken it.
-  if (tween->factor() > 0 || tween->isPlaying()) {
-    tween->Sample(tween->factor());
-  } else {
-    node().localPosition = outside;
-  }
+  SetPanelSlide(*this, outside, inside);
 }
 
 void Playlist::OnDestroy() { resized_.Reset(); }

@@ -21,9 +21,7 @@ void EnableColliders(engine::Node& node, bool enabled) {
 }  // namespace
 
 void Settings::Awake() {
-  button_ = GetComponent<engine::Button>();
-  if (!button_) button_ = &node().AddComponent<engine::Button>();
-  subscription_ = button_->onClick.Subscribe([this] { OnClick(); });
+  click_.Attach(*this, [this] { OnClick(); });
   if (ExitCollider) exitSubscription_ = ExitCollider->onClick.Subscribe([this] { OnClick(); });
   Show(press);
 }
@@ -32,9 +30,8 @@ void Settings::Awake() {
 void Settings::Start() { Show(press); }
 
 void Settings::OnDestroy() {
-  subscription_.Reset();
+  click_.Detach();
   exitSubscription_.Reset();
-  button_ = nullptr;
 }
 
 void Settings::OnClick() {

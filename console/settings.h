@@ -7,6 +7,7 @@
 // on the back-button stack, so the back key closes it. Main thread only.
 #include <memory>
 
+#include "console/click_hook.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "shell/back_button.h"
@@ -32,8 +33,7 @@ class Settings : public engine::Component {
  private:
   void Show(bool shown);
 
-  engine::Button* button_ = nullptr;
-  engine::Subscription subscription_;
+  ClickHook click_;
   engine::Subscription exitSubscription_;  // the exit button may outlive this component
   shell::ActionId backAction_ = 0;
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -13,6 +13,7 @@
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
+#include "engine/core/single_instance.h"
 #include "engine/json/json_value.h"
 #include "engine/web/web_fetch.h"
 #include "framework/custom_resources_manager.h"
@@ -180,11 +181,7 @@ void Self::LogWarning(const std::string& text) const {
 }
 
 void Self::Awake() {
-  if (Instance && Instance != this) {
-    engine::Node::Destroy(&node());
-    return;
-  }
-  Instance = this;
+  if (!engine::ClaimSingleInstance(*this, Instance, false)) return;
   startScene_ = engine::SceneManager::ActiveSceneName();
   // This desktop build never runs inside a development host, whose start would clear the cache.
   outputPath = GetAssetBundlePath(false);

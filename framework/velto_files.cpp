@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/node.h"
+#include "engine/core/single_instance.h"
 #include "framework/velto_logger.h"
 
 namespace framework {
@@ -42,12 +43,7 @@ std::string RandomSuffix() {
 VeltoFiles* VeltoFiles::instance_ = nullptr;
 
 void VeltoFiles::Awake() {
-  if (instance_ && instance_ != this) {
-    engine::Node::Destroy(&node());
-    return;
-  }
-  instance_ = this;
-  engine::Node::DontDestroyOnLoad(&node());
+  if (!engine::ClaimSingleInstance(*this, instance_)) return;
 }
 
 void VeltoFiles::OnDestroy() {

@@ -8,6 +8,7 @@
 #include "engine/core/device.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/single_instance.h"
 #include "engine/gui/gui.h"
 #include "engine/input/input.h"
 
@@ -152,12 +153,7 @@ void VeltoLoggerConsole::TakeHostSettings() {
 }
 
 void VeltoLoggerConsole::Awake() {
-  if (Instance && Instance != this) {
-    engine::Node::Destroy(&node());
-    return;
-  }
-  Instance = this;
-  engine::Node::DontDestroyOnLoad(&node());
+  if (!engine::ClaimSingleInstance(*this, Instance)) return;
   titleBarRect = {0, 0, 10000, static_cast<float>(engine::Device::ScreenWidth()) / 20.0f};
   TakeHostSettings();
   visible = enableConsole;
@@ -262,12 +258,21 @@ void VeltoLoggerConsole::OnGUI() {
       123456, windowRect, "VeltoLoggerConsole",
       [&] {
         const float unit = windowRect.width / 15;
+        // While the view stands at its end it follows the newest lines; scrolled up, it stays.
+        if (followNewest_) scrollPosition.y = kToTheEnd;
         engine::Gui::BeginScrollView(scrollPosition, {0, -(unit + 8)});
         DrawLines();
         engine::Gui::EndScrollView();
+        const float end = engine::Gui::LastScrollMaxY();
+        followNewest_ =
+            followNewest_ ? scrollPosition.y >= std::min(end, lastScrollEnd_) - 1 : scrollPosition.y >= end - 1;
+        lastScrollEnd_ = end;
         DrawButtons();
       },
       {}, titleBarRect);
+  // Dragged by its title bar, it stays whole on the screen with its buttons.
+  windowRect.x = std::clamp(windowRect.x, 0.0f, std::max(0.0f, static_cast<float>(w) - windowRect.width));
+  windowRect.y = std::clamp(windowRect.y, 0.0f, std::max(0.0f, static_cast<float>(h) - windowRect.height));
 }
 
 }  // namespace framework

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/core/node.h"
+#include "engine/core/single_instance.h"
 #include "engine/web/http_client.h"
 #include "engine/web/web_fetch.h"
 #include "framework/velto_logger.h"
@@ -65,12 +66,7 @@ VeltoNetwork* VeltoNetwork::instance_ = nullptr;
 engine::Event<> VeltoNetwork::ErrorWebDownload;
 
 void VeltoNetwork::Awake() {
-  if (instance_ && instance_ != this) {
-    engine::Node::Destroy(&node());
-    return;
-  }
-  instance_ = this;
-  engine::Node::DontDestroyOnLoad(&node());
+  if (!engine::ClaimSingleInstance(*this, instance_)) return;
   stopDownload_ = false;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
 #include "engine/core/regular_file.h"
+#include "engine/core/single_instance.h"
 #include "engine/json/json_value.h"
 #include "engine/web/web_fetch.h"
 #include "framework/init_callbacks.h"
@@ -207,12 +208,7 @@ void VeltoParseJsonConfig::ResetState() {
 }
 
 void VeltoParseJsonConfig::Awake() {
-  if (instance && instance != this) {
-    engine::Node::Destroy(&node());
-    return;
-  }
-  instance = this;
-  engine::Node::DontDestroyOnLoad(&node());
+  if (!engine::ClaimSingleInstance(*this, instance)) return;
 }
 
 void VeltoParseJsonConfig::Start() {

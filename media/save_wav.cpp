@@ -76,6 +76,17 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Moves `from` to the first free one of `wanted`, its "_2", "_3" … variants; the name taken, or
+// "" with errno set.
+std::string MoveToFreeName(const std::string& from, const std::string& wanted) {
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    std::string path = SaveWav::FreeName(wanted);
+    if (MoveNoReplace(from, path)) return path;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -174,17 +185,11 @@ std::vector<std::string> SaveWav::RecoverLeftovers(const std::string& folder) {
     const bool fixed = ::ftruncate(fd, off_t(headerSize + data)) == 0 &&
                        ::pwrite(fd, header.data(), header.size(), 0) == ssize_t(header.size()) && ::fsync(fd) == 0;
     std::string target;
-    bool moved = false;
     if (fixed) {
       const std::string stem = FileName(PrefixOf(leftover.filename().string()), st.st_mtime);
-      const std::string wanted = (fs::path(folder) / (stem.substr(0, stem.size() - 4) + "_recovered.wav")).string();
-      for (int attempt = 0; attempt < kMaxNameAttempts && !moved; ++attempt) {
-        target = FreeName(wanted);
-        moved = MoveNoReplace(path, target);
-        if (!moved && errno != EEXIST) break;
-      }
+      target = MoveToFreeName(path, (fs::path(folder) / (stem.substr(0, stem.size() - 4) + "_recovered.wav")).string());
     }
-    if (moved) {
+    if (!target.empty()) {
       SyncFolder(folder);
       engine::Log::Warning("Recovered the interrupted recording " + target + " (" +
                            std::to_string(data / frameBytes / rate) + " s)");
@@ -432,14 +437,7 @@ bool SaveWav::OpenDestination() {
 SaveWav::Step SaveWav::AdvanceTake(double seconds, int maxChunks) {
   if (maxChunks == 0) return Step::Running;
   if (!fileStream) {
-    std::string path;
-    bool moved = false;
-    for (int attempt = 0; attempt < kMaxNameAttempts && !moved; ++attempt) {
-      path = FreeName(job_.path);
-      moved = MoveNoReplace(takePath_, path);
-      if (!moved && errno != EEXIST) break;
-    }
-    if (moved) {
+    if (const std::string path = MoveToFreeName(takePath_, job_.path); !path.empty()) {
       SyncFolder(fs::path(path).parent_path().string());
       return Succeed(path);
     }
@@ -524,14 +522,8 @@ bool SaveWav::Finish() {
     return false;
   }
   // The final name only once the whole file is on disk; the first free one of "_2", "_3" ….
-  std::string path;
-  bool moved = false;
-  for (int attempt = 0; attempt < kMaxNameAttempts && !moved; ++attempt) {
-    path = FreeName(job_.path);
-    moved = MoveNoReplace(filePath_, path);
-    if (!moved && errno != EEXIST) break;
-  }
-  if (!moved) {
+  const std::string path = MoveToFreeName(filePath_, job_.path);
+  if (path.empty()) {
     Fail(job_.path, std::strerror(errno));
     return false;
   }

@@ -49,17 +49,17 @@ SoundCloudRequest::Reply SoundCloudRequest::Send(const std::string& method, cons
   request.timeoutMs = settings_.timeoutMs;
   request.caBundlePath = settings_.caBundlePath;
   request.maxBodyBytes = kMaxAnswerBytes;
-  const engine::HttpResponse response = engine::HttpClient().Send(request);
+  engine::HttpResponse response = engine::HttpClient().Send(request);
   reply.status = response.status;
   reply.ok = response.ok();
-  reply.body = response.body;
+  reply.body = std::move(response.body);
   reply.location = response.Header("Location");
   // A failed request describes itself too: never the previous response's Location.
   responseLocation_ = reply.location;
   if (reply.ok && method == "GET") responseCookies_ = response.Header("Set-Cookie");
   if (!reply.ok) {
     engine::Log::Warning("SoundCloud: " + method + " failed with status " + std::to_string(response.status) + ", " +
-                         std::to_string(response.body.size()) + " bytes");
+                         std::to_string(reply.body.size()) + " bytes");
     if (throwOnError) throw SoundCloudError("request failed with status " + std::to_string(response.status));
   }
   return reply;

@@ -143,22 +143,12 @@ AnalyticsUploader::Outcome AnalyticsUploader::UploadOnce() {
 }
 
 void AnalyticsUploader::Start() {
-  std::lock_guard lock(mutex_);
-  if (thread_.joinable()) return;
-  stopping_ = false;
-  cancel_ = false;
-  thread_ = std::thread([this] { Run(); });
+  if (!worker_.running()) cancel_ = false;
+  worker_.Start(mutex_, stopping_, [this] { Run(); });
 }
 
 void AnalyticsUploader::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    if (!thread_.joinable()) return;
-    stopping_ = true;
-  }
-  cancel_ = true;
-  wake_.notify_all();
-  thread_.join();
+  worker_.Stop(mutex_, stopping_, wake_, [this] { cancel_ = true; });
 }
 
 void AnalyticsUploader::Wake() {

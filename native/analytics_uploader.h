@@ -15,10 +15,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "engine/web/http_client.h"
 #include "native/analytics_store.h"
+#include "native/worker_thread.h"
 
 namespace native {
 
@@ -88,7 +88,7 @@ class AnalyticsUploader {
   std::condition_variable wake_;
   bool stopping_ = false;
   bool woken_ = false;
-  std::thread thread_;
+  WorkerThread worker_;
 };
 
 }  // namespace native

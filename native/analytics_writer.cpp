@@ -12,21 +12,10 @@ AnalyticsWriter::AnalyticsWriter(std::shared_ptr<AnalyticsStore> store, std::fun
 AnalyticsWriter::~AnalyticsWriter() { Stop(); }
 
 void AnalyticsWriter::Start() {
-  std::lock_guard lock(mutex_);
-  if (thread_.joinable()) return;
-  stopping_ = false;
-  thread_ = std::thread([this] { Run(); });
+  worker_.Start(mutex_, stopping_, [this] { Run(); });
 }
 
-void AnalyticsWriter::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    if (!thread_.joinable()) return;
-    stopping_ = true;
-  }
-  wake_.notify_one();
-  thread_.join();
-}
+void AnalyticsWriter::Stop() { worker_.Stop(mutex_, stopping_, wake_); }
 
 void AnalyticsWriter::Enqueue(AnalyticsRow row) {
   bool wake = false;
@@ -47,7 +36,7 @@ void AnalyticsWriter::Enqueue(AnalyticsRow row) {
 
 void AnalyticsWriter::Flush() {
   std::unique_lock lock(mutex_);
-  if (!thread_.joinable()) {
+  if (!worker_.running()) {
     // No thread: store on the caller's thread.
     std::deque<AnalyticsRow> taken;
     taken.swap(queue_);

@@ -13,11 +13,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "native/analytics_row.h"
 #include "native/analytics_store.h"
+#include "native/worker_thread.h"
 
 namespace native {
 
@@ -63,7 +63,7 @@ class AnalyticsWriter {
   bool flushWanted_ = false;
   bool warnedFull_ = false;
   bool forgotten_ = false;  // the store was emptied since consent was last seen; writer thread
-  std::thread thread_;
+  WorkerThread worker_;
 };
 
 }  // namespace native

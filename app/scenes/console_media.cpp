@@ -204,7 +204,18 @@ class RecordingStatus : public engine::Component {
   }
 
   void Update() override {
-    if (recButton->isPlaying && !recorder->recOutput) recButton->Click();
+    if (recButton->isPlaying && !recorder->recOutput) {
+      const engine::Engine* engine = engine::Engine::Instance();
+      const bool atTheLimit = recorder->timer > recorder->maxRecTime && !(engine && engine->QuitRequested());
+      recButton->Click();  // the button shows the recording stopped, and the dialog
+      if (atTheLimit) {
+        // The mix goes on: the take is saved as the next one starts at once.
+        recButton->Click();
+        ShowFor(engine::Localization::Format("rec.limit", "The recording reached {0} hours: it is saved and a new one goes on",
+                                             {std::to_string(int(recorder->maxRecTime / 3600))}),
+                30);
+      }
+    }
     KeepTakesThatLeftTheVoice();
     recTime->alpha = recorder->recOutput ? 1.0f : 0.0f;
     if (recorder->recOutput)
@@ -329,15 +340,15 @@ class RecordingStatus : public engine::Component {
 // saves it (in the application's folder when the music folder refuses it) and quits after.
 class RecordingQuitGuard : public engine::Component {
  public:
-  RecordingStatus* status = nullptr;
-  media::AudioListenerRecorder* recorder = nullptr;
-  media::SaveWav* writer = nullptr;
+  RecordingStatus* status = nullptr;  // its recorder, writer, record button and dialog are the guard's
   media::MicrophoneRecord* mic = nullptr;
-  console::ButtonsControl* recButton = nullptr;
-  Node* dialog = nullptr;
-  DialogView* dialogView = nullptr;
 
   void Start() override {
+    recorder = status->recorder;
+    writer = status->writer;
+    recButton = status->recButton;
+    dialog = status->dialog;
+    dialogView = status->dialogView;
     engine::Engine* engine = engine::Engine::Instance();
     if (!engine) return;
     engine->SetQuitPrompt([this](int) { return AskFirst(); });
@@ -445,6 +456,11 @@ class RecordingQuitGuard : public engine::Component {
       engine->ReleaseQuit();
   }
 
+  media::AudioListenerRecorder* recorder = nullptr;
+  media::SaveWav* writer = nullptr;
+  console::ButtonsControl* recButton = nullptr;
+  Node* dialog = nullptr;
+  DialogView* dialogView = nullptr;
   engine::Subscription quitAsked_, completed_, failed_;
   engine::SoundClipPtr lastFailed_;
   const engine::SoundClip* appFolderTried_ = nullptr;
@@ -591,6 +607,16 @@ console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, con
   return control;
 }
 
+// A dialog button shown only at times, in the line between the text and SAVE / CANCEL.
+engine::Button& WideDialogButton(Node& dialog, const std::string& name, const Tr& text) {
+  Node& node = Group(dialog, name, {0, -8});
+  AddSprite(node, "BtnDialog", {260, 34}, kDepthDialogControl);
+  auto& button = node.AddComponent<engine::Button>();
+  button.pressedSprite = "BtnDialogOn";
+  Text(node, name + "Text", text, {}, 15, kTextBright, 240, kDepthDialogText);
+  return button;
+}
+
 void BuildVisualizer(Node& root, Node& listener) {
   Node& visualizer = Group(root, "Visualizer", {0, -186});
   Node& frame = Group(visualizer, "Visualizer_BG");
@@ -650,19 +676,11 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   save.dopObj2 = &dialog;
   DialogButton(dialog, "CanselBtn", {"save.cancel", "CANCEL"}, 96).dopObj2 = &dialog;
   // Offered when a quit waits for the choice: the recording is let go and the program ends.
-  Node& discard = Group(dialog, "DiscardBtn", {0, -8});
-  AddSprite(discard, "BtnDialog", {260, 34}, kDepthDialogControl);
-  auto& discardButton = discard.AddComponent<engine::Button>();
-  discardButton.pressedSprite = "BtnDialogOn";
-  Text(discard, "DiscardBtnText", Tr{"save.discard", "DISCARD"}, {}, 15, kTextBright, 240, kDepthDialogText);
-  dialogView.discard = &discard;
+  auto& discardButton = WideDialogButton(dialog, "DiscardBtn", {"save.discard", "DISCARD"});
+  dialogView.discard = &discardButton.node();
   // Offered after a failed save: the application's own folder, which is always writable.
-  Node& fallback = Group(dialog, "SaveAppBtn", {0, -8});
-  AddSprite(fallback, "BtnDialog", {260, 34}, kDepthDialogControl);
-  auto& fallbackButton = fallback.AddComponent<engine::Button>();
-  fallbackButton.pressedSprite = "BtnDialogOn";
-  Text(fallback, "SaveAppBtnText", Tr{"save.appfolder", "SAVE IN APP FOLDER"}, {}, 15, kTextBright, 240, kDepthDialogText);
-  dialogView.optional = &fallback;
+  auto& fallbackButton = WideDialogButton(dialog, "SaveAppBtn", {"save.appfolder", "SAVE IN APP FOLDER"});
+  dialogView.optional = &fallbackButton.node();
 
   // Progress and results in the line under the mixer's top buttons.
   auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
@@ -713,12 +731,7 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
 
   auto& guard = root.AddComponent<RecordingQuitGuard>();
   guard.status = &status;
-  guard.recorder = &recorder;
-  guard.writer = &writer;
   guard.mic = &mic;
-  guard.recButton = &recButton;
-  guard.dialog = &dialog;
-  guard.dialogView = &dialogView;
   discardButton.onClick.SubscribeForever([&guard] { guard.Discard(); });
 
   // Hidden from the first frame on, before the dialog's own view first runs.

@@ -132,7 +132,8 @@ Node* EffectsPanel(Node& root, const std::string& side) {
   EffectKnob(panel, *control, side + "DistorKnob", Tr{"effects.distortion", "DISTORTION"}, {125, -145}, 76, 0,
              &console::DiskControl::DistorEffect);
   Text(panel, side + "EffectsHint", Tr{"effects.hint", "drag a knob up or down, double-tap to reset"}, {0, -236}, 11,
-       kTextDim, 380, kDepthSideText);
+       kTextDim, 380, kDepthSideText)
+      .SetSize(380, 11 * 1.4f * 2);  // room for a second line
   return &panel;
 }
 
@@ -210,6 +211,7 @@ Node& TourLabel(Node& root, int index, const Tr& text, Vec2 at, float height = 1
   engine::Label& label =
       Text(bubble, "TourText" + std::to_string(index), text, {}, 17, kTextBright, 540, kDepthTourText);
   label.SetSize(540, height - 14);
+  label.fit = engine::TextFit::Wrap;
   return bubble;
 }
 
@@ -241,7 +243,7 @@ void BuildTour(Node& root, console::OtherButtonControl* padsButton, console::Oth
                                "the record to scratch. The crossfader blends the decks.\n"
                                "Keys: Space play/pause the deck you touched last, Ctrl+O add a file,\n"
                                "Ctrl+S save the recording, Ctrl+Q quit, Ctrl+= and Ctrl+- zoom."},
-                              {0, 40}, 150);
+                              {0, 40}, 200);
 
   // The tour presents its panels by clicking their buttons: it starts from a console with every
   // panel closed, so that each click slides its panel in (this runs before the tour's handler).

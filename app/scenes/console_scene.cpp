@@ -1,8 +1,10 @@
 #include "app/scenes/console_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "app/scenes/console_beat.h"
 #include "app/scenes/console_media.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
@@ -10,8 +12,10 @@
 #include "app/scenes/scene_pieces.h"
 #include "app/scenes/shell_overlays.h"
 #include "console/added_file_notice.h"
+#include "console/beat_looper.h"
 #include "console/buttons_control.h"
 #include "console/deck_info.h"
+#include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/desk_shortcuts.h"
 #include "console/disk_control.h"
@@ -156,7 +160,8 @@ console::ButtonsControl& ConsoleButton(Node& parent, const std::string& name, Ve
 console::ButtonsControl& PillButton(Node& parent, const std::string& name, const Tr& text, Vec2 position,
                                     const ButtonLook& look, Node* root) {
   auto& control = ConsoleButton(parent, name, position, {112, 41}, look, root, nullptr);
-  TextNode(control.node(), name + "Text", text, {19, 0}, 12, kTextBright, 64);
+  // Two lines of room, as a long word in some languages needs.
+  TextNode(control.node(), name + "Text", text, {19, 0}, 12, kTextBright, 68).SetSize(68, 12 * 1.4f * 2);
   return control;
 }
 
@@ -307,8 +312,10 @@ Deck BuildDeck(Node& root, const DeckSide& side) {
   tempo.disk = &disk;
   tempo.bpmText = &TextNode(panel, side.name + "BpmText", "", {x + 90, -216}, 13, side.accent, 100);
 
+  // The deck's name in the top bar, in the room between the panel buttons around it (the
+  // add-track button outside, the pad buttons or the info and settings buttons inside).
   TextNode(panel, side.name + "DeckName", side.left ? Tr{"deck.left", "LEFT DECK"} : Tr{"deck.right", "RIGHT DECK"},
-           {x, 336}, 15, side.accent, 200);
+           {side.left ? x - 13 : x + 23, 336}, 15, side.accent, side.left ? 150 : 140);
   return deck;
 }
 
@@ -359,11 +366,16 @@ T* Find(Node& root, const std::string& name) {
 class Toast : public engine::Component {
  public:
   static constexpr double kSeconds = 5;
+  static constexpr float kPadding = 40;
   engine::Label* label = nullptr;
+  engine::Sprite* box = nullptr;
   engine::Panel* panel = nullptr;  // the message and its box fade together
 
+  // The box fits the message (up to two lines of it), so that nothing of it stands outside.
   void Show(const std::string& text) {
     label->text = text;
+    const engine::Vec2 size = label->PrintedSize();
+    box->SetSize(std::clamp(size.x + kPadding, 160.0f, label->width + kPadding), size.y + kPadding / 2);
     panel->alpha = 1;
     left_ = kSeconds;
   }
@@ -378,13 +390,23 @@ class Toast : public engine::Component {
 void BuildToast(Node& root, console::SoundPack& pack) {
   constexpr int kDepthToast = 30;  // over the panels and pop-ups of the console, under the browser
   Node& node = Group(root, "Toast", {0, 190});
-  AddSprite(node, "", {620, 44}, kDepthToast).color = {0.05f, 0.06f, 0.08f, 0.9f};
   auto& toast = node.AddComponent<Toast>();
+  // Lighter than every panel, so that it stands out over an open playlist as well.
+  toast.box = &AddSprite(node, "", {620, 44}, kDepthToast);
+  toast.box->color = {0.2f, 0.23f, 0.29f, 0.97f};
   toast.panel = &node.AddComponent<engine::Panel>();
   toast.panel->alpha = 0;
   toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
+  toast.label->fit = engine::TextFit::Wrap;
+  toast.label->SetSize(600, 16 * 1.4f * 2);
   pack.fileFailed.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   pack.packsMissing.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  for (const char* name : {"LeftSyncBtn", "RightSyncBtn"})
+    if (auto* sync = Find<console::DeckSync>(root, name))
+      sync->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
+  for (const char* name : {"LeftDeck", "RightDeck"})
+    if (auto* looper = Find<console::BeatLooper>(root, name))
+      looper->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   if (auto* notice = root.GetComponent<console::AddedFileNotice>())
     notice->message.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
 }
@@ -454,6 +476,7 @@ void BuildConsoleScene() {
 
   Node& settingsPanel = BuildConsolePanels(root);
   BuildConsoleMedia(root, &settingsPanel);
+  BuildConsoleBeat(root, settingsPanel);
   BuildKeyboard(root, left, right);
   BuildToast(root, pack);
   BuildPauseOverlay(root);

@@ -32,6 +32,8 @@ engine::Label& Text(engine::Node& parent, std::string name, std::string text, en
 engine::Label& Text(engine::Node& parent, std::string name, const Tr& text, engine::Vec2 position, int fontSize,
                     engine::Color color, float width, int depth) {
   engine::Label& label = Text(parent, std::move(name), text.builtIn, position, fontSize, color, width, depth);
+  // Every language's text keeps the font size: it wraps onto the lines its box holds.
+  label.fit = engine::TextFit::Wrap;
   engine::Localize::Bind(label, text.key);
   return label;
 }

@@ -27,7 +27,8 @@ struct Tr {
 // A label on its own child node, one line high for its font size.
 engine::Label& Text(engine::Node& parent, std::string name, std::string text, engine::Vec2 position, int fontSize,
                     engine::Color color, float width, int depth);
-// The same for a fixed text, bound to its key so it follows the interface language.
+// The same for a fixed text, bound to its key so it follows the interface language; a text wider
+// than the box wraps onto the lines the box holds (one unless the caller makes it taller).
 engine::Label& Text(engine::Node& parent, std::string name, const Tr& text, engine::Vec2 position, int fontSize,
                     engine::Color color, float width, int depth);
 

@@ -33,6 +33,13 @@ struct OneShot {
   SoundClipPtr clip;
   float volumeScale;
 };
+// A region in source frames that playback repeats: reaching `end` it goes back by exactly
+// end - start. An end at or before the start ends the region.
+struct SetLoopRegion {
+  int voice;
+  double start;
+  double end;
+};
 // The slot's owner is gone: drop its clip and one-shots and reset the slot.
 struct Release {
   int voice;
@@ -44,6 +51,6 @@ namespace engine {
 
 using AudioCommand = std::variant<std::monostate, audio_command::SetClip, audio_command::Play, audio_command::Pause,
                                   audio_command::UnPause, audio_command::Stop, audio_command::Seek,
-                                  audio_command::OneShot, audio_command::Release>;
+                                  audio_command::OneShot, audio_command::SetLoopRegion, audio_command::Release>;
 
 }  // namespace engine

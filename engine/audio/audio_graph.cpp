@@ -189,6 +189,7 @@ void AudioGraph::ApplyCommand(audio_command::SetClip& c) noexcept {
   Retire(s->clip);
   s->clip = std::move(c.clip);
   s->state = PlayState::Stopped;
+  s->loopStart = s->loopEnd = 0.0;
   Restart(*s, 0);
 }
 
@@ -257,6 +258,14 @@ void AudioGraph::ApplyCommand(audio_command::OneShot& c) noexcept {
   shot.reader.Start(*shot.clip, 0, false);
 }
 
+void AudioGraph::ApplyCommand(audio_command::SetLoopRegion& c) noexcept {
+  VoiceSlot* s = SlotOf(c.voice);
+  if (!s) return;
+  const bool region = c.end > c.start && c.start >= 0.0;
+  s->loopStart = region ? c.start : 0.0;
+  s->loopEnd = region ? c.end : 0.0;
+}
+
 void AudioGraph::ApplyCommand(audio_command::Release& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
@@ -265,6 +274,7 @@ void AudioGraph::ApplyCommand(audio_command::Release& c) noexcept {
   StopOneShots(c.voice);
   s->fade.Cancel();
   s->state = PlayState::Stopped;
+  s->loopStart = s->loopEnd = 0.0;
   inUse_[c.voice] = false;
   s->gain = 0;
   s->sounding = false;
@@ -288,13 +298,55 @@ void AudioGraph::ApplyCommands() noexcept {
   }
 }
 
+// The wrap lands on the frame it is due: each piece ends at the latest where the fastest rate the
+// piece may reach would cross the region's end, the position then goes back by exactly the
+// region's length, and the jump is crossfaded over 5 ms as a clip replaced while it sounds is.
+void AudioGraph::RenderVoiceInRegion(int index, float* busL, float* busR, int frames,
+                                     SmoothedValue::Ramp groupPitch) noexcept {
+  VoiceSlot& s = slots_[index];
+  const double length = s.loopEnd - s.loopStart;
+  if (!(length > 0.0) || !s.clip || s.state != PlayState::Playing) {
+    RenderVoice(index, busL, busR, frames, groupPitch);
+    return;
+  }
+  const VoiceControl& c = controls_[index];
+  const float ratio = float(s.clip->frequency()) / float(sampleRate_);
+  auto wrap = [&] {
+    double position = s.reader.position();
+    if (position < s.loopEnd) return position;
+    position -= length * std::ceil((position - s.loopEnd) / length + 1e-12);
+    if (position >= s.loopEnd) position -= length;
+    position = std::max(0.0, position);
+    Retire(s.tailClip);
+    s.fade.BeginOut(s.reader, sampleRate_);
+    s.reader.Start(*s.clip, position, c.loop.load(std::memory_order_relaxed));
+    s.fade.BeginIn(sampleRate_);
+    return position;
+  };
+  int done = 0;
+  while (done < frames) {
+    const double position = wrap();
+    const float pitchTarget = std::clamp(
+        c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed), 0.0f, kMaxVoicePitch);
+    const float fastest = std::max(pitchTarget, s.pitch.current()) * std::max(groupPitch.from, groupPitch.to) * ratio;
+    int piece = frames - done;
+    if (fastest > 0.0f) piece = std::clamp(int(std::floor((s.loopEnd - position) / fastest)), 1, frames - done);
+    const SmoothedValue::Ramp part{groupPitch.At(done - 1, frames), groupPitch.At(done + piece - 1, frames)};
+    RenderVoice(index, busL + done, busR + done, piece, part);
+    done += piece;
+  }
+  // The published position never shows the region's end: it is its start.
+  if (s.state == PlayState::Playing) wrap();
+}
+
 AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* busR, int frames,
                                               SmoothedValue::Ramp groupPitch) noexcept {
   VoiceSlot& s = slots_[index];
   VoiceControl& c = controls_[index];
   float* vl = scratch_->voiceL;
   float* vr = scratch_->voiceR;
-  const float pitchTarget = std::clamp(c.pitch.load(std::memory_order_relaxed), 0.0f, kMaxVoicePitch);
+  const float pitchTarget = std::clamp(
+      c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed), 0.0f, kMaxVoicePitch);
   if (!s.sounding) s.pitch.Reset(pitchTarget);  // a pitch set before playing applies from the first frame
   const auto pitch = s.pitch.Advance(pitchTarget, frames, float(sampleRate_), kVoicePitchGlideSeconds);
   const float factorFrom = pitch.from * groupPitch.from;
@@ -428,9 +480,9 @@ void AudioGraph::RenderBlock(float* out, int frames) noexcept {
       if (!inUse_[i]) continue;
       const int g = controls_[i].group.load(std::memory_order_relaxed);
       if (g >= 0 && g < groups)
-        RenderVoice(i, x.groupL[g], x.groupR[g], frames, x.groupPitch[g]);
+        RenderVoiceInRegion(i, x.groupL[g], x.groupR[g], frames, x.groupPitch[g]);
       else
-        RenderVoice(i, x.masterL, x.masterR, frames, SmoothedValue::Ramp{1.0f, 1.0f});
+        RenderVoiceInRegion(i, x.masterL, x.masterR, frames, SmoothedValue::Ramp{1.0f, 1.0f});
     }
     for (int g = 0; g < groups; ++g) {
       groups_[g]->Process(x.groupL[g], x.groupR[g], frames);

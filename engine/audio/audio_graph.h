@@ -113,6 +113,7 @@ class AudioGraph {
     float gain = 0;         // gain applied at the end of the last block
     bool sounding = false;  // rendered something in the last block
     int silentFrames = AnalysisRing::kFrames;
+    double loopStart = 0, loopEnd = 0;  // source frames; a region only while loopEnd > loopStart
   };
   struct OneShotSlot {  // render thread only; its owner is in shotOwner_
     bool paused = false;
@@ -133,10 +134,14 @@ class AudioGraph {
   void ApplyCommand(audio_command::Stop& c) noexcept;
   void ApplyCommand(audio_command::Seek& c) noexcept;
   void ApplyCommand(audio_command::OneShot& c) noexcept;
+  void ApplyCommand(audio_command::SetLoopRegion& c) noexcept;
   void ApplyCommand(audio_command::Release& c) noexcept;
   VoiceSlot* SlotOf(int voice) noexcept;
   void Restart(VoiceSlot& slot, double frame) noexcept;
   void RenderVoice(int slot, float* busL, float* busR, int frames, SmoothedValue::Ramp groupPitch) noexcept;
+  // RenderVoice in pieces that end where the voice's loop region does (a voice without one in
+  // one piece).
+  void RenderVoiceInRegion(int slot, float* busL, float* busR, int frames, SmoothedValue::Ramp groupPitch) noexcept;
   void StopOneShots(int voice) noexcept;
   void SetOneShotsPaused(int voice, bool paused) noexcept;
   void EndOneShot(int shot) noexcept;

@@ -53,6 +53,7 @@ void AudioVoice::PushSettings() {
   VoiceControl& c = graph_->voice(slot_);
   c.volume.store(volume_);
   c.pitch.store(pitch_);
+  c.tempo.store(tempo_);
   c.loop.store(loop_);
   c.mute.store(mute_);
   c.group.store(group_.index());
@@ -166,6 +167,22 @@ void AudioVoice::SetTimeSamples(int64_t frames) {
   SyncFromAudio();
   position_ = double(std::clamp<int64_t>(frames, 0, int64_t(clip_->samples())));
   Send(audio_command::Seek{-1, position_});
+}
+
+void AudioVoice::SetTempo(float tempo) {
+  if (!(tempo == tempo)) return;
+  tempo_ = std::clamp(tempo, kMinTempo, kMaxTempo);
+  if (AudioGraph* g = Graph()) g->voice(slot_).tempo.store(tempo_, std::memory_order_relaxed);
+}
+
+void AudioVoice::SetLoopRegion(double startSeconds, double endSeconds) {
+  const double rate = clip_ ? double(clip_->frequency()) : 0.0;
+  if (!(rate > 0.0) || !(endSeconds > startSeconds) || !(startSeconds >= 0.0)) {
+    Send(audio_command::SetLoopRegion{-1, 0.0, 0.0});
+    return;
+  }
+  const double length = double(clip_->samples());
+  Send(audio_command::SetLoopRegion{-1, std::min(startSeconds * rate, length), std::min(endSeconds * rate, length)});
 }
 
 void AudioVoice::SetPitch(float pitch) {

@@ -55,10 +55,19 @@ class AudioVoice : public Component {
 
   float pitch() const { return pitch_; }
   void SetPitch(float pitch);
+  // A second playback-rate factor that multiplies pitch, for a tempo control that must not meet
+  // the pitch that scratching and effects set: kMinTempo … kMaxTempo, 1 normal.
+  static constexpr float kMinTempo = 0.25f, kMaxTempo = 2.0f;
+  float tempo() const { return tempo_; }
+  void SetTempo(float tempo);
   float volume() const { return volume_; }
   void SetVolume(float volume);
   bool loop() const { return loop_; }
   void SetLoop(bool loop);
+  // A region of the clip (seconds) that playback repeats sample-exactly, at any rate, with a 5 ms
+  // crossfade at the seam; an end at or before the start ends it. Replacing the clip ends it too.
+  void SetLoopRegion(double startSeconds, double endSeconds);
+  void ClearLoopRegion() { SetLoopRegion(0, 0); }
   bool mute() const { return mute_; }
   void SetMute(bool mute);
 
@@ -85,6 +94,7 @@ class AudioVoice : public Component {
 
   SoundClipPtr clip_;
   float pitch_ = 1.0f;
+  float tempo_ = 1.0f;
   float volume_ = 1.0f;
   bool loop_ = false;
   bool mute_ = false;

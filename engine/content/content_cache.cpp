@@ -1,6 +1,7 @@
 #include "engine/content/content_cache.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -214,6 +215,22 @@ struct ContentFetchState {
 
 namespace {
 
+// Puts the unpacked package at its final name. Another instance may place the same package
+// there meanwhile, and may be reading it: an existing folder is swapped out in one step
+// (RENAME_EXCHANGE), so the name always holds a whole package, and then removed.
+void MoveIntoPlace(ContentFetchState::Worker& w) {
+  const CacheLock lock(fs::path(w.finalPath).parent_path().string());
+  std::error_code ec;
+  if (::renameat2(AT_FDCWD, w.unpackPath.c_str(), AT_FDCWD, w.finalPath.c_str(), RENAME_EXCHANGE) == 0) {
+    fs::remove_all(w.unpackPath, ec);
+    return;
+  }
+  // Nothing there yet, or a file system without the exchange.
+  if (errno != ENOENT) fs::remove_all(w.finalPath, ec);
+  fs::rename(w.unpackPath, w.finalPath, ec);
+  if (ec) w.error = "The package cannot be moved into the cache: " + ec.message();
+}
+
 void CheckAndUnpack(ContentFetchState::Worker& w) {
   if (w.expectedSize != 0 && w.received != w.expectedSize) {
     w.error = "The package arrived with " + std::to_string(w.received) + " bytes instead of " +
@@ -231,9 +248,7 @@ void CheckAndUnpack(ContentFetchState::Worker& w) {
   fs::remove(w.archivePath, ec);
   if (w.error.empty()) {
     SyncPath(w.unpackPath, O_RDONLY | O_DIRECTORY);
-    fs::remove_all(w.finalPath, ec);
-    fs::rename(w.unpackPath, w.finalPath, ec);
-    if (ec) w.error = "The package cannot be moved into the cache: " + ec.message();
+    MoveIntoPlace(w);
     SyncPath(fs::path(w.finalPath).parent_path().string(), O_RDONLY | O_DIRECTORY);
   }
   if (!w.error.empty()) fs::remove_all(w.unpackPath, ec);

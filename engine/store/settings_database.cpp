@@ -281,6 +281,17 @@ std::string SettingsDatabase::Path() const {
 
 void SettingsDatabase::Report(const char* what) { Report(what, db_.Message()); }
 
+bool SettingsDatabase::Began(const SqlTransaction& transaction) {
+  if (!transaction.active()) Report("starting a transaction");
+  return transaction.active();
+}
+
+bool SettingsDatabase::Committed(SqlTransaction& transaction) {
+  if (transaction.Commit()) return true;
+  Report("committing", transaction.failure());
+  return false;
+}
+
 void SettingsDatabase::Report(const char* what, const std::string& reason) {
   std::string text = std::string("SettingsStore: ") + what + " failed on " +
                      (path_.empty() ? std::string("the in-memory store") : path_) + ": " + reason;
@@ -397,10 +408,7 @@ bool SettingsDatabase::SetAll(const std::vector<std::pair<std::string, Value>>& 
   Lock lock(*this);
   if (!statements_) return false;
   SqlTransaction transaction(db_);
-  if (!transaction.active()) {
-    Report("starting a transaction");
-    return false;
-  }
+  if (!Began(transaction)) return false;
   for (const auto& [key, value] : values) {
     Stored stored;
     if (const int* i = std::get_if<int>(&value)) {
@@ -411,10 +419,7 @@ bool SettingsDatabase::SetAll(const std::vector<std::pair<std::string, Value>>& 
     }
     if (!Write(key, stored)) return false;
   }
-  if (!transaction.Commit()) {
-    Report("committing", transaction.failure());
-    return false;
-  }
+  if (!Committed(transaction)) return false;
   return true;
 }
 
@@ -427,10 +432,7 @@ int SettingsDatabase::TakeInt(std::string_view key, std::string_view tally) {
   if (!seen || seen->type != SettingType::Int || seen->intValue == 0) return 0;
 
   SqlTransaction transaction(db_);
-  if (!transaction.active()) {
-    Report("starting a transaction");
-    return 0;
-  }
+  if (!Began(transaction)) return 0;
   const auto stored = Lookup(key);
   const int value = stored && stored->type == SettingType::Int ? stored->intValue : 0;
   if (value != 0) {
@@ -443,10 +445,7 @@ int SettingsDatabase::TakeInt(std::string_view key, std::string_view tally) {
     }
   }
   // A failed commit rolls back: nothing was reset, so the press stays for the next call.
-  if (!transaction.Commit()) {
-    Report("committing", transaction.failure());
-    return 0;
-  }
+  if (!Committed(transaction)) return 0;
   return value;
 }
 
@@ -455,10 +454,7 @@ SettingsDatabase::Offer SettingsDatabase::OfferInt(std::string_view key, int val
   Lock lock(*this);
   if (!statements_) return Offer::Failed;
   SqlTransaction transaction(db_);
-  if (!transaction.active()) {
-    Report("starting a transaction");
-    return Offer::Failed;
-  }
+  if (!Began(transaction)) return Offer::Failed;
   const auto held = Lookup(key);
   if (held && !(held->type == SettingType::Int && held->intValue == 0)) return Offer::Occupied;
   if (!tally.empty() && tallyValue) {
@@ -468,10 +464,7 @@ SettingsDatabase::Offer SettingsDatabase::OfferInt(std::string_view key, int val
   Stored stored;
   stored.intValue = value;
   if (!Write(key, stored)) return Offer::Failed;
-  if (!transaction.Commit()) {
-    Report("committing", transaction.failure());
-    return Offer::Failed;
-  }
+  if (!Committed(transaction)) return Offer::Failed;
   return Offer::Written;
 }
 
@@ -480,17 +473,11 @@ SettingsDatabase::Withdrawal SettingsDatabase::WithdrawInt(std::string_view key,
   Lock lock(*this);
   if (!statements_) return Withdrawal::Failed;
   SqlTransaction transaction(db_);
-  if (!transaction.active()) {
-    Report("starting a transaction");
-    return Withdrawal::Failed;
-  }
+  if (!Began(transaction)) return Withdrawal::Failed;
   const auto count = Lookup(tally);
   if ((count && count->type == SettingType::Int ? count->intValue : 0) != tallyValue) return Withdrawal::Taken;
   if (!Write(key, Stored{})) return Withdrawal::Failed;
-  if (!transaction.Commit()) {
-    Report("committing", transaction.failure());
-    return Withdrawal::Failed;
-  }
+  if (!Committed(transaction)) return Withdrawal::Failed;
   return Withdrawal::Withdrawn;
 }
 

@@ -116,6 +116,9 @@ class SettingsDatabase {
   bool Exec(SqlStatement& statement, const char* what);
   void Report(const char* what);
   void Report(const char* what, const std::string& reason);
+  // A transaction that did not begin, or whose commit failed, is reported.
+  bool Began(const SqlTransaction& transaction);
+  bool Committed(SqlTransaction& transaction);
   static SettingEntry ToEntry(std::string key, const Stored& stored);
 
   mutable std::mutex mutex_;

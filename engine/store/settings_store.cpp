@@ -38,6 +38,12 @@ bool HasPending(std::string_view key) {
   return p.values.find(key) != p.values.end();
 }
 
+void Publish(std::string_view key, SettingsDatabase::Value value) {
+  auto& p = Published();
+  std::lock_guard lock(p.mutex);
+  p.values.insert_or_assign(std::string(key), value);
+}
+
 void Forget(std::string_view key) {
   auto& p = Published();
   std::lock_guard lock(p.mutex);
@@ -67,23 +73,16 @@ void SettingsStore::Close() {
   Shared().OpenInMemory();
 }
 
-void SettingsStore::PublishInt(std::string_view key, int value) {
-  auto& p = Published();
-  std::lock_guard lock(p.mutex);
-  p.values.insert_or_assign(std::string(key), value);
-}
+void SettingsStore::PublishInt(std::string_view key, int value) { Publish(key, value); }
 
-void SettingsStore::PublishFloat(std::string_view key, float value) {
-  auto& p = Published();
-  std::lock_guard lock(p.mutex);
-  p.values.insert_or_assign(std::string(key), value);
-}
+void SettingsStore::PublishFloat(std::string_view key, float value) { Publish(key, value); }
 
 void SettingsStore::PublishPending(double nowSeconds) {
   auto& p = Published();
   {
     std::lock_guard lock(p.mutex);
-    if (p.values.empty() || nowSeconds - p.lastWrite < kPublishSeconds) return;
+    // A clock that went back (a new engine starts its time at 0) makes the write due.
+    if (p.values.empty() || (nowSeconds >= p.lastWrite && nowSeconds - p.lastWrite < kPublishSeconds)) return;
     p.lastWrite = nowSeconds;
   }
   FlushPublished();

@@ -1,5 +1,6 @@
 #include "engine/ui/text_fit.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/ui/font_cache.h"
@@ -52,10 +53,8 @@ size_t FittingPrefix(const std::string& text, float width, float pixels) {
   return starts[n == 0 ? std::min<size_t>(1, starts.size() - 1) : n];
 }
 
-}  // namespace
-
-std::string WrapToWidth(const std::string& text, float width, float pixels, int maxLines) {
-  if (maxLines < 1 || width <= 0 || Width(text, pixels) <= width) return text;
+std::string WrapParagraph(const std::string& text, float width, float pixels, int maxLines) {
+  if (Width(text, pixels) <= width) return text;
   std::vector<std::string> lines;
   std::string rest = text;
   while (!rest.empty() && static_cast<int>(lines.size()) < maxLines - 1) {
@@ -85,6 +84,37 @@ std::string WrapToWidth(const std::string& text, float width, float pixels, int 
   std::string wrapped;
   for (const std::string& line : lines) wrapped += (wrapped.empty() ? "" : "\n") + line;
   return wrapped;
+}
+
+int LineCount(const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+std::string WrapToWidth(const std::string& text, float width, float pixels, int maxLines) {
+  if (maxLines < 1 || width <= 0) return text;
+  std::vector<std::string> paragraphs;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    paragraphs.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::string out;
+  int used = 0;
+  for (size_t i = 0; i < paragraphs.size() && used < maxLines; ++i) {
+    const int left = maxLines - used;
+    std::string wrapped = WrapParagraph(paragraphs[i], width, pixels, left);
+    // Paragraphs that would find no line left join the last one, which then ends in "…".
+    if (i + 1 < paragraphs.size() && LineCount(wrapped) >= left) {
+      std::string rest = paragraphs[i];
+      for (size_t j = i + 1; j < paragraphs.size(); ++j) rest += " " + paragraphs[j];
+      wrapped = WrapParagraph(rest, width, pixels, left);
+      i = paragraphs.size();
+    }
+    used += LineCount(wrapped);
+    out += (out.empty() ? "" : "\n") + wrapped;
+  }
+  return out;
 }
 
 std::string ElideStart(const std::string& text, float width, float pixels) {

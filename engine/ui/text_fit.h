@@ -9,7 +9,7 @@
 namespace engine {
 
 // Words wrapped onto at most `maxLines` lines ("\n" between them); a word wider than a line is
-// broken, and what does not fit on the last line ends in "…".
+// broken, and what does not fit on the last line ends in "…". A "\n" in `text` starts a new line.
 std::string WrapToWidth(const std::string& text, float width, float pixels, int maxLines);
 
 // The end of `text` kept whole and its start replaced by "…" (paths, where the end matters).

@@ -172,7 +172,7 @@ std::uint64_t UiRenderer::Signature(const std::vector<UiDrawItem>& items) const 
       case WidgetKind::Label: {
         const auto& label = static_cast<const Label&>(w);
         AddText(texts, label.text);
-        h.Add(label.fontSize), h.Add(label.alignment), h.Add(label.autoSize);
+        h.Add(label.fontSize), h.Add(label.alignment), h.Add(label.autoSize), h.Add(label.fit);
         break;
       }
       case WidgetKind::Texture: {
@@ -469,20 +469,21 @@ void UiRenderer::RecordSprite(const Sprite& s, float alpha, Command& c, std::uin
 }
 
 void UiRenderer::RecordLabel(Label& l, float alpha, Command& c, std::uint64_t& contents) {
-  if (l.text.empty()) return;
+  const std::string& shown = l.DisplayedText();
+  if (shown.empty()) return;
   const float k = UiCanvas::Scale() * std::fabs(l.node().WorldScale().y);
   const int pixels = std::max(1, static_cast<int>(std::lround(l.fontSize * k)));
   LabelEntry& e = labels_[l.id()];
   e.lastUsed = Time::frameCount;
-  if (!e.texture || e.text != l.text || e.pixels != pixels || e.alignment != l.alignment ||
+  if (!e.texture || e.text != shown || e.pixels != pixels || e.alignment != l.alignment ||
       e.font != FontCache::generation()) {
     if (e.texture) SDL_DestroyTexture(e.texture);
     e.texture = nullptr;
-    e.text = l.text;
+    e.text = shown;
     e.pixels = pixels;
     e.font = FontCache::generation();
     e.alignment = l.alignment;
-    if (SDL_Surface* surface = FontCache::RenderText(l.text, pixels, l.alignment)) {
+    if (SDL_Surface* surface = FontCache::RenderText(shown, pixels, l.alignment)) {
       e.texture = SDL_CreateTextureFromSurface(renderer_, surface);
       e.width = surface->w;
       e.height = surface->h;

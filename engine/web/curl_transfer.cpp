@@ -129,8 +129,14 @@ bool CurlTransfer::Configure(const HttpRequest& request, const TransferPolicy& p
   if (policy.allowFiles) {
     if (auto path = LocalFileAddress::PathOf(request.url)) {
       std::error_code ec;
-      if (std::filesystem::is_directory(std::filesystem::path(*path), ec)) {
+      const auto type = std::filesystem::status(std::filesystem::path(*path), ec).type();
+      if (type == std::filesystem::file_type::directory) {
         setupError_ = "Couldn't read a file:// file: " + *path + " is a folder";
+        return false;
+      }
+      // A FIFO or a device would hold the reading thread for ever (or without end).
+      if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found && !ec) {
+        setupError_ = "Couldn't read a file:// file: " + *path + " is not a regular file";
         return false;
       }
       url = LocalFileAddress::UrlFor(*path);
@@ -288,7 +294,12 @@ size_t CurlTransfer::OnBody(char* data, size_t size, size_t count, void* self) {
     return 0;
   }
   if (t->bodySink_) return t->bodySink_(std::string_view(data, size * count)) ? size * count : 0;
-  t->response_.body.append(data, size * count);
+  std::string& body = t->response_.body;
+  // Growing by doubling would overshoot a capped body by up to its cap again.
+  if (const std::size_t needed = body.size() + size * count; needed > body.capacity() && t->maxBodyBytes_ > 0)
+    body.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::size_t>(needed, body.capacity() * 2), t->maxBodyBytes_)));
+  body.append(data, size * count);
   return size * count;
 }
 

@@ -6,6 +6,8 @@
 // microphone and the --audio-out file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +133,20 @@ class RecordingEndToEnd : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(where, ec))
       if (entry.path().extension() == ".part") names.push_back(entry.path().filename().string());
     return names;
+  }
+  // Root writes everywhere: to meet a folder it may not write, the program then runs as nobody,
+  // in folders it may use. False when that is not possible here.
+  bool RunAsNobodyWhenRoot(app_tests::TwinDeckRun& run) {
+    if (::geteuid() != 0) return true;
+    if (::access("/usr/bin/setpriv", X_OK) != 0) return false;
+    run.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+    ::chmod(folder.path().c_str(), 0777);
+    fs::create_directories(folder / "persistent");
+    ::chmod((folder / "persistent").c_str(), 0777);
+    ::chmod(home.c_str(), 0777);
+    return true;
   }
   // Waits (at most 20 s) until the log `err` holds `line`.
   static bool WaitForLog(const std::string& err, const std::string& line) {
@@ -332,6 +348,19 @@ TEST_F(RecordingEndToEnd, SigkillDuringASaveLeavesNoBrokenRecordingAndTheNextSta
   EXPECT_EQ(app_tests::WaitTwinDeck(pid), 128 + SIGKILL);
   EXPECT_TRUE(Recordings(music).empty());
   ASSERT_EQ(Leftovers(music).size(), 1u);
+  // The kernel may let go of a killed process's files (and their locks) a moment after the
+  // process is reaped; a lock still held means another copy runs, and the next start leaves the
+  // file alone. So the next start waits until the lock is free.
+  const std::string part = music + "/" + Leftovers(music)[0];
+  const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  bool free = false;
+  for (int i = 0; i < 10000 && !free; ++i) {
+    free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!free) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::close(fd);
+  ASSERT_TRUE(free) << "the killed program's lock is never released";
 
   app_tests::WriteFile(folder / "script.txt", "at 0.6 quit\n");
   ASSERT_NO_FATAL_FAILURE(Run("next", folder / "next.wav"));
@@ -349,17 +378,7 @@ TEST_F(RecordingEndToEnd, SigkillDuringASaveLeavesNoBrokenRecordingAndTheNextSta
 // folder (a second SAVE is possible only while it shows), and its app-folder button saves.
 TEST_F(RecordingEndToEnd, AReadOnlyMusicFolderKeepsTheRetryDialogAndTheAppFolderSaves) {
   app_tests::TwinDeckRun run = Make("readonly", folder / "readonly.wav");
-  if (::geteuid() == 0) {
-    // Root writes everywhere: the program runs as nobody, in folders it may use.
-    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
-    run.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
-      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
-    ::chmod(folder.path().c_str(), 0777);
-    fs::create_directories(folder / "persistent");
-    ::chmod((folder / "persistent").c_str(), 0777);
-    ::chmod(home.c_str(), 0777);
-  }
+  if (!RunAsNobodyWhenRoot(run)) GTEST_SKIP() << "no setpriv to run as another user";
   ::chmod(music.c_str(), 0555);
   app_tests::WriteFile(folder / "script.txt", std::string(kRecordAndSave) +
                                                   "at 3.6 tap SaveBtn\n"
@@ -408,16 +427,7 @@ TEST_F(RecordingEndToEnd, ANewTakeNeverReplacesAnUnsavedOneAndEachFailedSaveKeep
   EXPECT_NE(log.find("The save dialog says: Save the recording? 0.2 MB"), std::string::npos) << log;
 
   app_tests::TwinDeckRun run = Make("refused", folder / "refused.wav");
-  if (::geteuid() == 0) {
-    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
-    run.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
-      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
-    ::chmod(folder.path().c_str(), 0777);
-    fs::create_directories(folder / "persistent");
-    ::chmod((folder / "persistent").c_str(), 0777);
-    ::chmod(home.c_str(), 0777);
-  }
+  if (!RunAsNobodyWhenRoot(run)) GTEST_SKIP() << "no setpriv to run as another user";
   ::chmod(music.c_str(), 0555);
   // The first take fails in the music folder, waits while the second one is on the voice, and
   // comes back once that one is saved in the application's folder.
@@ -750,16 +760,7 @@ TEST_F(RecordingEndToEnd, AFailedMicrophoneSaveIsReportedWhereTheMixsFailuresAre
   app_tests::TwinDeckRun run = Make("micfail", folder / "micfail-out.wav");
   run.env.insert(run.env.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=1", "SDL_DISKAUDIOFILEIN=" + raw,
                                  "SDL_DISKAUDIOFILE=" + (folder / "disk-out.raw")});
-  if (::geteuid() == 0) {
-    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as another user";
-    run.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
-      ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
-    ::chmod(folder.path().c_str(), 0777);
-    fs::create_directories(folder / "persistent");
-    ::chmod((folder / "persistent").c_str(), 0777);
-    ::chmod(home.c_str(), 0777);
-  }
+  if (!RunAsNobodyWhenRoot(run)) GTEST_SKIP() << "no setpriv to run as another user";
   ::chmod(music.c_str(), 0555);
   const int status = app_tests::RunTwinDeck(run);
   ::chmod(music.c_str(), 0755);

@@ -405,6 +405,28 @@ TEST_F(AssetBundleRunTest, AnEndlessInfoFileIsRefusedAtItsCap) {
   EXPECT_LT(server.bytesSent(), 4u << 20);
 }
 
+// Neither the server nor the info file gives a size: the loading screen counts the bytes.
+TEST_F(AssetBundleRunTest, WithoutAnySizeTheLoadingScreenShowsTheBytesReceived) {
+  const testing_support::StallLimitScope stallLimit(1);
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  testing_support::HostileServer server(testing_support::HostileServer::Mode::Trickle);
+  server.trickleIntervalMs = 100;
+  server.Serve("/data/velto_builds.txt", read(fs::path(data_.path()) / "velto_builds.txt"));
+  server.Serve("/data/velto_project.txt", read(fs::path(data_.path()) / "velto_project.txt"));
+  server.Serve("/data/AssetBundles/Linux/info.json", "{\"version\": 2, \"checksum\": 0}");
+  engine::Paths::SetDataPath(server.Url("/data"));
+  std::vector<std::string> speeds;
+  auto hs = Downloader::loadingSpeed.Subscribe([&](const std::string& s) { speeds.push_back(s); });
+  Run();
+  hs.Reset();
+  EXPECT_EQ(activeScene, "Console");
+  EXPECT_TRUE(std::any_of(speeds.begin(), speeds.end(), [](const std::string& s) { return s == "2 B received"; }))
+      << (speeds.empty() ? "" : speeds.back());
+}
+
 TEST(AssetBundleTextTest, BytesReceivedWithoutAnySize) {
   EXPECT_EQ(Downloader::ReceivedText(512), "512 B received");
   EXPECT_EQ(Downloader::ReceivedText(1536), "1.5 KB received");

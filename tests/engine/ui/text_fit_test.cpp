@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/node.h"
 #include "engine/ui/font_cache.h"
+#include "engine/ui/label.h"
 
 namespace {
 
@@ -99,6 +101,41 @@ TEST_F(TextFitTest, ElideStartKeepsTheEndOfADeepPath) {
       << "as much of the end as fits";
   EXPECT_EQ(engine::ElideStart("/home/dj", width, 17), "/home/dj");
   EXPECT_TRUE(ValidUtf8(engine::ElideStart("/m\xC3\xBAsica/" + std::string(80, 'x') + "\xC3\xA9", 40, 17)));
+}
+
+// A line break in the text starts a new line; paragraphs that find no line left join the last one,
+// which ends in the ellipsis when they do not fit there either.
+TEST_F(TextFitTest, WrapKeepsTheTextsOwnLineBreaks) {
+  EXPECT_EQ(engine::WrapToWidth("Kick 04\nSnare", 104, kPixels, 3), "Kick 04\nSnare");
+  const std::string fitted = engine::WrapToWidth("Deep Rolling Bassline\nKick\nSnare", 104, kPixels, 3);
+  const std::vector<std::string> lines = Lines(fitted);
+  ASSERT_EQ(lines.size(), 3u) << fitted;
+  EXPECT_EQ(lines[0], "Deep Rolling");
+  EXPECT_EQ(lines[1], "Bassline");
+  EXPECT_EQ(lines[2], "Kick Snare") << "the last two share the last line";
+  const std::string cut = engine::WrapToWidth("Deep Rolling Bassline\nKick\nSnare Drum Roll", 104, kPixels, 3);
+  EXPECT_EQ(cut.substr(cut.size() - kEllipsis.size()), kEllipsis);
+  for (const std::string& line : Lines(cut)) EXPECT_LE(Width(line), 104) << line;
+}
+
+// A label that wraps keeps its font size: the words go onto the lines its box holds.
+TEST_F(TextFitTest, AWrappingLabelFillsTheLinesOfItsBox) {
+  engine::Node& node = engine::Node::Create("Caption");
+  auto& label = node.AddComponent<engine::Label>();
+  label.fontSize = static_cast<int>(kPixels);
+  label.text = "Deep Rolling Bassline With Extra Long Tail";
+  const float line = FontCache::MeasureText("A", kPixels).y;
+  label.SetSize(104, 2 * line);
+  EXPECT_EQ(label.DisplayedText(), label.text) << "a shrinking label draws its text as it is";
+  label.fit = engine::TextFit::Wrap;
+  EXPECT_EQ(Lines(label.DisplayedText()).size(), 2u);
+  EXPECT_LE(label.PrintedSize().x, 104);
+  EXPECT_LE(label.PrintedSize().y, 2 * line + 0.5f);
+  EXPECT_NE(label.DisplayedText().find(kEllipsis), std::string::npos);
+  label.SetSize(104, 4 * line);
+  EXPECT_EQ(Lines(label.DisplayedText()).size(), 3u) << "a taller box holds the whole text";
+  EXPECT_EQ(label.DisplayedText().find(kEllipsis), std::string::npos);
+  engine::Node::Destroy(&node);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -110,6 +111,18 @@ TEST_F(WebFetchLimitsTest, AFileDownloadStopsAtItsCapAndCountsBytesWithoutALengt
   // The aborted worker ends at once and is taken back.
   counted.Abort();
   EXPECT_TRUE(web_test::StepFramesUntil(web_, [] { return engine::WebSystem::BusyWorkers() == 0; }));
+}
+
+// A FIFO would block the reading worker until a writer came; a device would never end.
+TEST_F(WebFetchLimitsTest, ALocalAddressThatIsNoRegularFileIsRefused) {
+  testing_support::TempFolder folder;
+  const std::string fifo = folder.path() + "/info.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    engine::WebFetch fetch("file://" + path);
+    ASSERT_TRUE(web_test::StepFramesUntilDone(web_, fetch));
+    EXPECT_EQ(fetch.error(), "Couldn't read a file:// file: " + path + " is not a regular file");
+  }
 }
 
 // A full disk says so, with the file it could not write.

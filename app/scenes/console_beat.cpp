@@ -1,0 +1,138 @@
+#include "app/scenes/console_beat.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/scenes/scene_pieces.h"
+#include "console/beat_looper.h"
+#include "console/deck_sync.h"
+#include "console/deck_tempo.h"
+#include "console/tempo_fader.h"
+#include "console/tempo_nudge.h"
+#include "engine/ui/box_collider.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widget.h"
+
+namespace app {
+namespace {
+
+using engine::Node;
+using engine::Vec2;
+
+constexpr int kDepthControl = 1;
+constexpr int kDepthCap = 2;
+constexpr int kDepthSettingsControl = 17;
+constexpr float kRowY = -264;  // under the deck's title, time and tempo
+constexpr float kFaderTravel = 130;
+constexpr float kLoopRowY = -306;  // the loop and jump buttons, under the fader
+
+struct DeckBeat {
+  Node* disk = nullptr;
+  console::DeckTempo* tempo = nullptr;
+  console::TempoFader* fader = nullptr;
+  console::DeckSync* sync = nullptr;
+  console::BeatLooper* looper = nullptr;
+};
+
+Node& TextButton(Node& parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size, int depth,
+                 engine::Label** label = nullptr) {
+  Node& node = Group(parent, name, position);
+  AddSprite(node, "BtnDialog", size, depth);
+  node.AddComponent<engine::BoxCollider>();
+  node.AddComponent<engine::Button>().pressedSprite = "BtnDialogOn";
+  engine::Label& l = Text(node, name + "Text", text, {}, 12, kTextBright, size.x, depth + 2);
+  if (label) *label = &l;
+  return node;
+}
+
+DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent) {
+  DeckBeat deck;
+  Node* panel = root.FindDescendant(side + "Deck");
+  deck.disk = root.FindDescendant(side + "Disk");
+  if (!panel || !deck.disk) return deck;
+  deck.tempo = panel->GetComponent<console::DeckTempo>();
+  const float x = deck.disk->localPosition.x;
+
+  Node& faderNode = Group(*panel, side + "Tempo", {x + 30, kRowY});
+  faderNode.AddComponent<engine::Widget>().SetSize(kFaderTravel, 24);
+  auto& fader = faderNode.AddComponent<console::TempoFader>();
+  faderNode.AddComponent<engine::BoxCollider>().size = {kFaderTravel + 30, 44};
+  fader.fillDirection = engine::ProgressBar::FillDirection::LeftToRight;
+  fader.disk = deck.disk;
+  AddSprite(Group(faderNode, side + "TempoGroove"), "CrossTrack", {kFaderTravel + 34, 30}, kDepthControl);
+  fader.thumb = &Group(faderNode, side + "TempoThumb");
+  AddSprite(*fader.thumb, "CrossThumb", {26, 44}, kDepthCap).color = accent;
+  deck.fader = &fader;
+
+  for (const auto& [name, text, dx, bend] :
+       {std::tuple{"NudgeDownBtn", "-", -70.0f, -0.04}, std::tuple{"NudgeUpBtn", "+", 130.0f, 0.04}}) {
+    Node& nudge = TextButton(*panel, side + name, text, {x + dx, kRowY}, {36, 36}, kDepthControl);
+    auto& n = nudge.AddComponent<console::TempoNudge>();
+    n.fader = &fader;
+    n.bend = bend;
+  }
+
+  engine::Label* syncLabel = nullptr;
+  Node& syncNode = TextButton(*panel, side + "SyncBtn", "SYNC", {x - 140, kRowY}, {84, 36}, kDepthControl, &syncLabel);
+  deck.sync = &syncNode.AddComponent<console::DeckSync>();
+  deck.sync->label = syncLabel;
+  deck.sync->disk = deck.disk;
+  deck.sync->tempo = deck.tempo;
+  deck.sync->fader = &fader;
+
+  auto& looper = panel->AddComponent<console::BeatLooper>();
+  looper.disk = deck.disk;
+  looper.tempo = deck.tempo;
+  deck.looper = &looper;
+  // 1 2 4 8 16 /2 x2 -4 +4 -16 +16, each button 30 wide with 3 between.
+  struct LoopButton {
+    std::string name, text;
+    std::function<void()> act;
+  };
+  std::vector<LoopButton> buttons;
+  for (int beats : console::BeatLooper::kLengths)
+    buttons.push_back({"Loop" + std::to_string(beats) + "Btn", std::to_string(beats),
+                       [&looper, beats] { looper.ToggleLoop(beats); }});
+  buttons.push_back({"LoopHalveBtn", "/2", [&looper] { looper.Halve(); }});
+  buttons.push_back({"LoopDoubleBtn", "x2", [&looper] { looper.Double(); }});
+  for (int beats : {-4, 4, -16, 16})
+    buttons.push_back({std::string("Jump") + (beats < 0 ? "Back" : "Fwd") + std::to_string(std::abs(beats)) + "Btn",
+                       (beats < 0 ? "-" : "+") + std::to_string(std::abs(beats)),
+                       [&looper, beats] { looper.Jump(beats); }});
+  const float first = x - 0.5f * 33 * float(buttons.size() - 1);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    Node& b = TextButton(*panel, side + buttons[i].name, buttons[i].text, {first + 33 * float(i), kLoopRowY}, {30, 30},
+                         kDepthControl);
+    b.GetComponent<engine::Button>()->onClick.SubscribeForever(buttons[i].act);
+  }
+  return deck;
+}
+
+std::string RangeText() { return "TEMPO ±" + std::to_string(console::TempoFader::RangePercent()) + "%"; }
+
+}  // namespace
+
+void BuildConsoleBeat(Node& root, Node& settingsPanel) {
+  DeckBeat left = BuildDeckBeat(root, "Left", kCyan);
+  DeckBeat right = BuildDeckBeat(root, "Right", kOrange);
+  for (auto [self, other] : {std::pair{&left, &right}, std::pair{&right, &left}}) {
+    if (!self->sync) continue;
+    self->sync->otherDisk = other->disk;
+    self->sync->otherTempo = other->tempo;
+    self->sync->otherFader = other->fader;
+  }
+
+  engine::Label* rangeLabel = nullptr;
+  Node& range = TextButton(settingsPanel, "TempoRangeBtn", RangeText(), {150, -80}, {116, 40}, kDepthSettingsControl,
+                           &rangeLabel);
+  range.GetComponent<engine::Button>()->onClick.SubscribeForever([rangeLabel] {
+    console::TempoFader::NextRange();
+    rangeLabel->text = RangeText();
+  });
+}
+
+}  // namespace app
