@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/analysis/content_key.h"
 #include "support/audio_signal.h"
