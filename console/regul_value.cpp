@@ -46,20 +46,17 @@ void RegulValue::Awake() {
       SettingsStore::SetFloat(key, own->value());
       own->SetValue(0);
       ShowIcon("OffS");
-      click = true;
-      // The stored volume now holds the scene's value again; the muted deck stays silent.
-      ReportChange();
+      click = true;  // the stored volume holds the scene's value again; the deck stays silent
     } else {
       own->SetValue(stored);
       ShowIcon("OnS");
       click = false;
-      ReportChange();
     }
   } else {
     own->SetValue(1);
     SettingsStore::SetFloat(key, 1);
-    ReportChange();
   }
+  ReportChange();
 
   sliderSubscription_ = own->onChange.Subscribe([this](float v) { OnSliderChange(v); });
   if (icon) iconSubscription_ = icon->onClick.Subscribe([this] { ClickIcon(); });

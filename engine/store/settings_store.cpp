@@ -81,7 +81,8 @@ void SettingsStore::PublishPending(double nowSeconds) {
   auto& p = Published();
   {
     std::lock_guard lock(p.mutex);
-    if (p.values.empty() || nowSeconds - p.lastWrite < kPublishSeconds) return;
+    // A clock that went back (a new engine starts its time at 0) makes the write due.
+    if (p.values.empty() || (nowSeconds >= p.lastWrite && nowSeconds - p.lastWrite < kPublishSeconds)) return;
     p.lastWrite = nowSeconds;
   }
   FlushPublished();
