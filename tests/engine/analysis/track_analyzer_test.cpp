@@ -89,8 +89,8 @@ TEST(TrackAnalysisTempoTest, ContentKeyFollowsTheAudio) {
   // Long clips are keyed by their edges and length: a change in the last megabyte still counts.
   const auto longClip = BeatClip({120.0, 30.0, 0.1, 44100});
   const std::string before = engine::ContentKey(*longClip);
-  const float loud = 0.9f;
-  ASSERT_TRUE(longClip->SetData(&loud, 1, longClip->samples() - 10));
+  const float loud[2] = {0.9f, -0.9f};  // one stereo frame
+  ASSERT_TRUE(longClip->SetData(loud, 1, longClip->samples() - 10));
   EXPECT_NE(engine::ContentKey(*longClip), before);
 }
 
