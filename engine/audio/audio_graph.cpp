@@ -104,6 +104,8 @@ int AudioGraph::AcquireVoice() {
   VoiceControl& c = controls_[slot];
   c.volume.store(1.0f);
   c.pitch.store(1.0f);
+  c.tempo.store(1.0f);
+  c.gain.store(1.0f);
   c.loop.store(false);
   c.mute.store(false);
   c.group.store(-1);
@@ -423,10 +425,13 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     if (o.reader.ended() && Retire(o.clip)) EndOneShot(i);
   }
 
+  // The auto-gain trim comes before the fader, so the cue hears it; the volume (fader and
+  // crossfader) only the master.
   const float volume = std::clamp(c.volume.load(std::memory_order_relaxed), 0.0f, 1.0f);
+  const float trim = std::clamp(c.gain.load(std::memory_order_relaxed), 0.0f, VoiceControl::kMaxGain);
   const float unmuted = c.mute.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
-  float gainTo = unmuted * volume * StandStillGain(factorTo);
-  float preGainTo = unmuted * StandStillGain(factorTo);
+  float preGainTo = unmuted * trim * StandStillGain(factorTo);
+  float gainTo = preGainTo * volume;
   // A voice that starts sounding starts at its level: playback is sample-accurate from the first
   // frame; only changes while sounding glide.
   float gainFrom = s.sounding ? s.gain : gainTo;
