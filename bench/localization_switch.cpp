@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_goals.h"
@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
   // About twice the figures of a quiet core: the font switch to Japanese renders every text anew.
   const std::pair<const char*, double> rows[] = {{"BM_ChangeLanguageAndDraw/GermanEnglish", 4},
                                                  {"BM_ChangeLanguageAndDraw/JapaneseEnglish", 20}};
-  for (const auto& [row, goalMs] : rows) goals.AtMost(row, std::string(row) + ", ms", goals.RealSeconds(row) * 1e3, goalMs);
+  for (const auto& [row, goalMs] : rows)
+    goals.AtMost(row, std::string(row) + ", ms", goals.RealSeconds(row) * 1e3, goalMs);
   return goals.Finish();
 }

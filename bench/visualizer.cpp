@@ -1,6 +1,6 @@
-// The spectrum visualizer's work per frame with 100 bars (goal: at most 6 us, about twice a quiet core's figure): two 128-bin
-// spectrum reads of the whole output, the peak hold over 128 bins and the bars, in the line and
-// grid layouts, with a tone playing through the audio engine.
+// The spectrum visualizer's work per frame with 100 bars (goal: at most 6 us, about twice a
+// quiet core's figure): two 128-bin spectrum reads of the whole output, the peak hold over 128
+// bins and the bars, in the line and grid layouts, with a tone playing through the audio engine.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

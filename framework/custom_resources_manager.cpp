@@ -10,6 +10,7 @@
 #include "engine/core/single_instance.h"
 #include "engine/gui/gui.h"
 #include "engine/native/native_messages.h"
+#include "engine/ui/modal_windows.h"
 #include "framework/auto_interstitial_scene.h"
 #include "framework/init_callbacks.h"
 #include "framework/velto_logger_console.h"
@@ -265,6 +266,8 @@ void CustomResourcesManager::DrawMainMenu(const MenuLayout& layout) {
 
 void CustomResourcesManager::OnGUI() {
   if (Instance != this || !debugMenu) return;
+  // A window that waits for an answer (an advert and its close button, the consent) comes first.
+  if (engine::ModalWindows::AnyOpen()) return;
   const MenuLayout layout = MenuLayout::ForScreen();
   dx = layout.dx;
   dy = layout.dy;

@@ -258,12 +258,21 @@ void VeltoLoggerConsole::OnGUI() {
       123456, windowRect, "VeltoLoggerConsole",
       [&] {
         const float unit = windowRect.width / 15;
+        // While the view stands at its end it follows the newest lines; scrolled up, it stays.
+        if (followNewest_) scrollPosition.y = kToTheEnd;
         engine::Gui::BeginScrollView(scrollPosition, {0, -(unit + 8)});
         DrawLines();
         engine::Gui::EndScrollView();
+        const float end = engine::Gui::LastScrollMaxY();
+        followNewest_ =
+            followNewest_ ? scrollPosition.y >= std::min(end, lastScrollEnd_) - 1 : scrollPosition.y >= end - 1;
+        lastScrollEnd_ = end;
         DrawButtons();
       },
       {}, titleBarRect);
+  // Dragged by its title bar, it stays whole on the screen with its buttons.
+  windowRect.x = std::clamp(windowRect.x, 0.0f, std::max(0.0f, static_cast<float>(w) - windowRect.width));
+  windowRect.y = std::clamp(windowRect.y, 0.0f, std::max(0.0f, static_cast<float>(h) - windowRect.height));
 }
 
 }  // namespace framework

@@ -102,7 +102,12 @@ class VeltoLoggerConsole : public engine::Component {
   void DrawButtons();
   void LayoutWindow(int screenWidth, int screenHeight);
 
+  // A scroll request beyond any end: the view clamps it to its end.
+  static constexpr float kToTheEnd = 1e9f;
+
   static std::atomic<bool> attached_;
+  bool followNewest_ = true;  // the lines view stays at its end as lines arrive
+  float lastScrollEnd_ = 0;   // how far the view could scroll at the end of the last frame
   engine::GuiImage checkboxFalse_;
   engine::GuiImage checkboxTrue_;
 };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/log.h"
 #include "media/save_wav.h"
@@ -62,6 +63,12 @@ bool RecordingJournal::Open(const std::string& finalPath, int sampleRate, int ch
     ::unlink(path_.c_str());
     fd_ = -1;
     return false;
+  }
+  // The file's name itself must survive a power cut, not only its samples.
+  const std::string folder = std::filesystem::path(path_).parent_path().string();
+  if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "app/scenes/console_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -365,11 +366,16 @@ T* Find(Node& root, const std::string& name) {
 class Toast : public engine::Component {
  public:
   static constexpr double kSeconds = 5;
+  static constexpr float kPadding = 40;
   engine::Label* label = nullptr;
+  engine::Sprite* box = nullptr;
   engine::Panel* panel = nullptr;  // the message and its box fade together
 
+  // The box fits the message (up to two lines of it), so that nothing of it stands outside.
   void Show(const std::string& text) {
     label->text = text;
+    const engine::Vec2 size = label->PrintedSize();
+    box->SetSize(std::clamp(size.x + kPadding, 160.0f, label->width + kPadding), size.y + kPadding / 2);
     panel->alpha = 1;
     left_ = kSeconds;
   }
@@ -384,11 +390,15 @@ class Toast : public engine::Component {
 void BuildToast(Node& root, console::SoundPack& pack) {
   constexpr int kDepthToast = 30;  // over the panels and pop-ups of the console, under the browser
   Node& node = Group(root, "Toast", {0, 190});
-  AddSprite(node, "", {620, 44}, kDepthToast).color = {0.05f, 0.06f, 0.08f, 0.9f};
   auto& toast = node.AddComponent<Toast>();
+  // Lighter than every panel, so that it stands out over an open playlist as well.
+  toast.box = &AddSprite(node, "", {620, 44}, kDepthToast);
+  toast.box->color = {0.2f, 0.23f, 0.29f, 0.97f};
   toast.panel = &node.AddComponent<engine::Panel>();
   toast.panel->alpha = 0;
   toast.label = &Text(node, "ToastText", "", {}, 16, kTextBright, 600, kDepthToast + 1);
+  toast.label->fit = engine::TextFit::Wrap;
+  toast.label->SetSize(600, 16 * 1.4f * 2);
   pack.fileFailed.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   pack.packsMissing.SubscribeForever([&toast](const std::string& text) { toast.Show(text); });
   for (const char* name : {"LeftSyncBtn", "RightSyncBtn"})

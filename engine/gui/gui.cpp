@@ -1,6 +1,7 @@
 #include "engine/gui/gui.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -91,6 +92,9 @@ class ControlScope {
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove |
                      (interactive ? 0 : ImGuiWindowFlags_NoMouseInputs));
+    // As in any immediate-mode GUI a control drawn later lies over one drawn before (a menu's
+    // buttons over its box), whatever order the windows had in earlier frames.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGui::PopStyleVar(3);
     if (interactive) Backend()->NoteWindow(r);
     Stack().push_back(Open::ControlWindow);
@@ -329,10 +333,18 @@ void Gui::BeginScrollView(Vec2& scroll, Vec2 size) {
   BeginChildScroll("##flowscroll", ImVec2(size.x, size.y), scroll);
 }
 
+static float& LastMaxY() {
+  static float maxY = 0;
+  return maxY;
+}
+
+float Gui::LastScrollMaxY() { return LastMaxY(); }
+
 void Gui::EndScrollView() {
   if (!Backend() || Stack().empty() || Stack().back() != Open::Child) return;
   const Vec2 now{ImGui::GetScrollX(), ImGui::GetScrollY()};
   ReportedScroll()[ImGui::GetID("##scroll")] = now;
+  LastMaxY() = ImGui::GetScrollMaxY();
   if (!Scrolls().empty()) {
     if (Scrolls().back().target) *Scrolls().back().target = now;
     Scrolls().pop_back();

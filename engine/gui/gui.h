@@ -44,6 +44,8 @@ class Gui {
   // that much room below.
   static void BeginScrollView(Vec2& scrollPosition, Vec2 size = {});
   static void EndScrollView();
+  // How far the scroll view ended last could scroll down, in pixels (0 when all its content shows).
+  static float LastScrollMaxY();
 
   // Flow layout (inside windows and scroll views): one control below the other; SameLine()
   // puts the next control beside the last. A zero size fits the text.

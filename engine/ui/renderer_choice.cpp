@@ -37,7 +37,8 @@ RendererChoice ChooseRenderer(RendererMode mode, bool gpuDevice, const std::func
   constexpr const char* kCheaper = ", where SDL's software renderer costs less (--renderer opengl keeps GL)";
   if (mode == RendererMode::Software) return {true, "asked for with --renderer software"};
   if (mode == RendererMode::OpenGl) return {false, "asked for with --renderer opengl"};
-  if (!gpuDevice) return {true, std::string("no GPU device (/dev/dri, /dev/nvidia*), so GL would rasterise on the CPU") + kCheaper};
+  if (!gpuDevice)
+    return {true, std::string("no GPU device (/dev/dri, /dev/nvidia*), so GL would rasterise on the CPU") + kCheaper};
   const std::string gl = probeGl();
   if (IsSoftwareRasterizer(gl)) return {true, "the GL renderer \"" + gl + "\" rasterises on the CPU" + kCheaper};
   if (gl.empty()) return {false, "no GL renderer could be read; SDL's first accelerated renderer is tried"};

@@ -43,7 +43,8 @@ class UiSystem : public EngineSystem {
   void Shutdown() override;
 
   bool hasScreen() const;
-  // Frames drawn and presented so far (frames where nothing changed are not drawn again).
+  // Frames drawn and presented so far (frames where nothing changed are not drawn again, nor
+  // those that come before the display's next refresh).
   long drawnFrames() const { return drawnFrames_; }
   bool drewLastFrame() const { return drewLastFrame_; }
   // Saved from the frame being drawn, before it is shown.

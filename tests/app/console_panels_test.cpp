@@ -339,6 +339,14 @@ TEST_F(ConsolePanelsTest, ADataFolderWithoutSoundPacksSaysWhichAreMissing) {
   EXPECT_EQ(Get("Toast").GetComponent<engine::Panel>()->alpha, 1);
   EXPECT_EQ(Get("ToastText").GetComponent<engine::Label>()->text, "Sound packs missing: preset4-preset15, Oneshots");
   EXPECT_EQ(console::SoundPack::MissingPacks().size(), 13u);
+  // The toast's box holds its whole text (a box narrower than the text looked like no box at all
+  // where the text ran over an open playlist).
+  const auto* text = Get("ToastText").GetComponent<engine::Label>();
+  const engine::Rect box = Get("Toast").GetComponent<engine::Sprite>()->WorldRect();
+  const engine::Vec2 printed = text->PrintedSize();
+  const engine::Vec2 centre = text->WorldCenter();
+  EXPECT_TRUE(box.Contains({centre.x - printed.x / 2, centre.y - printed.y / 2}));
+  EXPECT_TRUE(box.Contains({centre.x + printed.x / 2, centre.y + printed.y / 2}));
 }
 
 TEST_F(ConsolePanelsTest, AFileThatCannotPlayIsToldOnScreenForAFewSeconds) {

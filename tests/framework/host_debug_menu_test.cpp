@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "config_test_support.h"
 #include "engine/core/node.h"
+#include "engine/ui/modal_windows.h"
 #include "framework/custom_resources_manager.h"
 #include "framework/plugin_registry.h"
 #include "framework/velto_logger_console.h"
@@ -77,6 +80,29 @@ TEST_F(HostDebugMenuTest, APluginMenuOpensFromTheMainMenuAndExitClosesItForGood)
   const int atExit = draws;
   world->Step(2);
   EXPECT_EQ(draws, atExit);
+}
+
+// The buttons lie over the menu's box, so their captions read in full white; and the menu steps
+// aside while a window waits for an answer (it covered an advert's close button).
+TEST_F(HostDebugMenuTest, TheButtonsReadClearlyAndTheMenuStepsAsideForAnOpenWindow) {
+  world->Step(2);
+  int brightest = 0;
+  for (float x = 640 + 60; x < 640 + 150; x += 1)
+    for (float y = 90 + 35; y < 90 + 55; y += 1) {
+      const engine::Rgba8 p = world->PixelAt(Ui(x, y));
+      brightest = std::max({brightest, int(p.r), int(p.g), int(p.b)});
+    }
+  EXPECT_GT(brightest, 200) << "the caption of the Omnistat button";
+
+  engine::ModalWindows::Opened();
+  world->TapAt(Ui(640 + 106, 90 + 45));
+  world->Step(3);  // the GUI takes a click a frame after it
+  EXPECT_EQ(host->debugMenuState, State::Main) << "no button under an open window";
+  engine::ModalWindows::Closed();
+  world->Step(2);  // drawn again
+  world->TapAt(Ui(640 + 106, 90 + 45));
+  world->Step();
+  EXPECT_EQ(host->debugMenuState, State::Omnistat);
 }
 
 TEST_F(HostDebugMenuTest, APluginThatIsSwitchedOffOffersNoButton) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/gui/gui.h"
 #include "engine/input/input.h"
 #include "support/ui_world.h"
 
@@ -119,6 +120,23 @@ TEST_F(ConsoleTest, TheWindowFollowsItsSizeToggleAndClearEmptiesTheLists) {
   EXPECT_EQ(Count("line 29"), 0u);
   ASSERT_TRUE(VeltoLoggerConsole::collapsedLogs);
   for (const auto& e : *VeltoLoggerConsole::collapsedLogs) EXPECT_NE(e.message, "line 29");
+}
+
+// The lines view stands at its end, where the newest lines arrive (a view left at the top showed
+// only the oldest of its lines); dragged by its title bar, the window keeps its whole rectangle,
+// buttons and all, on the screen.
+TEST_F(ConsoleTest, TheLinesShowTheNewestAndTheWindowStaysOnScreen) {
+  for (int i = 0; i < 80; ++i) engine::Log::Info("line " + std::to_string(i));
+  world->Step(3);
+  EXPECT_GT(console->scrollPosition.y, 0) << "more lines than the view holds";
+  EXPECT_NEAR(console->scrollPosition.y, engine::Gui::LastScrollMaxY(), 1);
+
+  world->DragFrom(Ui(300, 30), {3000, -3000}, 6);
+  world->Step();
+  EXPECT_GE(console->windowRect.x, 0);
+  EXPECT_GE(console->windowRect.y, 0);
+  EXPECT_LE(console->windowRect.x + console->windowRect.width, 1280.5f);
+  EXPECT_LE(console->windowRect.y + console->windowRect.height, 720.5f);
 }
 
 // Decoders and web workers log on their own threads; only the main thread touches the lists.

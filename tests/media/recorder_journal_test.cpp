@@ -2,6 +2,8 @@
 // goes back once it is there, the clip at stop is that file, a save only moves it, and what a
 // recorder that goes away mid-recording leaves is recovered by the next start.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -146,6 +148,32 @@ TEST(RecorderJournalTest, AFailedSaveOfATakeKeepsItsFileForTheRetry) {
   s.saver->Save(clip, s.dir / "rec_y.wav");
   s.world.Step();
   EXPECT_EQ(ReadBytes(s.dir / "rec_y.wav"), ExpectedFile(50));
+}
+
+// A take saved into a folder on another filesystem is copied there over frames; its journal
+// goes once the copy is whole.
+TEST(RecorderJournalTest, ATakeSavedOnAnotherFilesystemIsCopiedWhole) {
+  struct stat tmp {}, shm {};
+  JournalScene s;
+  if (::stat(s.dir.path().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0 || tmp.st_dev == shm.st_dev ||
+      ::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no second filesystem to save to";
+  s.recorder->StartRecording();
+  const size_t blocks = 400;  // 100 chunks of the writer
+  for (size_t k = 0; k < blocks; ++k) s.recorder->Capture(Block(k), 2);
+  s.recorder->StopRecording();
+  const engine::SoundClipPtr clip = s.voice->clip();
+  const std::string part = media::RecordedTakes::Find(clip.get())->path;
+  const std::string target = "/dev/shm/twindeck-take-" + std::to_string(::getpid()) + ".wav";
+  s.saver->chunksPerFrame = 10;
+  s.saver->Save(clip, target);
+  int frames = 0;
+  for (; s.saver->saving() && frames < 1000; ++frames) s.world.Step();
+  EXPECT_GT(frames, 3) << "over several frames";
+  EXPECT_EQ(ReadBytes(target), ExpectedFile(blocks));
+  EXPECT_FALSE(fs::exists(part));
+  EXPECT_FALSE(fs::exists(target + ".part"));
+  fs::remove(target);
 }
 
 // A recorder that goes away mid-recording (the program ends without a save) writes the rest to

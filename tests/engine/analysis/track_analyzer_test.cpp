@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/analysis/content_key.h"
 #include "support/audio_signal.h"
@@ -89,8 +90,8 @@ TEST(TrackAnalysisTempoTest, ContentKeyFollowsTheAudio) {
   // Long clips are keyed by their edges and length: a change in the last megabyte still counts.
   const auto longClip = BeatClip({120.0, 30.0, 0.1, 44100});
   const std::string before = engine::ContentKey(*longClip);
-  const float loud = 0.9f;
-  ASSERT_TRUE(longClip->SetData(&loud, 1, longClip->samples() - 10));
+  const std::vector<float> loud(size_t(longClip->channels()), 0.9f);  // one frame
+  ASSERT_TRUE(longClip->SetData(loud.data(), 1, longClip->samples() - 10));
   EXPECT_NE(engine::ContentKey(*longClip), before);
 }
 
