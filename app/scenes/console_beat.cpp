@@ -10,6 +10,7 @@
 #include "app/scenes/scene_pieces.h"
 #include "console/auto_gain.h"
 #include "console/beat_looper.h"
+#include "console/beat_shortcuts.h"
 #include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/tempo_fader.h"
@@ -120,6 +121,10 @@ void BuildConsoleBeat(Node& root, Node& settingsPanel) {
     self->sync->otherTempo = other->tempo;
     self->sync->otherFader = other->fader;
   }
+
+  auto& keys = root.AddComponent<console::BeatShortcuts>();
+  keys.left = {left.sync, left.looper, left.fader};
+  keys.right = {right.sync, right.looper, right.fader};
 
   engine::Label* rangeLabel = nullptr;
   Node& range = TextButton(settingsPanel, "TempoRangeBtn", RangeText(), {150, -80}, {116, 40}, kDepthSettingsControl,
