@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/scenes/scene_pieces.h"
+#include "console/auto_gain.h"
 #include "console/beat_looper.h"
+#include "console/beat_shortcuts.h"
 #include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/tempo_fader.h"
@@ -84,6 +86,10 @@ DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent
   deck.sync->tempo = deck.tempo;
   deck.sync->fader = &fader;
 
+  auto& autoGain = panel->AddComponent<console::AutoGain>();
+  autoGain.disk = deck.disk;
+  autoGain.tempo = deck.tempo;
+
   auto& looper = panel->AddComponent<console::BeatLooper>();
   looper.disk = deck.disk;
   looper.tempo = deck.tempo;
@@ -113,6 +119,7 @@ DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent
 }
 
 std::string RangeText() { return "TEMPO ±" + std::to_string(console::TempoFader::RangePercent()) + "%"; }
+std::string AutoGainText() { return console::AutoGain::On() ? "AUTO-GAIN ON" : "AUTO-GAIN OFF"; }
 
 }  // namespace
 
@@ -126,12 +133,23 @@ void BuildConsoleBeat(Node& root, Node& settingsPanel) {
     self->sync->otherFader = other->fader;
   }
 
+  auto& keys = root.AddComponent<console::BeatShortcuts>();
+  keys.left = {left.sync, left.looper, left.fader};
+  keys.right = {right.sync, right.looper, right.fader};
+
   engine::Label* rangeLabel = nullptr;
   Node& range = TextButton(settingsPanel, "TempoRangeBtn", RangeText(), {150, -80}, {116, 40}, kDepthSettingsControl,
                            &rangeLabel);
   range.GetComponent<engine::Button>()->onClick.SubscribeForever([rangeLabel] {
     console::TempoFader::NextRange();
     rangeLabel->text = RangeText();
+  });
+  engine::Label* gainLabel = nullptr;
+  Node& gain = TextButton(settingsPanel, "AutoGainBtn", AutoGainText(), {-150, -80}, {116, 40}, kDepthSettingsControl,
+                          &gainLabel);
+  gain.GetComponent<engine::Button>()->onClick.SubscribeForever([gainLabel] {
+    console::AutoGain::SetOn(!console::AutoGain::On());
+    gainLabel->text = AutoGainText();
   });
 }
 

@@ -90,6 +90,8 @@ int AudioGraph::AcquireVoice() {
   VoiceControl& c = controls_[slot];
   c.volume.store(1.0f);
   c.pitch.store(1.0f);
+  c.tempo.store(1.0f);
+  c.gain.store(1.0f);
   c.loop.store(false);
   c.mute.store(false);
   c.group.store(-1);
@@ -409,7 +411,8 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     if (o.reader.ended() && Retire(o.clip)) EndOneShot(i);
   }
 
-  const float volume = std::clamp(c.volume.load(std::memory_order_relaxed), 0.0f, 1.0f);
+  const float volume = std::clamp(c.volume.load(std::memory_order_relaxed), 0.0f, 1.0f) *
+                       std::clamp(c.gain.load(std::memory_order_relaxed), 0.0f, VoiceControl::kMaxGain);
   const float target = c.mute.load(std::memory_order_relaxed) ? 0.0f : volume;
   float gainTo = target * StandStillGain(factorTo);
   // A voice that starts sounding starts at its level: playback is sample-accurate from the first
