@@ -49,6 +49,7 @@ constexpr int kDepthDialogText = 22;
 constexpr float kTopBarY = 336;
 constexpr float kWaveY = 272;
 constexpr float kStatusY = 229;
+constexpr float kResultY = -314;
 constexpr float kRecTimeX = 102;
 constexpr float kRecTimeWidth = 88;
 
@@ -602,7 +603,9 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   // Progress and results in the line under the mixer's top buttons.
   auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
   saving.alpha = 0;
-  auto& result = Text(root, "SaveResult", "", {0, kStatusY}, 13, kTextDim, 380, kDepthDialogText);
+  // Under the crossfader's caption, where a long message (a path) keeps clear of every control.
+  auto& result = Text(root, "SaveResult", "", {0, kResultY}, 13, kTextDim, 380, kDepthDialogText);
+  result.fit = engine::TextFit::Wrap;
   result.alpha = 0;
 
   Node& rec = Group(root, "RecBtn", {170, kTopBarY});
