@@ -60,10 +60,21 @@ void Handle(const BeatShortcuts::Deck& deck, const DeckKeys& keys, bool presses)
   }
 }
 
+bool AnyDown(const DeckKeys& keys) {
+  for (Key k :
+       {keys.sync, keys.back4, keys.forward4, keys.back16, keys.forward16, keys.nudgeDown, keys.nudgeUp, keys.reset})
+    if (Input::GetKeyDown(k)) return true;
+  for (Key k : keys.loops)
+    if (Input::GetKeyDown(k)) return true;
+  return false;
+}
+
 }  // namespace
 
+// The scene is searched for the file browser only in a frame where one of these keys went down.
 void BeatShortcuts::Update() {
-  const bool presses = !ModifierHeld() && !engine::Node::Find("PopupOpenFile(Clone)");
+  const bool pressed = AnyDown(kLeft) || AnyDown(kRight);
+  const bool presses = pressed && !ModifierHeld() && !engine::Node::Find("PopupOpenFile(Clone)");
   Handle(left, kLeft, presses);
   Handle(right, kRight, presses);
 }

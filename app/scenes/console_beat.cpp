@@ -10,6 +10,7 @@
 #include "app/scenes/scene_pieces.h"
 #include "console/auto_gain.h"
 #include "console/beat_looper.h"
+#include "console/beat_markers.h"
 #include "console/beat_shortcuts.h"
 #include "console/deck_sync.h"
 #include "console/deck_tempo.h"
@@ -17,6 +18,7 @@
 #include "console/tempo_nudge.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
+#include "engine/ui/texture_widget.h"
 #include "engine/ui/widget.h"
 
 namespace app {
@@ -74,6 +76,19 @@ DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent
   deck.sync->disk = deck.disk;
   deck.sync->tempo = deck.tempo;
   deck.sync->fader = &fader;
+
+  // Over the waveform overview (300 x 32, see the console's media), under nothing else.
+  if (Node* wave = root.FindDescendant(side + "Waveform")) {
+    Node& markerNode = Group(*wave, side + "BeatMarkers");
+    auto& picture = markerNode.AddComponent<engine::TextureWidget>();
+    picture.SetSize(300, 32);
+    picture.Resize(300, 32);
+    picture.depth = kDepthCap + 1;
+    auto& markers = markerNode.AddComponent<console::BeatMarkers>();
+    markers.disk = deck.disk;
+    markers.tempo = deck.tempo;
+    markers.picture = &picture;
+  }
 
   auto& autoGain = panel->AddComponent<console::AutoGain>();
   autoGain.disk = deck.disk;
