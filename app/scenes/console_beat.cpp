@@ -10,12 +10,15 @@
 #include "app/scenes/scene_pieces.h"
 #include "console/auto_gain.h"
 #include "console/beat_looper.h"
+#include "console/beat_markers.h"
+#include "console/beat_shortcuts.h"
 #include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/tempo_fader.h"
 #include "console/tempo_nudge.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
+#include "engine/ui/texture_widget.h"
 #include "engine/ui/widget.h"
 
 namespace app {
@@ -85,6 +88,19 @@ DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent
   deck.sync->tempo = deck.tempo;
   deck.sync->fader = &fader;
 
+  // Over the waveform overview (300 x 32, see the console's media), under nothing else.
+  if (Node* wave = root.FindDescendant(side + "Waveform")) {
+    Node& markerNode = Group(*wave, side + "BeatMarkers");
+    auto& picture = markerNode.AddComponent<engine::TextureWidget>();
+    picture.SetSize(300, 32);
+    picture.Resize(300, 32);
+    picture.depth = kDepthCap + 1;
+    auto& markers = markerNode.AddComponent<console::BeatMarkers>();
+    markers.disk = deck.disk;
+    markers.tempo = deck.tempo;
+    markers.picture = &picture;
+  }
+
   auto& autoGain = panel->AddComponent<console::AutoGain>();
   autoGain.disk = deck.disk;
   autoGain.tempo = deck.tempo;
@@ -131,6 +147,10 @@ void BuildConsoleBeat(Node& root, Node& settingsPanel) {
     self->sync->otherTempo = other->tempo;
     self->sync->otherFader = other->fader;
   }
+
+  auto& keys = root.AddComponent<console::BeatShortcuts>();
+  keys.left = {left.sync, left.looper, left.fader};
+  keys.right = {right.sync, right.looper, right.fader};
 
   engine::Label* rangeLabel = nullptr;
   Node& range = TextButton(settingsPanel, "TempoRangeBtn", RangeText(), {150, -80}, {116, 40}, kDepthSettingsControl,

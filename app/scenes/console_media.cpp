@@ -26,13 +26,13 @@
 #include "engine/ui/localization.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/sprite.h"
-#include "engine/ui/texture_widget.h"
 #include "media/audio_listener_recorder.h"
+#include "media/deck_waveform.h"
 #include "media/microphone_record.h"
 #include "media/recorded_takes.h"
+#include "media/save_dialog_view.h"
 #include "media/save_wav.h"
 #include "media/visualizer_init.h"
-#include "media/wave_renderer.h"
 
 namespace app {
 namespace {
@@ -49,6 +49,7 @@ constexpr int kDepthDialogText = 22;
 constexpr float kTopBarY = 336;
 constexpr float kWaveY = 272;
 constexpr float kStatusY = 229;
+constexpr float kResultY = -314;
 constexpr float kRecTimeX = 102;
 constexpr float kRecTimeWidth = 88;
 
@@ -95,31 +96,6 @@ class WavSaverLink : public engine::Component, public console::WavSaver {
   }
 };
 
-// The save dialog is shown and hidden through its backdrop's alpha (as the buttons do it); its
-// contents follow, and only a shown dialog takes touches.
-class DialogView : public engine::Component {
- public:
-  // Children shown with the dialog only while their flag is set (the failed save's fallback,
-  // the quit's discard button).
-  Node* optional = nullptr;
-  bool optionalShown = false;
-  Node* discard = nullptr;
-  bool discardShown = false;
-
-  void Update() override {
-    auto* backdrop = GetComponent<engine::Sprite>();
-    if (!backdrop) return;
-    const bool shown = backdrop->alpha > 0.01f;
-    if (auto* panel = GetComponent<engine::Panel>()) panel->alpha = shown ? 1.0f : 0.0f;
-    if (auto* hit = GetComponent<engine::BoxCollider>()) hit->SetEnabled(shown);
-    for (const auto& child : node().children()) {
-      const bool active =
-          shown && (child.get() != optional || optionalShown) && (child.get() != discard || discardShown);
-      if (child->activeSelf() != active) child->SetActive(active);
-    }
-  }
-};
-
 std::string Clock(double seconds) {
   const int s = int(seconds);
   char text[16];
@@ -146,7 +122,7 @@ class RecordingStatus : public engine::Component {
   engine::Label* dialogTitle = nullptr;
   engine::Label* dialogSize = nullptr;
   Node* dialog = nullptr;
-  DialogView* dialogView = nullptr;
+  media::SaveDialogView* dialogView = nullptr;
 
   void Start() override {
     // What a killed run left and the writer recovered: where it is now.
@@ -180,7 +156,7 @@ class RecordingStatus : public engine::Component {
         waiting_.push_back({failed.clip, why, failed.folder});
         return;
       }
-      OfferRetry(failed.clip, why, failed.folder);
+      OfferRetry(why, failed.folder);
     });
   }
 
@@ -265,7 +241,7 @@ class RecordingStatus : public engine::Component {
       waiting_.pop_front();
       if (auto* voice = GetComponent<engine::AudioVoice>()) voice->SetClip(next.clip);
       shownClip_ = next.clip;
-      OfferRetry(next.clip, next.reason, next.folder);
+      OfferRetry(next.reason, next.folder);
     }
     if (resultLeft_ > 0 && (resultLeft_ -= engine::Time::unscaledDeltaTime) <= 0) result->alpha = 0;
   }
@@ -281,9 +257,8 @@ class RecordingStatus : public engine::Component {
     const auto* voice = GetComponent<engine::AudioVoice>();
     return voice ? voice->clip() : nullptr;
   }
-  // The retry dialog for `clip`, which is on the voice.
-  void OfferRetry(const engine::SoundClipPtr& clip, const std::string& why, const std::string& folder) {
-    (void)clip;
+  // The retry dialog for the take on the voice (`why` empty: it was never tried).
+  void OfferRetry(const std::string& why, const std::string& folder) {
     failure_ = why;
     dialogView->optionalShown = !why.empty() && !SameFolder(folder, engine::Paths::PersistentDataPath());
     dialogTitle->text = why.empty() ? engine::Localization::Get("save.title", "Save the recording?")
@@ -460,75 +435,12 @@ class RecordingQuitGuard : public engine::Component {
   media::SaveWav* writer = nullptr;
   console::ButtonsControl* recButton = nullptr;
   Node* dialog = nullptr;
-  DialogView* dialogView = nullptr;
+  media::SaveDialogView* dialogView = nullptr;
   engine::Subscription quitAsked_, completed_, failed_;
   engine::SoundClipPtr lastFailed_;
   const engine::SoundClip* appFolderTried_ = nullptr;
   bool holding_ = false;
   bool quitAfterChoice_ = false;
-};
-
-// A deck's waveform: a new renderer for each new clip on the deck's voice, the played columns
-// repainted while it plays, and a full redraw after a seek or a scratch.
-class DeckWaveform : public engine::Component {
- public:
-  Node* disk = nullptr;
-  Vec2 size{300, 32};
-
-  void Update() override {
-    auto* voice = disk->GetComponent<engine::AudioVoice>();
-    const engine::SoundClipPtr none;
-    const engine::SoundClipPtr& clip = voice ? voice->clip() : none;
-    if (clip.get() != shownClip_ || (clip && shown_.expired())) {
-      Replace(clip);
-      return;
-    }
-    if (!renderer_ || !renderer_->texture() || !clip) return;
-    const auto* control = disk->GetComponent<console::DiskControl>();
-    const bool pressed = control && control->isPressed;
-    const int p = renderer_->PlayColumn();
-    // Columns one tenth of a second covers: UpdateDraw repaints that many behind the position.
-    const int reach = int(0.1 / clip->length() * renderer_->w + 1);
-    sinceDraw_ += engine::Time::unscaledDeltaTime;
-    if (pressed) {
-      // Scratching moves both ways; the picture is redrawn once the platter is let go.
-    } else if (wasPressed_ || p < lastColumn_ || p > lastColumn_ + reach) {
-      renderer_->SlidedDraw();
-      sinceDraw_ = 0;
-    } else if (voice->isPlaying() && sinceDraw_ >= 0.05) {
-      renderer_->UpdateDraw();
-      sinceDraw_ = 0;
-    }
-    if (!pressed) lastColumn_ = p;
-    wasPressed_ = pressed;
-  }
-
- private:
-  void Replace(const engine::SoundClipPtr& clip) {
-    if (rendererNode_) Node::Destroy(rendererNode_);
-    rendererNode_ = nullptr;
-    renderer_ = nullptr;
-    shownClip_ = clip.get();
-    shown_ = clip;
-    lastColumn_ = 0;
-    wasPressed_ = false;
-    if (!clip) return;
-    rendererNode_ = &Node::Create(node().name + "Renderer", &node());
-    auto& picture = rendererNode_->AddComponent<engine::TextureWidget>();
-    picture.SetSize(size.x, size.y);
-    picture.depth = kDepthControl + 1;
-    renderer_ = &rendererNode_->AddComponent<media::WaveRenderer>();
-    renderer_->_audio = disk;
-    renderer_->bufL = 2000;
-  }
-
-  Node* rendererNode_ = nullptr;
-  media::WaveRenderer* renderer_ = nullptr;
-  const engine::SoundClip* shownClip_ = nullptr;
-  std::weak_ptr<engine::SoundClip> shown_;
-  int lastColumn_ = 0;
-  bool wasPressed_ = false;
-  double sinceDraw_ = 0;
 };
 
 // The microphone button: starts and stops a microphone recording (saved by the writer as
@@ -644,7 +556,13 @@ void BuildWaveforms(Node& root) {
     const Vec2 at{disk->WorldPosition().x - root.WorldPosition().x, kWaveY};
     Node& wave = Group(root, std::string(side) + "Waveform", at);
     AddSprite(wave, "WaveFrame", {320, 42}, kDepthControl);
-    wave.AddComponent<DeckWaveform>().disk = disk;
+    auto& waveform = wave.AddComponent<media::DeckWaveform>();
+    waveform.disk = disk;
+    waveform.depth = kDepthControl + 1;
+    waveform.platterPressed = [disk] {
+      const auto* control = disk->GetComponent<console::DiskControl>();
+      return control && control->isPressed;
+    };
   }
 }
 
@@ -668,7 +586,7 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   backdrop.alpha = 0;
   dialog.AddComponent<engine::Panel>();
   dialog.AddComponent<engine::BoxCollider>();
-  auto& dialogView = dialog.AddComponent<DialogView>();
+  auto& dialogView = dialog.AddComponent<media::SaveDialogView>();
   auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380, kDepthDialogText);
   auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 22}, 14, kTextDim, 380, kDepthDialogText);
   auto& save = DialogButton(dialog, "SaveBtn", {"save.save", "SAVE"}, -96);
@@ -685,7 +603,9 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   // Progress and results in the line under the mixer's top buttons.
   auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
   saving.alpha = 0;
-  auto& result = Text(root, "SaveResult", "", {0, kStatusY}, 13, kTextDim, 380, kDepthDialogText);
+  // Under the crossfader's caption, where a long message (a path) keeps clear of every control.
+  auto& result = Text(root, "SaveResult", "", {0, kResultY}, 13, kTextDim, 380, kDepthDialogText);
+  result.fit = engine::TextFit::Wrap;
   result.alpha = 0;
 
   Node& rec = Group(root, "RecBtn", {170, kTopBarY});

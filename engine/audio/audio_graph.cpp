@@ -171,6 +171,12 @@ void AudioGraph::Restart(VoiceSlot& slot, double frame) noexcept {
   if (slot.clip) slot.reader.Start(*slot.clip, frame, controls_[voice].loop.load(std::memory_order_relaxed));
 }
 
+// The voice's playback halts: its reader plays on from here as the fading tail of its own clip.
+void AudioGraph::BeginFadeOut(VoiceSlot& s) noexcept {
+  Retire(s.tailClip);
+  s.fade.BeginOut(s.reader, sampleRate_);
+}
+
 void AudioGraph::Apply(AudioCommand& command) noexcept {
   std::visit([this](auto& c) { ApplyCommand(c); }, command);
 }
@@ -181,8 +187,7 @@ void AudioGraph::ApplyCommand(audio_command::SetClip& c) noexcept {
   inUse_[c.voice] = true;
   // A clip replaced while it sounds fades out beside the new one, which fades in when played.
   if (s->state == PlayState::Playing) {
-    Retire(s->tailClip);
-    s->fade.BeginOut(s->reader, sampleRate_);
+    BeginFadeOut(*s);
     s->fade.BeginIn(sampleRate_);
   } else {
     s->fade.inLeft = 0;
@@ -209,8 +214,7 @@ void AudioGraph::ApplyCommand(audio_command::Pause& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
   if (s->state == PlayState::Playing) {
-    Retire(s->tailClip);
-    s->fade.BeginOut(s->reader, sampleRate_);
+    BeginFadeOut(*s);
     s->state = PlayState::Paused;
   }
   SetOneShotsPaused(c.voice, true);
@@ -229,10 +233,7 @@ void AudioGraph::ApplyCommand(audio_command::UnPause& c) noexcept {
 void AudioGraph::ApplyCommand(audio_command::Stop& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
-  if (s->state == PlayState::Playing) {
-    Retire(s->tailClip);
-    s->fade.BeginOut(s->reader, sampleRate_);
-  }
+  if (s->state == PlayState::Playing) BeginFadeOut(*s);
   s->state = PlayState::Stopped;
   Restart(*s, 0);
   StopOneShots(c.voice);

@@ -146,6 +146,7 @@ class AudioGraph {
   void SetOneShotsPaused(int voice, bool paused) noexcept;
   void EndOneShot(int shot) noexcept;
   bool Retire(SoundClipPtr& clip) noexcept;
+  void BeginFadeOut(VoiceSlot& slot) noexcept;
   void Publish() noexcept;
   void PrepareGroups();
 
