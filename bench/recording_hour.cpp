@@ -293,16 +293,20 @@ int FourHours() {
     in.read(reinterpret_cast<char*>(got.data()), std::streamsize(n * 2));
     for (size_t k = 0; k < n && same; ++k) same = got[k] == media::SaveWav::ToPcm16(SetSample(at + k));
   }
+  // The console lets go of a saved take in the frame after its save.
+  const auto r0 = Clock::now();
   voice->SetClip(nullptr);
   eng.Frame(1.0 / 60);
+  const double releaseMs = Ms(Clock::now() - r0);
   fs::remove_all(folder);
   const double goal = 1.15 * minuteMb + 64;
   std::printf(
       "four hours: a %.0f MB (16-bit) set recorded with its journal: peak RSS %.0f MB above the start (goal ≤ %.0f), "
-      "save %.3f s (goal ≤ 1), file %s, %llu samples dropped, %ld waits for the disk\n",
-      double(total * 2) / 1048576.0, peak, goal, saveSeconds, same ? "equal to the capture" : "DIFFERENT",
+      "save %.3f s (goal ≤ 1), the frame letting go of the saved take %.1f ms (goal ≤ 20), file %s, %llu samples "
+      "dropped, %ld waits for the disk\n",
+      double(total * 2) / 1048576.0, peak, goal, saveSeconds, releaseMs, same ? "equal to the capture" : "DIFFERENT",
       (unsigned long long)recorder->droppedSamples(), waits);
-  return peak <= goal && saveSeconds <= 1 && same && recorder->droppedSamples() == 0 ? 0 : 1;
+  return peak <= goal && saveSeconds <= 1 && releaseMs <= 20 && same && recorder->droppedSamples() == 0 ? 0 : 1;
 }
 
 }  // namespace

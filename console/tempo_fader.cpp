@@ -9,6 +9,11 @@
 
 namespace console {
 
+namespace {
+// Bumped whenever the range is switched here, so faders read the store only then, not every frame.
+int rangeGeneration = 0;
+}  // namespace
+
 int TempoFader::RangePercent() {
   const int stored = engine::SettingsStore::GetInt(kRangeKey);
   for (int r : kRanges)
@@ -22,6 +27,7 @@ int TempoFader::NextRange() {
   for (size_t i = 0; i < std::size(kRanges); ++i)
     if (kRanges[i] == current) next = kRanges[(i + 1) % std::size(kRanges)];
   engine::SettingsStore::SetInt(kRangeKey, next);
+  ++rangeGeneration;
   return next;
 }
 
@@ -41,6 +47,7 @@ void TempoFader::SetBend(double bend) {
 
 void TempoFader::Start() {
   range_ = RangePercent();
+  generation_ = rangeGeneration;
   SetValueSilently(0.5f);
   engine::Slider::Start();
   Push();
@@ -48,6 +55,11 @@ void TempoFader::Start() {
 
 // A new range keeps the rate the deck plays at, as far as the new range reaches.
 void TempoFader::Update() {
+  if (generation_ == rangeGeneration) {
+    Push();
+    return;
+  }
+  generation_ = rangeGeneration;
   const int range = RangePercent();
   if (range != range_) {
     const double rate = faderRate();

@@ -1,6 +1,7 @@
 #pragma once
 // A deck's tempo fader: a slider whose middle is the track's own tempo and whose ends are the
-// range set in the settings panel ("twindeck.tempoRange": 8, 16 or 50 percent; 8 when unset). Its
+// range set in the settings panel ("twindeck.tempoRange": 8, 16 or 50 percent; 8 when unset; read
+// at start and whenever NextRange switches it). Its
 // factor goes to the deck's voice as the voice's tempo, beside the pitch that the pitch effect
 // and scratching set, so the two compose. A double tap sets it back to the middle; a nudge bends
 // the rate for as long as it is held without moving the fader. Main thread only.
@@ -41,6 +42,7 @@ class TempoFader : public engine::Slider {
   void Push();
 
   int range_ = 8;
+  int generation_ = 0;
   double bend_ = 0.0;
 };
 

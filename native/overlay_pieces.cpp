@@ -8,6 +8,12 @@
 #include "engine/ui/sprite.h"
 
 namespace native {
+namespace {
+
+// Room left free at each end of a dialog button's caption, where the button's ends round off.
+constexpr float kCaptionPadding = 2 * 18;
+
+}  // namespace
 
 engine::Node& OverlayNode(engine::Node& parent, const std::string& name, engine::Vec2 position) {
   engine::Node& node = engine::Node::Create(name, &parent);
@@ -55,7 +61,9 @@ engine::Button& DialogButton(engine::Node& parent, const std::string& name, cons
   node.AddComponent<engine::BoxCollider>();
   auto& button = node.AddComponent<engine::Button>();
   button.pressedSprite = "BtnDialogOn";
-  OverlayText(node, name + "Text", caption, {}, 15, {width - 16, 22}, depth + 1);
+  // Clear of the rounded ends; a long caption wraps onto a second line instead of shrinking.
+  OverlayText(node, name + "Text", caption, {}, 15, {width - kCaptionPadding, 40}, depth + 1).fit =
+      engine::TextFit::Wrap;
   return button;
 }
 

@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "app/scenes/scene_pieces.h"
+#include "console/auto_gain.h"
 #include "console/beat_looper.h"
+#include "console/beat_markers.h"
+#include "console/beat_shortcuts.h"
 #include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/tempo_fader.h"
 #include "console/tempo_nudge.h"
 #include "engine/ui/box_collider.h"
 #include "engine/ui/button.h"
+#include "engine/ui/texture_widget.h"
 #include "engine/ui/widget.h"
 
 namespace app {
@@ -37,17 +41,6 @@ struct DeckBeat {
   console::DeckSync* sync = nullptr;
   console::BeatLooper* looper = nullptr;
 };
-
-Node& TextButton(Node& parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size, int depth,
-                 engine::Label** label = nullptr) {
-  Node& node = Group(parent, name, position);
-  AddSprite(node, "BtnDialog", size, depth);
-  node.AddComponent<engine::BoxCollider>();
-  node.AddComponent<engine::Button>().pressedSprite = "BtnDialogOn";
-  engine::Label& l = Text(node, name + "Text", text, {}, 12, kTextBright, size.x, depth + 2);
-  if (label) *label = &l;
-  return node;
-}
 
 DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent) {
   DeckBeat deck;
@@ -84,6 +77,23 @@ DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent
   deck.sync->tempo = deck.tempo;
   deck.sync->fader = &fader;
 
+  // Over the waveform overview (300 x 32, see the console's media), under nothing else.
+  if (Node* wave = root.FindDescendant(side + "Waveform")) {
+    Node& markerNode = Group(*wave, side + "BeatMarkers");
+    auto& picture = markerNode.AddComponent<engine::TextureWidget>();
+    picture.SetSize(300, 32);
+    picture.Resize(300, 32);
+    picture.depth = kDepthCap + 1;
+    auto& markers = markerNode.AddComponent<console::BeatMarkers>();
+    markers.disk = deck.disk;
+    markers.tempo = deck.tempo;
+    markers.picture = &picture;
+  }
+
+  auto& autoGain = panel->AddComponent<console::AutoGain>();
+  autoGain.disk = deck.disk;
+  autoGain.tempo = deck.tempo;
+
   auto& looper = panel->AddComponent<console::BeatLooper>();
   looper.disk = deck.disk;
   looper.tempo = deck.tempo;
@@ -113,6 +123,7 @@ DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent
 }
 
 std::string RangeText() { return "TEMPO ±" + std::to_string(console::TempoFader::RangePercent()) + "%"; }
+std::string AutoGainText() { return console::AutoGain::On() ? "AUTO-GAIN ON" : "AUTO-GAIN OFF"; }
 
 }  // namespace
 
@@ -126,12 +137,23 @@ void BuildConsoleBeat(Node& root, Node& settingsPanel) {
     self->sync->otherFader = other->fader;
   }
 
+  auto& keys = root.AddComponent<console::BeatShortcuts>();
+  keys.left = {left.sync, left.looper, left.fader};
+  keys.right = {right.sync, right.looper, right.fader};
+
   engine::Label* rangeLabel = nullptr;
   Node& range = TextButton(settingsPanel, "TempoRangeBtn", RangeText(), {150, -80}, {116, 40}, kDepthSettingsControl,
                            &rangeLabel);
   range.GetComponent<engine::Button>()->onClick.SubscribeForever([rangeLabel] {
     console::TempoFader::NextRange();
     rangeLabel->text = RangeText();
+  });
+  engine::Label* gainLabel = nullptr;
+  Node& gain = TextButton(settingsPanel, "AutoGainBtn", AutoGainText(), {-150, -80}, {116, 40}, kDepthSettingsControl,
+                          &gainLabel);
+  gain.GetComponent<engine::Button>()->onClick.SubscribeForever([gainLabel] {
+    console::AutoGain::SetOn(!console::AutoGain::On());
+    gainLabel->text = AutoGainText();
   });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/scenes/console_beat.h"
+#include "app/scenes/console_cue.h"
 #include "app/scenes/console_media.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
@@ -423,6 +424,7 @@ void BuildKeyboard(Node& root, const Deck& left, const Deck& right) {
   shortcuts.recButton = Find<console::ButtonsControl>(root, "RecBtn");
   shortcuts.saveButton = Find<console::ButtonsControl>(root, "SaveBtn");
   shortcuts.saveDialog = root.FindDescendant("SaveDialog");
+  shortcuts.libraryPanel = root.FindDescendant("LibraryPanel");
 }
 
 void LoadPadSounds(console::SoundPack& pack) {
@@ -477,6 +479,7 @@ void BuildConsoleScene() {
   Node& settingsPanel = BuildConsolePanels(root);
   BuildConsoleMedia(root, &settingsPanel);
   BuildConsoleBeat(root, settingsPanel);
+  BuildConsoleCue(root, settingsPanel);
   BuildKeyboard(root, left, right);
   BuildToast(root, pack);
   BuildPauseOverlay(root);

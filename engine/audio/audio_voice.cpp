@@ -54,6 +54,7 @@ void AudioVoice::PushSettings() {
   c.volume.store(volume_);
   c.pitch.store(pitch_);
   c.tempo.store(tempo_);
+  c.gain.store(gain_);
   c.loop.store(loop_);
   c.mute.store(mute_);
   c.group.store(group_.index());
@@ -173,6 +174,12 @@ void AudioVoice::SetTempo(float tempo) {
   if (!(tempo == tempo)) return;
   tempo_ = std::clamp(tempo, kMinTempo, kMaxTempo);
   if (AudioGraph* g = Graph()) g->voice(slot_).tempo.store(tempo_, std::memory_order_relaxed);
+}
+
+void AudioVoice::SetGain(float gain) {
+  if (!(gain == gain)) return;
+  gain_ = std::clamp(gain, 0.0f, kMaxGain);
+  if (AudioGraph* g = Graph()) g->voice(slot_).gain.store(gain_, std::memory_order_relaxed);
 }
 
 void AudioVoice::SetLoopRegion(double startSeconds, double endSeconds) {

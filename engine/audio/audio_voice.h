@@ -21,6 +21,7 @@
 
 #include "engine/audio/mixer_group.h"
 #include "engine/audio/sound_clip.h"
+#include "engine/audio/voice_control.h"
 #include "engine/core/component.h"
 
 namespace engine {
@@ -60,6 +61,11 @@ class AudioVoice : public Component {
   static constexpr float kMinTempo = 0.25f, kMaxTempo = 2.0f;
   float tempo() const { return tempo_; }
   void SetTempo(float tempo);
+  // A level factor that multiplies volume (0 … kMaxGain, 1 unchanged), for a level control that
+  // must not meet the volume the mixer sets; it glides as volume does.
+  static constexpr float kMaxGain = VoiceControl::kMaxGain;
+  float gain() const { return gain_; }
+  void SetGain(float gain);
   float volume() const { return volume_; }
   void SetVolume(float volume);
   bool loop() const { return loop_; }
@@ -95,6 +101,7 @@ class AudioVoice : public Component {
   SoundClipPtr clip_;
   float pitch_ = 1.0f;
   float tempo_ = 1.0f;
+  float gain_ = 1.0f;
   float volume_ = 1.0f;
   bool loop_ = false;
   bool mute_ = false;

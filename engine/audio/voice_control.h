@@ -8,10 +8,13 @@
 namespace engine {
 
 struct VoiceControl {
+  static constexpr float kMaxGain = 4.0f;
+
   // main thread writes, audio thread reads
   std::atomic<float> volume{1.0f};
   std::atomic<float> pitch{1.0f};
   std::atomic<float> tempo{1.0f};  // a second rate factor beside pitch (a deck's tempo fader)
+  std::atomic<float> gain{1.0f};   // a level factor beside volume (a deck's auto-gain)
   std::atomic<bool> loop{false};
   std::atomic<bool> mute{false};
   std::atomic<int> group{-1};  // mixer group index, -1: straight to the master output

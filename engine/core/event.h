@@ -12,6 +12,7 @@
 // itself is guarded by a short lock, so an event may also be raised from a worker thread (the log
 // raises on the thread that logged); such handlers then run on that thread and guard their own
 // state. The audio thread never raises or subscribes.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,7 @@ class Event {
   // raise runs. Handlers run outside the lock, so they may subscribe, unsubscribe and raise.
   template <typename... CallArgs>
   void Raise(CallArgs&&... args) const {
+    if (list_->live.load(std::memory_order_acquire) == 0) return;  // most events have no handler
     const std::shared_ptr<List> list = list_;  // a handler may destroy the event's owner
     std::size_t count;
     {
@@ -127,7 +129,7 @@ class Event {
     mutable std::mutex mutex;
     // Entries stay where they are while a raise runs, so a running handler is never moved.
     std::vector<std::unique_ptr<Entry>> entries;
-    std::size_t live = 0;
+    std::atomic<std::size_t> live{0};  // written under the lock
     int raising = 0;
     bool swept = true;  // no dead entries left
     EventHandle lastHandle = 0;

@@ -1,5 +1,6 @@
 #include "engine/store/settings_store.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <variant>
@@ -13,6 +14,7 @@ namespace {
 struct Pending {
   std::mutex mutex;
   std::map<std::string, SettingsDatabase::Value, std::less<>> values;
+  std::atomic<bool> any{false};  // values is not empty: reads skip the lock while nothing waits
   double lastWrite = -1e9;
 };
 
@@ -25,6 +27,7 @@ Pending& Published() {
 template <typename T>
 std::optional<T> PendingValue(std::string_view key) {
   auto& p = Published();
+  if (!p.any.load(std::memory_order_acquire)) return std::nullopt;
   std::lock_guard lock(p.mutex);
   const auto it = p.values.find(key);
   if (it == p.values.end()) return std::nullopt;
@@ -34,6 +37,7 @@ std::optional<T> PendingValue(std::string_view key) {
 
 bool HasPending(std::string_view key) {
   auto& p = Published();
+  if (!p.any.load(std::memory_order_acquire)) return false;
   std::lock_guard lock(p.mutex);
   return p.values.find(key) != p.values.end();
 }
@@ -42,12 +46,15 @@ void Publish(std::string_view key, SettingsDatabase::Value value) {
   auto& p = Published();
   std::lock_guard lock(p.mutex);
   p.values.insert_or_assign(std::string(key), value);
+  p.any.store(true, std::memory_order_release);
 }
 
 void Forget(std::string_view key) {
   auto& p = Published();
+  if (!p.any.load(std::memory_order_acquire)) return;
   std::lock_guard lock(p.mutex);
   if (const auto it = p.values.find(key); it != p.values.end()) p.values.erase(it);
+  p.any.store(!p.values.empty(), std::memory_order_release);
 }
 
 SettingsDatabase& Shared() {
@@ -79,6 +86,7 @@ void SettingsStore::PublishFloat(std::string_view key, float value) { Publish(ke
 
 void SettingsStore::PublishPending(double nowSeconds) {
   auto& p = Published();
+  if (!p.any.load(std::memory_order_acquire)) return;
   {
     std::lock_guard lock(p.mutex);
     // A clock that went back (a new engine starts its time at 0) makes the write due.
@@ -96,6 +104,7 @@ void SettingsStore::FlushPublished() {
     if (p.values.empty()) return;
     values.assign(std::make_move_iterator(p.values.begin()), std::make_move_iterator(p.values.end()));
     p.values.clear();
+    p.any.store(false, std::memory_order_release);
   }
   Database().SetAll(values);
 }
@@ -146,6 +155,7 @@ void SettingsStore::DeleteAll() {
     auto& p = Published();
     std::lock_guard lock(p.mutex);
     p.values.clear();
+    p.any.store(false, std::memory_order_release);
   }
   Database().DeleteAll();
 }

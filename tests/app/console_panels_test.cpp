@@ -260,6 +260,10 @@ TEST_F(ConsolePanelsTest, LostRecordingSamplesAreShownOnScreen) {
   const auto& result = *Get("SaveResult").GetComponent<engine::Label>();
   EXPECT_EQ(result.alpha, 1.0f);
   EXPECT_NE(result.text.find("misses 1"), std::string::npos) << result.text;
+  // The message keeps clear of the mixer's controls (it once ran across the mute icons).
+  const engine::Rect message = result.WorldRect();
+  for (const char* control : {"OnVolumLeft", "OnVolumRight", "CrossFade", "CrossFadeText", "PresetBtn", "SynhBtn"})
+    EXPECT_TRUE(SubtreeRect(Get(control)).Intersect(message).Empty()) << control;
   recorder.StopRecording();
 }
 

@@ -1,6 +1,7 @@
-// Every shipped language on the console, its settings panel and the help tour's steps: no
-// label's text is wider or taller than its box (a label would otherwise shrink it or run over its
-// neighbours), and none is cut short to fit. Each language is built and drawn once per screen.
+// Every shipped language on the console, its settings panel, the help tour's steps and the
+// consent window: no label's text is wider or taller than its box (a label would otherwise
+// shrink it or run over its neighbours), and none is cut short to fit. Each language is built and
+// drawn once per screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "engine/ui/label.h"
 #include "engine/ui/localization.h"
 #include "engine/ui/ui_canvas.h"
+#include "native/consent_window.h"
+#include "native/overlay_pieces.h"
 #include "shell/back_button.h"
 #include "support/ui_world.h"
 
@@ -82,6 +85,14 @@ TEST(TextFitSweep, NoLabelInAnyLanguageIsWiderThanItsBox) {
       world.StepSeconds(step == 1 ? 1 : 3.4);
       sweep("tour " + std::to_string(step));
     }
+    // The consent window as the desktop service opens it, with its own texts.
+    engine::Node& host = Node::Create("Host");
+    auto& consent = native::OpenWindow<native::ConsentWindow>(host, "ConsentWindow", [](native::ConsentWindow& w) {
+      w.title = engine::Localization::Get("consent.title", "Privacy and terms");
+      w.text = engine::Localization::Get("consent.baseText", "");
+    });
+    world.Step(2);
+    CollectOverflows(consent.node(), code + " consent", overflows);
     engine::SceneManager::UnloadAll();
     shell::BackButton::Forget();
     engine::Localization::Reset();

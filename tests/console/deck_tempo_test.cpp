@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cmath>
 
+#include "console/auto_gain.h"
 #include "console/beat_looper.h"
+#include "console/beat_markers.h"
 #include "console/deck_sync.h"
 #include "console/tempo_fader.h"
 #include "deck_world.h"
 #include "engine/core/node.h"
 #include "engine/ui/label.h"
+#include "engine/ui/texture_widget.h"
 #include "engine/ui/widget.h"
 #include "support/audio_signal.h"
 #include "support/beat_signal.h"
@@ -152,6 +155,69 @@ TEST(TrackAnalysisDeckTempoTest, BeatLoopsAndJumpsFollowTheGrid) {
   world.left.voice->SetClip(testing_support::BeatClip({100.0, 8.0, 0.0, 44100}));
   world.Step();
   EXPECT_EQ(looper.loopBeats(), 0);
+}
+
+TEST(TrackAnalysisDeckTempoTest, AutoGainBringsTheTrackToTheTargetOnlyWhenOn) {
+  EXPECT_NEAR(console::AutoGain::GainFor(-20.0, -14.0), std::pow(10.0, 6.0 / 20), 1e-9);
+  EXPECT_NEAR(console::AutoGain::GainFor(-8.0, -14.0), std::pow(10.0, -6.0 / 20), 1e-9);
+  EXPECT_NEAR(console::AutoGain::GainFor(-50.0, -14.0), std::pow(10.0, 12.0 / 20), 1e-9);  // boost capped
+  EXPECT_EQ(console::AutoGain::GainFor(NAN, -14.0), 1.0);
+
+  DeckWorld world;
+  world.Build();
+  engine::Node& node = engine::Node::Create("LeftDeck");
+  auto& tempo = node.AddComponent<DeckTempo>();
+  tempo.disk = world.left.disk;
+  tempo.bpmText = &engine::Node::Create("LeftBpmText", &node).AddComponent<engine::Label>();
+  auto& gain = node.AddComponent<console::AutoGain>();
+  gain.disk = world.left.disk;
+  gain.tempo = &tempo;
+  world.Step(2);
+  world.left.voice->SetClip(testing_support::BeatClip({120.0, 8.0, 0.1, 44100}));
+  world.Step();
+  ASSERT_EQ(NextText(world, *tempo.bpmText, DeckTempo::kAnalysing), "120.0 BPM");
+  world.Step();
+  EXPECT_EQ(world.left.voice->gain(), 1.0f);  // off by default
+  const float volume = world.left.voice->volume();
+  console::AutoGain::SetOn(true);
+  world.Step();
+  const double expected = console::AutoGain::GainFor(tempo.analysis()->lufs, console::AutoGain::kDefaultTarget);
+  EXPECT_NE(expected, 1.0);
+  EXPECT_FLOAT_EQ(world.left.voice->gain(), float(expected));
+  EXPECT_FLOAT_EQ(world.left.voice->volume(), volume);  // the mixer's volume is its own
+  console::AutoGain::SetOn(false);
+  world.Step();
+  EXPECT_EQ(world.left.voice->gain(), 1.0f);
+}
+
+TEST(TrackAnalysisDeckTempoTest, BeatMarkersOverTheWaveform) {
+  DeckWorld world;
+  world.Build();
+  engine::Node& node = engine::Node::Create("LeftDeck");
+  auto& tempo = node.AddComponent<DeckTempo>();
+  tempo.disk = world.left.disk;
+  tempo.bpmText = &engine::Node::Create("LeftBpmText", &node).AddComponent<engine::Label>();
+  auto& picture = engine::Node::Create("LeftBeatMarkers", &node).AddComponent<engine::TextureWidget>();
+  picture.Resize(300, 8);
+  auto& markers = picture.node().AddComponent<console::BeatMarkers>();
+  markers.disk = world.left.disk;
+  markers.tempo = &tempo;
+  markers.picture = &picture;
+  // 12 s at 120 BPM from 0.1 s: 24 beats, 12.5 pixels apart, six of them bars.
+  world.left.voice->SetClip(testing_support::BeatClip({120.0, 12.0, 0.1, 44100}));
+  world.Step();
+  ASSERT_EQ(NextText(world, *tempo.bpmText, DeckTempo::kAnalysing), "120.0 BPM");
+  world.Step();
+  EXPECT_EQ(markers.beatLines(), 24);
+  EXPECT_EQ(markers.barLines(), 6);
+  auto column = [&](double seconds) { return int(seconds / 12.0 * 300); };
+  EXPECT_EQ(picture.GetPixel(column(tempo.analysis()->grid.TimeOfBeat(0)), 4).a, 150);  // a bar
+  EXPECT_EQ(picture.GetPixel(column(tempo.analysis()->grid.TimeOfBeat(1)), 4).a, 55);   // a beat
+  EXPECT_EQ(picture.GetPixel(column(0.35) + 1, 4).a, 0);                                // between
+
+  world.left.voice->SetClip(testing_support::ConstantClip(0.0f, 44100 * 8));
+  world.Step();
+  EXPECT_EQ(markers.beatLines(), 0);
 }
 
 }  // namespace

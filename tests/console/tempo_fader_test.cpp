@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "console/beat_looper.h"
+#include "console/beat_shortcuts.h"
 #include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/tempo_nudge.h"
 #include "deck_world.h"
 #include "engine/core/node.h"
+#include "engine/input/key.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/widget.h"
 
@@ -91,6 +94,39 @@ TEST(TempoFaderTest, SyncWithoutATempoSaysSoAndChangesNothing) {
   EXPECT_EQ(messages[0], "SYNC: no tempo known on either deck");
   EXPECT_NEAR(fader.faderRate(), 1.05, 1e-6);
   EXPECT_FALSE(sync.holding());
+}
+
+}  // namespace
+}  // namespace console_tests
+
+namespace console_tests {
+namespace {
+
+TEST(TempoFaderTest, BeatKeysReachTheirDeck) {
+  DeckWorld world;
+  world.Build();
+  TempoFader& fader = MakeFader(world, world.left, "LeftTempo");
+  TempoFader& other = MakeFader(world, world.right, "RightTempo");
+  auto& looper = engine::Node::Create("LeftDeck").AddComponent<console::BeatLooper>();
+  looper.disk = world.left.disk;
+  int messages = 0;
+  auto subscription = looper.message.Subscribe([&](const std::string&) { ++messages; });
+  auto& keys = engine::Node::Create("Keys").AddComponent<console::BeatShortcuts>();
+  keys.left = {nullptr, &looper, &fader};
+  keys.right = {nullptr, nullptr, &other};
+  world.Step(2);
+  fader.SetFaderRate(1.05);
+  other.SetFaderRate(0.97);
+  world.PressKey(engine::Key::D);
+  world.Step();
+  EXPECT_NEAR(fader.faderRate(), 1.0, 1e-6);
+  EXPECT_NEAR(other.faderRate(), 0.97, 1e-6);
+  world.PressKey(engine::Key::K);
+  world.Step();
+  EXPECT_NEAR(other.faderRate(), 1.0, 1e-6);
+  world.PressKey(engine::Key::Alpha3);  // a 4-beat loop on the left deck, which has no tempo
+  world.Step();
+  EXPECT_EQ(messages, 1);
 }
 
 }  // namespace

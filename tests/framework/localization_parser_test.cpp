@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/ui/localization.h"
 #include "framework/velto_parse_json_config.h"
 #include "support/env_scope.h"
+#include "support/ui_world.h"
 #include "support/velto_config_files.h"
 
 namespace {
@@ -73,6 +77,20 @@ TEST_P(ParserTest, ChoosesTheLanguage) {
 
 const Codes kEnRuDe{"EN", "RU", "DE"};
 
+// A table for the system's region ("PT_BR.json" beside "PT.json") is chosen on that region only.
+TEST_F(ParserTest, ARegionTableIsChosenForItsRegion) {
+  testing_support::TempArtwork data;
+  std::filesystem::create_directories(std::filesystem::path(data.path()) / "Localization");
+  for (const char* code : {"PT", "PT_BR"})
+    std::ofstream(std::filesystem::path(data.path()) / "Localization" / (std::string(code) + ".json")) << "{}";
+  const Codes languages{"EN", "PT"};
+  for (const auto& [lang, expected] : {std::pair{"pt_BR.UTF-8", "PT_BR"}, std::pair{"pt_PT.UTF-8", "PT"}}) {
+    testing_support::EnvScope::Set("LANG", lang);
+    framework::Parser().Select(&languages, &languages);
+    EXPECT_EQ(engine::Localization::language(), expected) << lang;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParserTest,
     ::testing::Values(
@@ -83,9 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CLocaleIsEnglish", Codes{"EN", "RU"}, kEnRuDe, {"C", "ru"}, "EN", {}},
         Case{"EnglishNeverGbOrAu", Codes{"GB", "AU"}, Codes{"GB", "AU"}, {"en_GB.UTF-8"}, "EN", {}},
         Case{"IsoMapping", Codes{"EN", "DK"}, Codes{"EN", "DK"}, {"da_DK.UTF-8"}, "DK", {}},
-        // The shipped data folder has a Brazilian table beside the Portuguese one.
-        Case{"RegionTable", Codes{"EN", "PT"}, Codes{"EN", "PT"}, {"pt_BR.UTF-8"}, "PT_BR", {}},
-        Case{"NoRegionTable", Codes{"EN", "PT"}, Codes{"EN", "PT"}, {"pt_PT.UTF-8"}, "PT", {}},
         Case{"IsoMappingChinese", Codes{"EN", "CN"}, Codes{"EN", "CN"}, {"zh_CN.UTF-8"}, "CN", {}},
         Case{"IsoMappingOldIndonesian", Codes{"EN", "IN"}, Codes{"EN", "IN"}, {"in_ID"}, "IN", {}},
         Case{"OnlyRuNotInProject", Codes{"RU"}, Codes{"EN"}, {"ru_RU"}, "PL", {NotAvailable("RU"), kNone}},

@@ -1,0 +1,249 @@
+#include "media/library/library_database.h"
+
+#include <ctime>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/store/move_aside.h"
+#include "media/library/search_query.h"
+
+namespace media {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS tracks(
+  id INTEGER PRIMARY KEY,
+  path TEXT NOT NULL UNIQUE,
+  title TEXT NOT NULL DEFAULT '', artist TEXT NOT NULL DEFAULT '', album TEXT NOT NULL DEFAULT '',
+  genre TEXT NOT NULL DEFAULT '', musical_key TEXT NOT NULL DEFAULT '',
+  year INTEGER NOT NULL DEFAULT 0, duration REAL NOT NULL DEFAULT 0, bpm REAL NOT NULL DEFAULT 0,
+  has_cover INTEGER NOT NULL DEFAULT 0, tags_read INTEGER NOT NULL DEFAULT 0,
+  size INTEGER NOT NULL DEFAULT 0, mtime_ns INTEGER NOT NULL DEFAULT 0, added_at INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS tracks_title ON tracks(title COLLATE NOCASE);
+CREATE INDEX IF NOT EXISTS tracks_artist ON tracks(artist COLLATE NOCASE);
+CREATE INDEX IF NOT EXISTS tracks_album ON tracks(album COLLATE NOCASE);
+CREATE INDEX IF NOT EXISTS tracks_bpm ON tracks(bpm);
+CREATE INDEX IF NOT EXISTS tracks_added ON tracks(added_at);
+CREATE VIRTUAL TABLE IF NOT EXISTS tracks_fts USING fts5(
+  title, artist, album, genre, content='tracks', content_rowid='id', tokenize='unicode61 remove_diacritics 2');
+CREATE TRIGGER IF NOT EXISTS tracks_ai AFTER INSERT ON tracks BEGIN
+  INSERT INTO tracks_fts(rowid, title, artist, album, genre) VALUES (new.id, new.title, new.artist, new.album, new.genre);
+END;
+CREATE TRIGGER IF NOT EXISTS tracks_ad AFTER DELETE ON tracks BEGIN
+  INSERT INTO tracks_fts(tracks_fts, rowid, title, artist, album, genre)
+    VALUES ('delete', old.id, old.title, old.artist, old.album, old.genre);
+END;
+CREATE TRIGGER IF NOT EXISTS tracks_au AFTER UPDATE ON tracks BEGIN
+  INSERT INTO tracks_fts(tracks_fts, rowid, title, artist, album, genre)
+    VALUES ('delete', old.id, old.title, old.artist, old.album, old.genre);
+  INSERT INTO tracks_fts(rowid, title, artist, album, genre) VALUES (new.id, new.title, new.artist, new.album, new.genre);
+END;
+CREATE TABLE IF NOT EXISTS history(
+  id INTEGER PRIMARY KEY, session INTEGER NOT NULL, played_at INTEGER NOT NULL, deck TEXT NOT NULL,
+  path TEXT NOT NULL, title TEXT NOT NULL, artist TEXT NOT NULL, bpm REAL NOT NULL);
+CREATE INDEX IF NOT EXISTS history_session ON history(session, id);
+)sql";
+
+constexpr const char* kColumns =
+    "t.id, t.path, t.title, t.artist, t.album, t.genre, t.musical_key, t.year, t.duration, t.bpm, t.has_cover, "
+    "t.tags_read, t.size, t.mtime_ns, t.added_at";
+
+// Fixed texts only: the user's choice picks one of these, it never becomes SQL itself. Ties fall
+// back to the title and then the id, so a page boundary never shows a row twice.
+const char* OrderBy(LibrarySort sort, bool descending) {
+  switch (sort) {
+    case LibrarySort::Relevance:
+      return descending ? "bm25(tracks_fts, 10.0, 6.0, 3.0, 1.0) DESC, t.id"
+                        : "bm25(tracks_fts, 10.0, 6.0, 3.0, 1.0), t.id";
+    case LibrarySort::Title:
+      return descending ? "t.title COLLATE NOCASE DESC, t.id DESC" : "t.title COLLATE NOCASE, t.id";
+    case LibrarySort::Artist:
+      return descending ? "t.artist COLLATE NOCASE DESC, t.title COLLATE NOCASE DESC, t.id DESC"
+                        : "t.artist COLLATE NOCASE, t.title COLLATE NOCASE, t.id";
+    case LibrarySort::Album:
+      return descending ? "t.album COLLATE NOCASE DESC, t.title COLLATE NOCASE DESC, t.id DESC"
+                        : "t.album COLLATE NOCASE, t.title COLLATE NOCASE, t.id";
+    case LibrarySort::Bpm:
+      return descending ? "t.bpm DESC, t.title COLLATE NOCASE DESC, t.id DESC" : "t.bpm, t.title COLLATE NOCASE, t.id";
+    case LibrarySort::Key:
+      return descending ? "t.musical_key DESC, t.title COLLATE NOCASE DESC, t.id DESC"
+                        : "t.musical_key, t.title COLLATE NOCASE, t.id";
+    case LibrarySort::Duration:
+      return descending ? "t.duration DESC, t.id DESC" : "t.duration, t.id";
+    case LibrarySort::Added:
+      return descending ? "t.added_at DESC, t.id DESC" : "t.added_at, t.id";
+  }
+  return "t.title COLLATE NOCASE, t.id";
+}
+
+LibraryTrack ReadTrack(const engine::SqlStatement& row) {
+  LibraryTrack track;
+  track.id = row.ColumnInt(0);
+  track.path = row.ColumnText(1);
+  track.title = row.ColumnText(2);
+  track.artist = row.ColumnText(3);
+  track.album = row.ColumnText(4);
+  track.genre = row.ColumnText(5);
+  track.key = row.ColumnText(6);
+  track.year = static_cast<int>(row.ColumnInt(7));
+  track.durationSeconds = row.ColumnReal(8);
+  track.bpm = row.ColumnReal(9);
+  track.hasCover = row.ColumnInt(10) != 0;
+  track.tagsRead = row.ColumnInt(11) != 0;
+  track.size = row.ColumnInt(12);
+  track.mtimeNs = row.ColumnInt(13);
+  track.addedAt = row.ColumnInt(14);
+  return track;
+}
+
+}  // namespace
+
+bool LibraryDatabase::Open(const std::string& path) {
+  movedAside_.clear();
+  upsert_ = {}, remove_ = {}, findPath_ = {}, addHistory_ = {};
+  if (db_.Open(path) && CreateSchema()) return true;
+  const bool damaged = db_.LastFailureIsDamage();
+  const std::string reason = db_.LastError();
+  db_.Close();
+  if (!damaged) {
+    engine::Log::Error("Music library: cannot open " + path + ": " + reason);
+    return false;
+  }
+  std::string problem;
+  movedAside_ = engine::MoveAside(path, problem);
+  if (movedAside_.empty()) {
+    engine::Log::Error("Music library: " + path + " is damaged and cannot be moved aside: " + problem);
+    return false;
+  }
+  engine::Log::Warning("Music library: " + path + " was damaged (" + reason + "); kept as " + movedAside_ +
+                       ", the library is rebuilt by the next scan");
+  if (db_.Open(path) && CreateSchema()) return true;
+  engine::Log::Error("Music library: cannot create " + path + ": " + db_.LastError());
+  db_.Close();
+  return false;
+}
+
+bool LibraryDatabase::CreateSchema() {
+  // The first read shows a damaged file; an integrity check of a big library would cost seconds.
+  const auto version = db_.QueryText("PRAGMA user_version");
+  if (!version || !db_.QueryText("SELECT COUNT(*) FROM sqlite_schema")) return false;
+  if (std::stoi(*version) > kSchemaVersion) {
+    engine::Log::Warning("Music library: the file was written by a newer version; reading it as it is");
+    return true;
+  }
+  engine::SqlTransaction transaction(db_);
+  if (!transaction.active() || !db_.Exec(kSchema) ||
+      !db_.Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()))
+    return false;
+  return transaction.Commit();
+}
+
+engine::SqlStatement& LibraryDatabase::Cached(engine::SqlStatement& slot, const char* sql) {
+  if (!slot) slot = db_.Prepare(sql);
+  slot.Reset();
+  return slot;
+}
+
+std::unordered_map<std::string, LibraryDatabase::Stamp> LibraryDatabase::Stamps() {
+  std::unordered_map<std::string, Stamp> stamps;
+  auto statement = db_.Prepare("SELECT path, id, size, mtime_ns FROM tracks");
+  while (statement.Step())
+    stamps.emplace(statement.ColumnText(0),
+                   Stamp{statement.ColumnInt(1), statement.ColumnInt(2), statement.ColumnInt(3)});
+  return stamps;
+}
+
+bool LibraryDatabase::Upsert(const LibraryTrack& track) {
+  auto& statement = Cached(upsert_,
+                           "INSERT INTO tracks(path, title, artist, album, genre, musical_key, year, duration, bpm, "
+                           "has_cover, tags_read, size, mtime_ns, added_at) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
+                           "ON CONFLICT(path) DO UPDATE SET title=?2, artist=?3, album=?4, genre=?5, musical_key=?6, "
+                           "year=?7, duration=?8, bpm=?9, has_cover=?10, tags_read=?11, size=?12, mtime_ns=?13");
+  statement.Bind(1, track.path)
+      .Bind(2, track.title)
+      .Bind(3, track.artist)
+      .Bind(4, track.album)
+      .Bind(5, track.genre)
+      .Bind(6, track.key)
+      .Bind(7, std::int64_t{track.year})
+      .BindReal(8, track.durationSeconds)
+      .BindReal(9, track.bpm)
+      .Bind(10, std::int64_t{track.hasCover})
+      .Bind(11, std::int64_t{track.tagsRead})
+      .Bind(12, track.size)
+      .Bind(13, track.mtimeNs)
+      .Bind(14, track.addedAt);
+  if (statement.Run()) return true;
+  engine::Log::Error("Music library: cannot store " + track.path + ": " + statement.Error());
+  return false;
+}
+
+bool LibraryDatabase::Remove(std::int64_t id) {
+  auto& statement = Cached(remove_, "DELETE FROM tracks WHERE id=?1");
+  return statement.Bind(1, id).Run();
+}
+
+std::vector<LibraryTrack> LibraryDatabase::Find(std::string_view search, LibrarySort sort, bool descending,
+                                                std::int64_t offset, std::int64_t limit) {
+  std::vector<LibraryTrack> tracks;
+  const std::string match = FtsPrefixQuery(search);
+  if (match.empty() && sort == LibrarySort::Relevance) sort = LibrarySort::Title;
+  std::string sql = std::string("SELECT ") + kColumns;
+  sql += match.empty() ? " FROM tracks t"
+                       : " FROM tracks_fts JOIN tracks t ON t.id = tracks_fts.rowid WHERE tracks_fts MATCH ?3";
+  sql += std::string(" ORDER BY ") + OrderBy(sort, descending) + " LIMIT ?1 OFFSET ?2";
+  auto statement = db_.Prepare(sql.c_str());
+  statement.Bind(1, limit).Bind(2, offset);
+  if (!match.empty()) statement.Bind(3, match);
+  while (statement.Step()) tracks.push_back(ReadTrack(statement));
+  if (statement.Failed()) engine::Log::Error("Music library: search failed: " + statement.Error());
+  return tracks;
+}
+
+std::int64_t LibraryDatabase::Count(std::string_view search) {
+  const std::string match = FtsPrefixQuery(search);
+  auto statement = db_.Prepare(match.empty() ? "SELECT COUNT(*) FROM tracks"
+                                             : "SELECT COUNT(*) FROM tracks_fts WHERE tracks_fts MATCH ?1");
+  if (!match.empty()) statement.Bind(1, match);
+  return statement.Step() ? statement.ColumnInt(0) : 0;
+}
+
+std::optional<LibraryTrack> LibraryDatabase::FindPath(const std::string& path) {
+  auto& statement = Cached(findPath_, (std::string("SELECT ") + kColumns + " FROM tracks t WHERE t.path=?1").c_str());
+  statement.Bind(1, path);
+  if (!statement.Step()) return std::nullopt;
+  return ReadTrack(statement);
+}
+
+bool LibraryDatabase::AddHistory(std::int64_t session, const HistoryEntry& entry) {
+  auto& statement = Cached(addHistory_,
+                           "INSERT INTO history(session, played_at, deck, path, title, artist, bpm) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  statement.Bind(1, session)
+      .Bind(2, entry.playedAt)
+      .Bind(3, entry.deck)
+      .Bind(4, entry.path)
+      .Bind(5, entry.title)
+      .Bind(6, entry.artist)
+      .BindReal(7, entry.bpm);
+  if (statement.Run()) return true;
+  engine::Log::Error("Music library: cannot add to the history: " + statement.Error());
+  return false;
+}
+
+std::vector<HistoryEntry> LibraryDatabase::History(std::int64_t session) {
+  std::vector<HistoryEntry> entries;
+  auto statement = db_.Prepare(
+      "SELECT played_at, deck, path, title, artist, bpm FROM history "
+      "WHERE session = CASE WHEN ?1 = 0 THEN (SELECT MAX(session) FROM history) ELSE ?1 END ORDER BY id");
+  statement.Bind(1, session);
+  while (statement.Step())
+    entries.push_back({statement.ColumnInt(0), statement.ColumnText(1), statement.ColumnText(2),
+                       statement.ColumnText(3), statement.ColumnText(4), statement.ColumnReal(5)});
+  return entries;
+}
+
+}  // namespace media
