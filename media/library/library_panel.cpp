@@ -173,10 +173,10 @@ void LibraryPanel::ReadTyping() {
       text += c;
     }
   }
-  if (text != search_) SetSearch(std::move(text));
+  if (text != search_) SetSearch(text);
 }
 
-void LibraryPanel::SetSearch(std::string text) {
+void LibraryPanel::SetSearch(const std::string& text) {
   search_ = DisplayText(text) + (text.ends_with(' ') ? " " : "");
   if (searchLabel) searchLabel->text = search_.empty() ? "Type to search" : search_;
   offset_ = 0;
