@@ -45,7 +45,9 @@ void DeskShortcuts::Update() {
   if (chord(Key::Minus)) Zoom(-kZoomStep);
 }
 
-bool DeskShortcuts::BrowserOpen() { return SoundPack::BrowserOpen(); }
+bool DeskShortcuts::BrowserOpen() const {
+  return SoundPack::BrowserOpen() || (libraryPanel && libraryPanel->activeInHierarchy());
+}
 
 void DeskShortcuts::PlayPause() {
   if (BrowserOpen()) return;

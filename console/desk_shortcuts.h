@@ -7,7 +7,8 @@
 //   Ctrl/Command+Q   quit
 //   Ctrl/Command+=   zoom the interface in; Ctrl/Command+minus zooms out
 // A press on the left or right third of the screen makes that deck the last touched. While the
-// file browser is open (a node "PopupOpenFile(Clone)" exists) only quitting acts. Main thread.
+// file browser is open (a node "PopupOpenFile(Clone)" exists) or the music library panel is shown
+// (its search takes the typing), only quitting acts. Main thread.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -34,6 +35,7 @@ class DeskShortcuts : public engine::Component {
   ButtonsControl* recButton = nullptr;
   ButtonsControl* saveButton = nullptr;
   engine::Node* saveDialog = nullptr;  // shown while its sprite's opacity is above 0
+  engine::Node* libraryPanel = nullptr;  // shown while active
 
   bool leftTouched = false;  // the deck touched last is the left one
 
@@ -48,7 +50,7 @@ class DeskShortcuts : public engine::Component {
   static void Zoom(float step);
 
  private:
-  static bool BrowserOpen();
+  bool BrowserOpen() const;
   std::vector<engine::Subscription> subscriptions_;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scenes/library_panel_view.h"
 #include "app/scenes/scene_pieces.h"
 #include "console/added_file_notice.h"
 #include "console/audio_pause_manager.h"
@@ -350,6 +351,7 @@ Node& BuildConsolePanels(Node& root) {
   std::vector<console::OtherButtonControl*> all = deckButtons;
   all.insert(all.end(), padButtons.begin(), padButtons.end());
   console::closer& closeAll = BuildCloser(root, all);
+  BuildLibraryPanel(root, [&closeAll] { closeAll.OnClick(); });
   BuildTour(root, padButtons[0], deckButtons[3], closeAll);
   Node& settings = BuildSettings(root);
 

@@ -423,6 +423,7 @@ void BuildKeyboard(Node& root, const Deck& left, const Deck& right) {
   shortcuts.recButton = Find<console::ButtonsControl>(root, "RecBtn");
   shortcuts.saveButton = Find<console::ButtonsControl>(root, "SaveBtn");
   shortcuts.saveDialog = root.FindDescendant("SaveDialog");
+  shortcuts.libraryPanel = root.FindDescendant("LibraryPanel");
 }
 
 void LoadPadSounds(console::SoundPack& pack) {

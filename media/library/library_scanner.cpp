@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -157,14 +156,7 @@ LibraryTrack ReadTrack(const FoundFile& file, std::int64_t now) {
 
 }  // namespace
 
-bool LibraryScanner::IsAudioFile(const std::string& path) {
-  const auto dot = path.rfind('.');
-  if (dot == std::string::npos || path.size() - dot > 5) return false;
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == "mp3" || extension == "wav" || extension == "flac" || extension == "ogg" || extension == "oga";
-}
+bool LibraryScanner::IsAudioFile(const std::string& path) { return path.ends_with(".mp3") || path.ends_with(".wav"); }
 
 ScanResult LibraryScanner::Scan(const std::vector<std::string>& roots, std::stop_token stop, const Progress& progress) {
   ScanResult result;

@@ -32,7 +32,7 @@ class LibraryScanner {
   using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
   ScanResult Scan(const std::vector<std::string>& roots, std::stop_token stop = {}, const Progress& progress = {});
 
-  // The extensions the decoders play: mp3, wav, flac, ogg, oga.
+  // The files a deck loads: names ending in ".mp3" or ".wav", as the console's load path decodes.
   static bool IsAudioFile(const std::string& path);
 
  private:

@@ -40,6 +40,7 @@ TEST_F(LibraryScannerTest, ReadsTagsAndFallsBackToTheFileName) {
   fs::create_directories(music + "/sub");
   ASSERT_TRUE(WriteTaggedWav(music + "/sub/untitled song.wav", {}));
   std::ofstream(music + "/notes.txt") << "not audio";
+  std::ofstream(music + "/loud.MP3") << "the decks play lower-case names only";
 
   const auto result = Scan();
   EXPECT_EQ(result.files, 2);
@@ -148,9 +149,9 @@ TEST_F(LibraryScannerTest, SurvivesHostileFolders) {
   fs::create_directory_symlink(music + "/a", music + "/again");    // the same folder twice
   fs::create_symlink(music + "/a/song.wav", music + "/link.wav");  // the same file twice
   fs::create_symlink(music + "/nowhere.wav", music + "/dangling.wav");
-  std::ofstream(music + "/empty.mp3");                                  // 0 bytes
-  std::ofstream(music + "/garbage.flac") << "this is not FLAC at all";  // not audio
-  ASSERT_TRUE(WriteTaggedWav(music + "/name \xe9\xff.wav", {}));        // not UTF-8
+  std::ofstream(music + "/empty.mp3");                                // 0 bytes
+  std::ofstream(music + "/garbage.mp3") << "this is not MP3 at all";  // not audio
+  ASSERT_TRUE(WriteTaggedWav(music + "/name \xe9\xff.wav", {}));      // not UTF-8
 
   const auto result = Scan();
   EXPECT_EQ(result.files, 4) << "song once, empty, garbage, the odd name";

@@ -1,0 +1,283 @@
+#include "media/library/library_panel.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/paths.h"
+#include "engine/input/input.h"
+#include "engine/ui/label.h"
+#include "media/library/library_folders.h"
+#include "media/library/search_query.h"
+
+namespace media {
+namespace {
+
+using engine::Input;
+using engine::Key;
+
+constexpr engine::Color kRowText{0.86f, 0.90f, 0.94f, 1};
+constexpr engine::Color kSelectedText{0, 0.8f, 1, 1};
+constexpr engine::Color kFailedText{1, 0.23f, 0.29f, 1};
+
+constexpr LibrarySort kColumnSort[LibraryPanel::kColumns] = {LibrarySort::Title,    LibrarySort::Artist,
+                                                             LibrarySort::Bpm,      LibrarySort::Key,
+                                                             LibrarySort::Duration, LibrarySort::Album};
+
+std::string Thousands(std::int64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string Duration(double seconds) {
+  if (seconds <= 0) return {};
+  const auto whole = static_cast<long>(seconds + 0.5);
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
+  return buffer;
+}
+
+std::string Bpm(double bpm) {
+  if (bpm <= 0) return {};
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%.1f", bpm);
+  return buffer;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The character a key types into the search, or 0.
+char Typed(Key key) {
+  if (key >= Key::A && key <= Key::Z)
+    return static_cast<char>('a' + (static_cast<int>(key) - static_cast<int>(Key::A)));
+  if (key >= Key::Alpha0 && key <= Key::Alpha9)
+    return static_cast<char>('0' + (static_cast<int>(key) - static_cast<int>(Key::Alpha0)));
+  if (key == Key::Space) return ' ';
+  if (key == Key::Minus) return '-';
+  if (key == Key::Period) return '.';
+  if (key == Key::Quote) return '\'';
+  return 0;
+}
+
+bool ControlHeld() {
+  return Input::GetKey(Key::LeftControl) || Input::GetKey(Key::RightControl) || Input::GetKey(Key::LeftCommand) ||
+         Input::GetKey(Key::RightCommand);
+}
+
+bool Chord(Key key) {
+  for (const Key modifier : {Key::LeftControl, Key::RightControl, Key::LeftCommand, Key::RightCommand})
+    if (Input::GetKeyDownWith(modifier, key)) return true;
+  return false;
+}
+
+LibraryPanel* openPanel = nullptr;
+
+}  // namespace
+
+LibraryPanel::LibraryPanel() = default;
+LibraryPanel::~LibraryPanel() {
+  if (openPanel == this) openPanel = nullptr;
+}
+
+void LibraryPanel::Start() {
+  if (databasePath.empty())
+    databasePath = (std::filesystem::path(engine::Paths::PersistentDataPath()) / LibraryDatabase::kFileName).string();
+  if (folders.empty()) folders = LibraryFolders();
+  session_ = std::time(nullptr);
+  if (!db_.Open(databasePath)) engine::Log::Error("Music library: not available in this run");
+  if (panel) panel->SetActive(false);
+  indexer_.Start(databasePath, folders);
+  Requery();
+}
+
+void LibraryPanel::OnDestroy() {
+  indexer_.Cancel();
+  if (openPanel == this) openPanel = nullptr;
+}
+
+bool LibraryPanel::IsOpen() const { return panel && panel->activeSelf(); }
+
+bool LibraryPanel::AnyOpen() { return openPanel && openPanel->IsOpen(); }
+
+void LibraryPanel::Toggle() { IsOpen() ? Close() : Open(); }
+
+void LibraryPanel::Open() {
+  if (!panel || IsOpen()) return;
+  if (opened) opened();
+  panel->SetActive(true);
+  openPanel = this;
+  // Files added since the last scan show up within the seconds a rescan takes.
+  if (!indexer_.Start(databasePath, folders)) scanAgain_ = true;
+  Requery();
+}
+
+void LibraryPanel::Close() {
+  if (!panel) return;
+  panel->SetActive(false);
+  if (openPanel == this) openPanel = nullptr;
+}
+
+void LibraryPanel::Update() {
+  if (Chord(Key::L)) Toggle();
+  if (auto result = indexer_.TakeResult()) {
+    Requery();
+    if (scanAgain_) {
+      scanAgain_ = false;
+      indexer_.Start(databasePath, folders);
+    }
+  }
+  if (!IsOpen()) return;
+  ReadTyping();
+  if (const float wheel = Input::ScrollDelta(); wheel != 0) Scroll(wheel > 0 ? -3 : 3);
+  if (Input::GetKeyDown(Key::DownArrow)) Select(selected_ + 1);
+  if (Input::GetKeyDown(Key::UpArrow)) Select(selected_ - 1);
+  if (Input::GetKeyDown(Key::PageDown)) Scroll(static_cast<std::int64_t>(rows.size()));
+  if (Input::GetKeyDown(Key::PageUp)) Scroll(-static_cast<std::int64_t>(rows.size()));
+  ShowProgress();
+  // A load that failed since is marked on its row.
+  for (std::size_t i = 0; i < rows.size() && i < page_.size(); ++i) {
+    const bool failed = unplayable && unplayable(page_[i].path);
+    for (engine::Label* cell : rows[i].cells)
+      if (cell) cell->color = failed ? kFailedText : static_cast<int>(i) == selected_ ? kSelectedText : kRowText;
+  }
+}
+
+void LibraryPanel::ReadTyping() {
+  if (ControlHeld()) {
+    if (Chord(Key::V)) SetSearch(search_ + Input::ClipboardText());
+    return;
+  }
+  std::string text = search_;
+  for (int k = static_cast<int>(Key::A); k < static_cast<int>(Key::Count); ++k) {
+    const auto key = static_cast<Key>(k);
+    if (!Input::GetKeyDown(key)) continue;
+    if (key == Key::Backspace && !text.empty()) {
+      // One whole character, however many bytes it takes.
+      std::size_t cut = text.size() - 1;
+      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+      text.erase(cut);
+    } else if (const char c = Typed(key)) {
+      text += c;
+    }
+  }
+  if (text != search_) SetSearch(std::move(text));
+}
+
+void LibraryPanel::SetSearch(std::string text) {
+  search_ = DisplayText(text) + (text.ends_with(' ') ? " " : "");
+  if (searchLabel) searchLabel->text = search_.empty() ? "Type to search" : search_;
+  offset_ = 0;
+  selected_ = -1;
+  if (sortColumn_ < 0) sort_ = LibrarySort::Relevance;
+  Requery();
+}
+
+void LibraryPanel::SortBy(int column) {
+  if (column < 0 || column >= kColumns) return;
+  descending_ = column == sortColumn_ ? !descending_ : false;
+  sortColumn_ = column;
+  sort_ = kColumnSort[column];
+  offset_ = 0;
+  selected_ = -1;
+  for (int c = 0; c < kColumns; ++c)
+    if (headers[c]) {
+      std::string& text = headers[c]->text;
+      if (text.ends_with(" \xE2\x96\xB2") || text.ends_with(" \xE2\x96\xBC")) text.resize(text.size() - 4);
+      if (c == column) text += descending_ ? " \xE2\x96\xBC" : " \xE2\x96\xB2";
+    }
+  Requery();
+}
+
+void LibraryPanel::Select(int row) {
+  if (page_.empty()) return;
+  if (row < 0) {
+    if (offset_ > 0) Scroll(-1);
+    row = 0;
+  } else if (row >= static_cast<int>(page_.size())) {
+    Scroll(1);
+    row = static_cast<int>(page_.size()) - 1;
+  }
+  selected_ = std::clamp(row, 0, static_cast<int>(page_.size()) - 1);
+}
+
+void LibraryPanel::Scroll(std::int64_t by) {
+  const auto pageRows = static_cast<std::int64_t>(rows.size());
+  const std::int64_t last = std::max<std::int64_t>(0, count_ - pageRows);
+  const std::int64_t next = std::clamp(offset_ + by, std::int64_t{0}, last);
+  if (next == offset_) return;
+  if (selected_ >= 0)
+    selected_ = static_cast<int>(std::clamp<std::int64_t>(selected_ - (next - offset_), 0, pageRows - 1));
+  offset_ = next;
+  Refill();
+}
+
+bool LibraryPanel::LoadSelected(bool left) {
+  if (selected_ < 0 || selected_ >= static_cast<int>(page_.size())) {
+    Status("Pick a track first");
+    return false;
+  }
+  const LibraryTrack& track = page_[selected_];
+  if (!IsRegularFile(track.path)) {
+    Status("File not found: " + DisplayText(track.path));
+    return false;
+  }
+  if (load) load(track.path, left);
+  db_.AddHistory(session_,
+                 {std::time(nullptr), left ? "left" : "right", track.path, track.title, track.artist, track.bpm});
+  Status(std::string("Loaded to the ") + (left ? "left" : "right") + " deck: " + track.title);
+  return true;
+}
+
+void LibraryPanel::Requery() {
+  count_ = db_.Count(search_);
+  offset_ = std::clamp<std::int64_t>(offset_, 0, std::max<std::int64_t>(0, count_ - 1));
+  Refill();
+}
+
+void LibraryPanel::Refill() {
+  page_ = db_.Find(search_, sort_, descending_, offset_, static_cast<std::int64_t>(rows.size()));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool filled = i < page_.size();
+    if (rows[i].node) rows[i].node->SetActive(filled);
+    if (!filled) continue;
+    const LibraryTrack& t = page_[i];
+    const std::string missing = t.tagsRead ? "" : " (no tags)";
+    const std::string texts[kColumns] = {t.title + missing,           t.artist, Bpm(t.bpm), t.key,
+                                         Duration(t.durationSeconds), t.album};
+    for (int c = 0; c < kColumns; ++c)
+      if (rows[i].cells[c]) rows[i].cells[c]->text = texts[c];
+  }
+  if (selected_ >= static_cast<int>(page_.size())) selected_ = static_cast<int>(page_.size()) - 1;
+  ShowProgress();
+}
+
+void LibraryPanel::ShowProgress() {
+  if (!statusLabel) return;
+  if (indexer_.Running()) {
+    // The total is known once the folders are walked.
+    statusLabel->text = indexer_.Total() == 0
+                            ? std::string("Indexing\xE2\x80\xA6")
+                            : "Indexing " + Thousands(indexer_.Done()) + " of " + Thousands(indexer_.Total());
+    return;
+  }
+  if (statusLabel->text.starts_with("Indexing") || statusLabel->text.empty())
+    statusLabel->text = Thousands(count_) + (count_ == 1 ? " track" : " tracks");
+}
+
+void LibraryPanel::Status(const std::string& text) {
+  if (statusLabel) statusLabel->text = text;
+}
+
+}  // namespace media
