@@ -61,6 +61,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
                  "Samples of --audio-out: int32 (default: 32-bit integer PCM) or float (32-bit floats exactly as "
                  "rendered, beyond full scale too)")
       ->check(CLI::IsMember({"int32", "float"}));
+  cli.add_option("--cue-out", e.cueOutPath,
+                 "Also write the headphones' cue signal to this WAV file (same sample format as --audio-out)");
   cli.add_option("--script", e.scriptPath, "Play timed input actions from this file");
   cli.add_option("--screenshot", e.screenshotPath, "Save the last frame to this PNG at exit");
   cli.add_option("--scene", options.firstScene, "Start with this scene of the build list");
@@ -143,6 +145,11 @@ int RunApp(const AppOptions& options) {
       engine::SettingsStore::Close();
       return 2;
     }
+    if (audio && !audio->cueFileReady()) {
+      std::fprintf(stderr, "--cue-out: cannot write %s\n", options.engine.cueOutPath.c_str());
+      engine::SettingsStore::Close();
+      return 2;
+    }
     // The desktop stand-in for the phone's events library, reached through the native-class seam.
     native::EventService::Register();
     engine::SceneManager::SetBuildList(BuildSceneList());
@@ -157,6 +164,10 @@ int RunApp(const AppOptions& options) {
       audio->Shutdown();
       if (audio->outputFileFailed() && status == 0) {
         engine::Log::Error("--audio-out: " + audio->outputPath() + " could not be written completely");
+        status = 2;
+      }
+      if (audio->cueFileFailed() && status == 0) {
+        engine::Log::Error("--cue-out: " + audio->cuePath() + " could not be written completely");
         status = 2;
       }
     }

@@ -93,6 +93,21 @@ struct Scene {
   }
 };
 
+// "UI Root" with the recording's voice and the writer, and the recorder under it.
+struct RecorderScene {
+  engine::AudioVoice* voice = nullptr;
+  media::AudioListenerRecorder* recorder = nullptr;
+  media::SaveWav* saver = nullptr;
+  explicit RecorderScene(engine::Engine& eng) {
+    const Scene scene(eng, [this] {
+      auto& root = engine::Node::Create("UI Root");
+      voice = &root.AddComponent<engine::AudioVoice>();
+      saver = &root.AddComponent<media::SaveWav>();
+      recorder = &engine::Node::Create("AudioListener", &root).AddComponent<media::AudioListenerRecorder>();
+    });
+  }
+};
+
 engine::EngineOptions Headless() {
   engine::EngineOptions o;
   o.headless = true;
@@ -133,15 +148,10 @@ int Save() {
 
 int Memory() {
   engine::Engine eng(Headless());
-  engine::AudioVoice* voice = nullptr;
-  media::AudioListenerRecorder* recorder = nullptr;
-  media::SaveWav* saver = nullptr;
-  Scene scene(eng, [&] {
-    auto& root = engine::Node::Create("UI Root");
-    voice = &root.AddComponent<engine::AudioVoice>();
-    saver = &root.AddComponent<media::SaveWav>();
-    recorder = &engine::Node::Create("AudioListener", &root).AddComponent<media::AudioListenerRecorder>();
-  });
+  const RecorderScene scene(eng);
+  auto* const voice = scene.voice;
+  auto* const recorder = scene.recorder;
+  auto* const saver = scene.saver;
   recorder->maxRecTime = kHour;
   recorder->duration = kHour + 1;
   eng.Frame(1.0 / 60);
@@ -243,16 +253,11 @@ int FourHours() {
   const fs::path folder = fs::temp_directory_path() / ("twindeck-bench-set-" + std::to_string(getpid()));
   fs::create_directories(folder);
   engine::Engine eng(Headless());
-  engine::AudioVoice* voice = nullptr;
-  media::AudioListenerRecorder* recorder = nullptr;
-  media::SaveWav* saver = nullptr;
-  Scene scene(eng, [&] {
-    auto& root = engine::Node::Create("UI Root");
-    voice = &root.AddComponent<engine::AudioVoice>();
-    saver = &root.AddComponent<media::SaveWav>();
-    saver->paths = {};
-    recorder = &engine::Node::Create("AudioListener", &root).AddComponent<media::AudioListenerRecorder>();
-  });
+  const RecorderScene scene(eng);
+  auto* const voice = scene.voice;
+  auto* const recorder = scene.recorder;
+  auto* const saver = scene.saver;
+  saver->paths = {};
   recorder->maxRecTime = kSet + 60;
   recorder->duration = kSet + 61;
   recorder->journalFolders = {folder.string()};

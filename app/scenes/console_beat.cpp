@@ -42,17 +42,6 @@ struct DeckBeat {
   console::BeatLooper* looper = nullptr;
 };
 
-Node& TextButton(Node& parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size, int depth,
-                 engine::Label** label = nullptr) {
-  Node& node = Group(parent, name, position);
-  AddSprite(node, "BtnDialog", size, depth);
-  node.AddComponent<engine::BoxCollider>();
-  node.AddComponent<engine::Button>().pressedSprite = "BtnDialogOn";
-  engine::Label& l = Text(node, name + "Text", text, {}, 12, kTextBright, size.x, depth + 2);
-  if (label) *label = &l;
-  return node;
-}
-
 DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent) {
   DeckBeat deck;
   Node* panel = root.FindDescendant(side + "Deck");

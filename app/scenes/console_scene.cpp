@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/scenes/console_beat.h"
+#include "app/scenes/console_cue.h"
 #include "app/scenes/console_media.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
@@ -478,6 +479,7 @@ void BuildConsoleScene() {
   Node& settingsPanel = BuildConsolePanels(root);
   BuildConsoleMedia(root, &settingsPanel);
   BuildConsoleBeat(root, settingsPanel);
+  BuildConsoleCue(root, settingsPanel);
   BuildKeyboard(root, left, right);
   BuildToast(root, pack);
   BuildPauseOverlay(root);

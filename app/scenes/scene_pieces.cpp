@@ -1,5 +1,7 @@
 #include "app/scenes/scene_pieces.h"
 
+#include "engine/ui/box_collider.h"
+#include "engine/ui/button.h"
 #include "engine/ui/localize.h"
 
 namespace app {
@@ -36,6 +38,17 @@ engine::Label& Text(engine::Node& parent, std::string name, const Tr& text, engi
   label.fit = engine::TextFit::Wrap;
   engine::Localize::Bind(label, text.key);
   return label;
+}
+
+engine::Node& TextButton(engine::Node& parent, const std::string& name, const std::string& text, engine::Vec2 position,
+                         engine::Vec2 size, int depth, engine::Label** label) {
+  engine::Node& node = Group(parent, name, position);
+  AddSprite(node, "BtnDialog", size, depth);
+  node.AddComponent<engine::BoxCollider>();
+  node.AddComponent<engine::Button>().pressedSprite = "BtnDialogOn";
+  engine::Label& l = Text(node, name + "Text", text, {}, 12, kTextBright, size.x, depth + 2);
+  if (label) *label = &l;
+  return node;
 }
 
 }  // namespace app

@@ -31,5 +31,8 @@ engine::Label& Text(engine::Node& parent, std::string name, std::string text, en
 // than the box wraps onto the lines the box holds (one unless the caller makes it taller).
 engine::Label& Text(engine::Node& parent, std::string name, const Tr& text, engine::Vec2 position, int fontSize,
                     engine::Color color, float width, int depth);
+// A dialog-style button with a caption of its own (`label`, when asked for, gets the caption).
+engine::Node& TextButton(engine::Node& parent, const std::string& name, const std::string& text, engine::Vec2 position,
+                         engine::Vec2 size, int depth, engine::Label** label = nullptr);
 
 }  // namespace app

@@ -29,6 +29,17 @@ constexpr size_t kRetireReserve = AudioGraph::kMaxOneShots + 3;
 
 float StandStillGain(float rate) { return std::min(1.0f, rate / kStandStillRate); }
 
+// bus += gain × source, the gain gliding linearly from `from` to `to` over the block.
+void AddScaled(const float* l, const float* r, float* busL, float* busR, int frames, float from, float to) {
+  const float step = (to - from) / float(frames);
+  float g = from;
+  for (int k = 0; k < frames; ++k) {
+    g += step;
+    busL[k] += g * l[k];
+    busR[k] += g * r[k];
+  }
+}
+
 // Flush-to-zero and denormals-are-zero for the rendering thread while it renders; the previous
 // mode comes back afterwards (the main thread renders offline too).
 class DenormalsAsZero {
@@ -43,6 +54,8 @@ class DenormalsAsZero {
 };
 
 }  // namespace
+
+static_assert(CueBus::kMaxGroups == AudioGraph::kMaxGroups);
 
 AudioGraph::AudioGraph(int sampleRate) : id_(g_nextId++), sampleRate_(sampleRate > 0 ? sampleRate : 44100) {
   limiter_.Prepare(sampleRate_);
@@ -72,6 +85,7 @@ AudioGraph* AudioGraph::Current() {
 
 void AudioGraph::PrepareGroups() {
   for (auto& g : groups_) g->Prepare(float(sampleRate_));
+  cue_.Prepare(float(sampleRate_));
 }
 
 void AudioGraph::SetSampleRate(int sampleRate) {
@@ -304,12 +318,12 @@ void AudioGraph::ApplyCommands() noexcept {
 // The wrap lands on the frame it is due: each piece ends at the latest where the fastest rate the
 // piece may reach would cross the region's end, the position then goes back by exactly the
 // region's length, and the jump is crossfaded over 5 ms as a clip replaced while it sounds is.
-void AudioGraph::RenderVoiceInRegion(int index, float* busL, float* busR, int frames,
+void AudioGraph::RenderVoiceInRegion(int index, float* busL, float* busR, float* preL, float* preR, int frames,
                                      SmoothedValue::Ramp groupPitch) noexcept {
   VoiceSlot& s = slots_[index];
   const double length = s.loopEnd - s.loopStart;
   if (!(length > 0.0) || !s.clip || s.state != PlayState::Playing) {
-    RenderVoice(index, busL, busR, frames, groupPitch);
+    RenderVoice(index, busL, busR, preL, preR, frames, groupPitch);
     return;
   }
   const VoiceControl& c = controls_[index];
@@ -335,14 +349,15 @@ void AudioGraph::RenderVoiceInRegion(int index, float* busL, float* busR, int fr
     int piece = frames - done;
     if (fastest > 0.0f) piece = std::clamp(int(std::floor((s.loopEnd - position) / fastest)), 1, frames - done);
     const SmoothedValue::Ramp part{groupPitch.At(done - 1, frames), groupPitch.At(done + piece - 1, frames)};
-    RenderVoice(index, busL + done, busR + done, piece, part);
+    RenderVoice(index, busL + done, busR + done, preL ? preL + done : nullptr, preR ? preR + done : nullptr, piece,
+                part);
     done += piece;
   }
   // The published position never shows the region's end: it is its start.
   if (s.state == PlayState::Playing) wrap();
 }
 
-AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* busR, int frames,
+AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* busR, float* preL, float* preR, int frames,
                                               SmoothedValue::Ramp groupPitch) noexcept {
   VoiceSlot& s = slots_[index];
   VoiceControl& c = controls_[index];
@@ -411,14 +426,19 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     if (o.reader.ended() && Retire(o.clip)) EndOneShot(i);
   }
 
-  const float volume = std::clamp(c.volume.load(std::memory_order_relaxed), 0.0f, 1.0f) *
-                       std::clamp(c.gain.load(std::memory_order_relaxed), 0.0f, VoiceControl::kMaxGain);
-  const float target = c.mute.load(std::memory_order_relaxed) ? 0.0f : volume;
-  float gainTo = target * StandStillGain(factorTo);
+  // The auto-gain trim comes before the fader, so the cue hears it; the volume (fader and
+  // crossfader) only the master.
+  const float volume = std::clamp(c.volume.load(std::memory_order_relaxed), 0.0f, 1.0f);
+  const float trim = std::clamp(c.gain.load(std::memory_order_relaxed), 0.0f, VoiceControl::kMaxGain);
+  const float unmuted = c.mute.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
+  float preGainTo = unmuted * trim * StandStillGain(factorTo);
+  float gainTo = preGainTo * volume;
   // A voice that starts sounding starts at its level: playback is sample-accurate from the first
   // frame; only changes while sounding glide.
   float gainFrom = s.sounding ? s.gain : gainTo;
+  float preGainFrom = s.sounding ? s.preGain : preGainTo;
   s.gain = gainTo;
+  s.preGain = preGainTo;
   s.sounding = sounding;
   const bool analysed = c.spectrumWanted.load(std::memory_order_relaxed);
   if (!sounding) {
@@ -435,6 +455,7 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     c.spectrum.Write(vl, vr, frames);
     bufferScale = 1.0f;
   }
+  if (preL) AddScaled(vl, vr, preL, preR, frames, preGainFrom * bufferScale, preGainTo * bufferScale);
   gainFrom *= bufferScale;
   gainTo *= bufferScale;
   if (gainFrom == gainTo) {
@@ -477,22 +498,36 @@ void AudioGraph::RenderBlock(float* out, int frames) noexcept {
       x.groupPitch[g] = groups_[g]->AdvancePitch(frames);
       std::fill_n(x.groupL[g], frames, 0.0f);
       std::fill_n(x.groupR[g], frames, 0.0f);
+      x.cued[g] = cue_.BeginGroup(g, *groups_[g]);
+      if (x.cued[g]) {
+        std::fill_n(x.preL[g], frames, 0.0f);
+        std::fill_n(x.preR[g], frames, 0.0f);
+      }
     }
+    std::fill_n(x.cueL, frames, 0.0f);
+    std::fill_n(x.cueR, frames, 0.0f);
     std::fill_n(x.masterL, frames, 0.0f);
     std::fill_n(x.masterR, frames, 0.0f);
     for (int i = 0; i < kMaxVoices; ++i) {
       if (!inUse_[i]) continue;
       const int g = controls_[i].group.load(std::memory_order_relaxed);
       if (g >= 0 && g < groups)
-        RenderVoiceInRegion(i, x.groupL[g], x.groupR[g], frames, x.groupPitch[g]);
+        RenderVoiceInRegion(i, x.groupL[g], x.groupR[g], x.cued[g] ? x.preL[g] : nullptr,
+                            x.cued[g] ? x.preR[g] : nullptr, frames, x.groupPitch[g]);
       else
-        RenderVoiceInRegion(i, x.masterL, x.masterR, frames, SmoothedValue::Ramp{1.0f, 1.0f});
+        RenderVoiceInRegion(i, x.masterL, x.masterR, nullptr, nullptr, frames, SmoothedValue::Ramp{1.0f, 1.0f});
     }
     for (int g = 0; g < groups; ++g) {
       groups_[g]->Process(x.groupL[g], x.groupR[g], frames);
       for (int k = 0; k < frames; ++k) {
         x.masterL[k] += x.groupL[g][k];
         x.masterR[k] += x.groupR[g][k];
+      }
+      if (!x.cued[g]) continue;
+      cue_.AddGroup(g, x.preL[g], x.preR[g], frames);
+      for (int k = 0; k < frames; ++k) {
+        x.cueL[k] += x.preL[g][k];
+        x.cueR[k] += x.preR[g][k];
       }
     }
     limiter_.Process(x.masterL, x.masterR, frames);
@@ -501,11 +536,26 @@ void AudioGraph::RenderBlock(float* out, int frames) noexcept {
       out[2 * k + 1] = x.masterR[k];
     }
     masterSpectrum_.Write(x.masterL, x.masterR, frames);
+    cue_.MixHeadphones(x.cueL, x.cueR, x.masterL, x.masterR, frames);
   }
   tap_.Dispatch(out, size_t(frames), kChannels);
   if (SampleFifo* fifo = outputFifo_.load(std::memory_order_acquire))
     if (!fifo->Write(out, size_t(frames) * kChannels))
       droppedOutput_.fetch_add(uint64_t(frames) * kChannels, std::memory_order_relaxed);
+  if (paused_.load(std::memory_order_relaxed)) {
+    std::fill_n(x.cueL, frames, 0.0f);
+    std::fill_n(x.cueR, frames, 0.0f);
+  }
+  if (SampleFifo* fifo = cueFifo_.load(std::memory_order_acquire)) {
+    for (int k = 0; k < frames; ++k) {
+      x.phones[2 * k] = x.cueL[k];
+      x.phones[2 * k + 1] = x.cueR[k];
+    }
+    if (!fifo->Write(x.phones, size_t(frames) * kChannels))
+      droppedCue_.fetch_add(uint64_t(frames) * kChannels, std::memory_order_relaxed);
+  }
+  // Only the device hears the split: the tap and the output file above took the master.
+  if (!paused_.load(std::memory_order_relaxed)) cue_.ShapeDevice(out, x.masterL, x.masterR, x.cueL, x.cueR, frames);
   if (deviceMuted_.load(std::memory_order_relaxed)) std::fill_n(out, size_t(frames) * kChannels, 0.0f);
   renderedFrames_.fetch_add(uint64_t(frames), std::memory_order_relaxed);
   Publish();

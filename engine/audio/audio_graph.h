@@ -20,6 +20,7 @@
 
 #include "engine/audio/analysis_ring.h"
 #include "engine/audio/audio_command.h"
+#include "engine/audio/cue_bus.h"
 #include "engine/audio/deck_chain.h"
 #include "engine/audio/master_limiter.h"
 #include "engine/audio/output_tap.h"
@@ -81,6 +82,8 @@ class AudioGraph {
   DeckChain& group(int index) { return *groups_[index]; }
 
   OutputTap& tap() { return tap_; }
+  // The headphone cue: which groups are cued, its mix, volume and output mode.
+  CueBus& cue() { return cue_; }
   // The master's safety limiter (its gain reads 1 while nothing is limited).
   const MasterLimiter& limiter() const { return limiter_; }
   const AnalysisRing& masterSpectrum() const { return masterSpectrum_; }
@@ -95,8 +98,11 @@ class AudioGraph {
   // The WAV writer's hand-over: the render thread appends every output block (null: none).
   // Main thread; the fifo must outlive the graph's use of it (detach before destroying it).
   void SetOutputFifo(SampleFifo* fifo) { outputFifo_.store(fifo, std::memory_order_release); }
+  // The same for the headphones' signal (--cue-out); it never reaches the master or its tap.
+  void SetCueFifo(SampleFifo* fifo) { cueFifo_.store(fifo, std::memory_order_release); }
   // Output samples the fifo had no room for.
   uint64_t droppedOutputSamples() const { return droppedOutput_.load(std::memory_order_relaxed); }
+  uint64_t droppedCueSamples() const { return droppedCue_.load(std::memory_order_relaxed); }
   // Frames rendered so far.
   uint64_t renderedFrames() const { return renderedFrames_.load(std::memory_order_relaxed); }
 
@@ -111,6 +117,7 @@ class AudioGraph {
     VoiceFade fade;
     SmoothedValue pitch;
     float gain = 0;         // gain applied at the end of the last block
+    float preGain = 0;      // the same without the voice's volume, for the cue bus
     bool sounding = false;  // rendered something in the last block
     int silentFrames = AnalysisRing::kFrames;
     double loopStart = 0, loopEnd = 0;  // source frames; a region only while loopEnd > loopStart
@@ -138,10 +145,13 @@ class AudioGraph {
   void ApplyCommand(audio_command::Release& c) noexcept;
   VoiceSlot* SlotOf(int voice) noexcept;
   void Restart(VoiceSlot& slot, double frame) noexcept;
-  void RenderVoice(int slot, float* busL, float* busR, int frames, SmoothedValue::Ramp groupPitch) noexcept;
+  // preL/preR: the group's pre-fader bus while it is cued, else null.
+  void RenderVoice(int slot, float* busL, float* busR, float* preL, float* preR, int frames,
+                   SmoothedValue::Ramp groupPitch) noexcept;
   // RenderVoice in pieces that end where the voice's loop region does (a voice without one in
   // one piece).
-  void RenderVoiceInRegion(int slot, float* busL, float* busR, int frames, SmoothedValue::Ramp groupPitch) noexcept;
+  void RenderVoiceInRegion(int slot, float* busL, float* busR, float* preL, float* preR, int frames,
+                           SmoothedValue::Ramp groupPitch) noexcept;
   void StopOneShots(int voice) noexcept;
   void SetOneShotsPaused(int voice, bool paused) noexcept;
   void EndOneShot(int shot) noexcept;
@@ -178,6 +188,9 @@ class AudioGraph {
   std::atomic<bool> paused_{false};
   std::atomic<bool> deviceMuted_{false};
   std::atomic<SampleFifo*> outputFifo_{nullptr};
+  CueBus cue_;
+  std::atomic<SampleFifo*> cueFifo_{nullptr};
+  std::atomic<uint64_t> droppedCue_{0};
   std::atomic<uint64_t> droppedOutput_{0};
   std::atomic<uint64_t> renderedFrames_{0};
 
@@ -187,6 +200,10 @@ class AudioGraph {
     float shotL[kBlockFrames], shotR[kBlockFrames];
     float groupL[kMaxGroups][kBlockFrames], groupR[kMaxGroups][kBlockFrames];
     float masterL[kBlockFrames], masterR[kBlockFrames];
+    float preL[kMaxGroups][kBlockFrames], preR[kMaxGroups][kBlockFrames];
+    bool cued[kMaxGroups];
+    float cueL[kBlockFrames], cueR[kBlockFrames];
+    float phones[kBlockFrames * kChannels];
     SmoothedValue::Ramp groupPitch[kMaxGroups];
     VoiceResampler::Workspace reader;
   };

@@ -35,6 +35,7 @@ AudioSystemOptions AudioSystemOptions::FromEngine(const EngineOptions& options) 
   o.bufferFrames = options.audioBufferFrames;
   o.outPath = options.audioOutPath;
   o.outFormat = options.audioOutFloat ? AudioFileFormat::Float32 : AudioFileFormat::Int32;
+  o.cueOutPath = options.cueOutPath;
   o.headless = options.headless;
   return o;
 }
@@ -59,6 +60,12 @@ AudioSystem::AudioSystem(AudioSystemOptions options) : options_(std::move(option
     if (writer_.Open(options_.outPath, graph_->sampleRate(), AudioGraph::kChannels, options_.outFormat)) {
       outFifo_ = std::make_unique<SampleFifo>(size_t(kFifoSeconds * graph_->sampleRate()) * AudioGraph::kChannels);
       graph_->SetOutputFifo(outFifo_.get());
+    }
+  }
+  if (!options_.cueOutPath.empty()) {
+    if (cueWriter_.Open(options_.cueOutPath, graph_->sampleRate(), AudioGraph::kChannels, options_.outFormat)) {
+      cueFifo_ = std::make_unique<SampleFifo>(size_t(kFifoSeconds * graph_->sampleRate()) * AudioGraph::kChannels);
+      graph_->SetCueFifo(cueFifo_.get());
     }
   }
   releaser_ = Resources::RegisterReleaser([this] { graph_->DrainRetired(); });
@@ -137,14 +144,19 @@ void AudioSystem::Callback(void* user, unsigned char* stream, int bytes) noexcep
   }
 }
 
+void AudioSystem::DrainFiles() {
+  if (outFifo_) writer_.Drain(*outFifo_);
+  if (cueFifo_) cueWriter_.Drain(*cueFifo_);
+}
+
 void AudioSystem::AfterMainThreadRender() {
   graph_->DrainRetired();
-  if (outFifo_) writer_.Drain(*outFifo_);
+  DrainFiles();
 }
 
 void AudioSystem::BeginFrame() {
   graph_->DrainRetired();
-  if (outFifo_) writer_.Drain(*outFifo_);
+  DrainFiles();
 }
 
 void AudioSystem::EndFrame() {
@@ -188,6 +200,13 @@ void AudioSystem::Shutdown() {
                    " frames the main thread could not keep up with");
   }
   writer_.Close();
+  if (cueFifo_) {
+    cueWriter_.Drain(*cueFifo_);
+    graph_->SetCueFifo(nullptr);
+    if (const uint64_t dropped = graph_->droppedCueSamples(); dropped > 0)
+      Log::Warning("The cue output file misses " + std::to_string(dropped / AudioGraph::kChannels) + " frames");
+  }
+  cueWriter_.Close();
   graph_->DrainRetired();
 }
 

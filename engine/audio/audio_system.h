@@ -35,6 +35,7 @@ struct AudioSystemOptions {
   int sampleRate = 44100;
   int bufferFrames = 256;
   std::string outPath;  // empty: no WAV copy
+  std::string cueOutPath;  // empty: no WAV of the headphones' signal
   AudioFileFormat outFormat = AudioFileFormat::Int32;
   bool headless = false;
 
@@ -86,6 +87,10 @@ class AudioSystem : public EngineSystem {
   // The output file could not be written completely (a full disk); final after Shutdown.
   bool outputFileFailed() const { return writer_.failed(); }
   const std::string& outputPath() const { return options_.outPath; }
+  // The same for the headphones' file (--cue-out).
+  bool cueFileReady() const { return options_.cueOutPath.empty() || cueWriter_.isOpen(); }
+  bool cueFileFailed() const { return cueWriter_.failed(); }
+  const std::string& cuePath() const { return options_.cueOutPath; }
 
   AudioDeviceStats deviceStats() const;
   uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
@@ -95,6 +100,7 @@ class AudioSystem : public EngineSystem {
   bool OpenSdl();
   void CloseSdl();
   void AfterMainThreadRender();
+  void DrainFiles();
 
   AudioSystemOptions options_;
   std::unique_ptr<AudioGraph> graph_;
@@ -108,6 +114,8 @@ class AudioSystem : public EngineSystem {
 
   std::unique_ptr<SampleFifo> outFifo_;
   AudioFileWriter writer_;
+  std::unique_ptr<SampleFifo> cueFifo_;
+  AudioFileWriter cueWriter_;
   int releaser_ = 0;
   bool shutDown_ = false;
 

@@ -6,14 +6,17 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/label.h"
 #include "media/library/library_folders.h"
 #include "media/library/search_query.h"
+#include "media/library/track_list_export.h"
 
 namespace media {
 namespace {
@@ -99,10 +102,12 @@ void LibraryPanel::Start() {
   if (!db_.Open(databasePath)) engine::Log::Error("Music library: not available in this run");
   if (panel) panel->SetActive(false);
   indexer_.Start(databasePath, folders);
+  watcher_.Watch(folders);
   Requery();
 }
 
 void LibraryPanel::OnDestroy() {
+  watcher_.Stop();
   indexer_.Cancel();
   if (openPanel == this) openPanel = nullptr;
 }
@@ -137,6 +142,12 @@ void LibraryPanel::Update() {
       scanAgain_ = false;
       indexer_.Start(databasePath, folders);
     }
+  }
+  // A copy of an album sends a burst of changes: one rescan a second after the last of them.
+  if (watcher_.TakeChanged()) changedAt_ = engine::Time::realtimeSinceStartup;
+  if (changedAt_ >= 0 && engine::Time::realtimeSinceStartup - changedAt_ > 1.0) {
+    changedAt_ = -1;
+    if (!indexer_.Start(databasePath, folders)) scanAgain_ = true;
   }
   if (!IsOpen()) return;
   ReadTyping();
@@ -237,6 +248,36 @@ bool LibraryPanel::LoadSelected(bool left) {
   db_.AddHistory(session_,
                  {std::time(nullptr), left ? "left" : "right", track.path, track.title, track.artist, track.bpm});
   Status(std::string("Loaded to the ") + (left ? "left" : "right") + " deck: " + track.title);
+  return true;
+}
+
+bool LibraryPanel::ExportHistory() {
+  const auto entries = db_.History(session_);
+  if (entries.empty()) {
+    Status("Nothing loaded from the library yet");
+    return false;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::filesystem::path base =
+      std::filesystem::path(engine::Paths::PersistentDataPath()) / ("setlist-" + std::string(stamp));
+  for (const auto& [extension, text] :
+       {std::pair{".txt", HistoryText(entries)}, std::pair{".csv", HistoryCsv(entries)}}) {
+    const std::string path = base.string() + extension;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      engine::Log::Error("Music library: cannot write " + path);
+      Status("Cannot write " + path);
+      return false;
+    }
+  }
+  engine::Log::Info("Music library: set list written to " + base.string() + ".txt and .csv");
+  Status("Set list saved: " + base.filename().string() + ".txt/.csv");
   return true;
 }
 

@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-cache", noCache, "Analyse every file afresh and store nothing");
   app.add_option("--min-bpm", minBpm, "Slowest tempo reported (default 70)")->check(CLI::Range(20.0, 400.0));
   app.add_option("--max-bpm", maxBpm, "Fastest tempo reported (default 180)")->check(CLI::Range(20.0, 400.0));
+  std::string onsetMethod = engine::AnalysisOptions{}.onsetMethod;
+  app.add_option("--onset-method", onsetMethod, "aubio's onset descriptor, for measuring the others (default specflux)")
+      ->check(CLI::IsMember({"specflux", "hfc", "complex", "energy", "phase", "specdiff", "kl", "mkl", "wphase"}));
   CLI11_PARSE(app, argc, argv);
   if (maxBpm < 1.5 * minBpm) {
     std::cerr << "twindeck-analyze: --max-bpm must be at least 1.5 times --min-bpm\n";
@@ -70,8 +73,8 @@ int main(int argc, char** argv) {
   }
 
   engine::AnalysisCache cache;
-  // The cache holds results for the default range only.
-  const bool defaultRange = minBpm == 70.0 && maxBpm == 180.0;
+  // The cache holds results of the default analysis only.
+  const bool defaultRange = minBpm == 70.0 && maxBpm == 180.0 && onsetMethod == engine::AnalysisOptions{}.onsetMethod;
   if (!noCache && defaultRange) {
     const std::string folder = persistent.empty() ? engine::Paths::DefaultPersistentDataPath() : persistent;
     std::error_code ec;
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
   }
   engine::AnalysisOptions options;
   options.range = {minBpm, maxBpm};
+  options.onsetMethod = onsetMethod;
   const engine::TrackAnalyzer analyzer(options);
 
   int status = 0;
