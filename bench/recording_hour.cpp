@@ -93,6 +93,21 @@ struct Scene {
   }
 };
 
+// "UI Root" with the recording's voice and the writer, and the recorder under it.
+struct RecorderScene {
+  engine::AudioVoice* voice = nullptr;
+  media::AudioListenerRecorder* recorder = nullptr;
+  media::SaveWav* saver = nullptr;
+  explicit RecorderScene(engine::Engine& eng) {
+    const Scene scene(eng, [this] {
+      auto& root = engine::Node::Create("UI Root");
+      voice = &root.AddComponent<engine::AudioVoice>();
+      saver = &root.AddComponent<media::SaveWav>();
+      recorder = &engine::Node::Create("AudioListener", &root).AddComponent<media::AudioListenerRecorder>();
+    });
+  }
+};
+
 engine::EngineOptions Headless() {
   engine::EngineOptions o;
   o.headless = true;
@@ -133,15 +148,10 @@ int Save() {
 
 int Memory() {
   engine::Engine eng(Headless());
-  engine::AudioVoice* voice = nullptr;
-  media::AudioListenerRecorder* recorder = nullptr;
-  media::SaveWav* saver = nullptr;
-  Scene scene(eng, [&] {
-    auto& root = engine::Node::Create("UI Root");
-    voice = &root.AddComponent<engine::AudioVoice>();
-    saver = &root.AddComponent<media::SaveWav>();
-    recorder = &engine::Node::Create("AudioListener", &root).AddComponent<media::AudioListenerRecorder>();
-  });
+  const RecorderScene scene(eng);
+  auto* const voice = scene.voice;
+  auto* const recorder = scene.recorder;
+  auto* const saver = scene.saver;
   recorder->maxRecTime = kHour;
   recorder->duration = kHour + 1;
   eng.Frame(1.0 / 60);
@@ -234,7 +244,8 @@ int Load() {
 // right, so a block out of place or a channel swapped shows.
 float SetSample(size_t i) {
   const size_t frame = i / 2;
-  if (i % 2 == 0) return float(0.5 * std::sin(2 * std::numbers::pi * (300 + double(frame % 441000) / 4410) * frame / kRate));
+  if (i % 2 == 0)
+    return float(0.5 * std::sin(2 * std::numbers::pi * (300 + double(frame % 441000) / 4410) * frame / kRate));
   return float(int(frame % 60000) - 30000) / 40000.0f;
 }
 
@@ -243,16 +254,11 @@ int FourHours() {
   const fs::path folder = fs::temp_directory_path() / ("twindeck-bench-set-" + std::to_string(getpid()));
   fs::create_directories(folder);
   engine::Engine eng(Headless());
-  engine::AudioVoice* voice = nullptr;
-  media::AudioListenerRecorder* recorder = nullptr;
-  media::SaveWav* saver = nullptr;
-  Scene scene(eng, [&] {
-    auto& root = engine::Node::Create("UI Root");
-    voice = &root.AddComponent<engine::AudioVoice>();
-    saver = &root.AddComponent<media::SaveWav>();
-    saver->paths = {};
-    recorder = &engine::Node::Create("AudioListener", &root).AddComponent<media::AudioListenerRecorder>();
-  });
+  const RecorderScene scene(eng);
+  auto* const voice = scene.voice;
+  auto* const recorder = scene.recorder;
+  auto* const saver = scene.saver;
+  saver->paths = {};
   recorder->maxRecTime = kSet + 60;
   recorder->duration = kSet + 61;
   recorder->journalFolders = {folder.string()};

@@ -34,7 +34,7 @@ class DeskShortcuts : public engine::Component {
   OtherButtonControl* leftAdd = nullptr;
   ButtonsControl* recButton = nullptr;
   ButtonsControl* saveButton = nullptr;
-  engine::Node* saveDialog = nullptr;  // shown while its sprite's opacity is above 0
+  engine::Node* saveDialog = nullptr;    // shown while its sprite's opacity is above 0
   engine::Node* libraryPanel = nullptr;  // shown while active
 
   bool leftTouched = false;  // the deck touched last is the left one

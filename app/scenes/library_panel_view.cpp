@@ -122,6 +122,8 @@ media::LibraryPanel& BuildLibraryPanel(Node& root, std::function<void()> closePa
       .onClick.SubscribeForever([&library] { library.LoadSelected(true); });
   DialogButton(window, "LibraryLoadRightBtn", Tr{"library.load_right", "LOAD RIGHT"}, {160, -272}, 220)
       .onClick.SubscribeForever([&library] { library.LoadSelected(false); });
+  DialogButton(window, "LibraryHistoryBtn", Tr{"library.setlist", "SAVE SET LIST"}, {-440, -272}, 220)
+      .onClick.SubscribeForever([&library] { library.ExportHistory(); });
   DialogButton(window, "LibraryUpBtn", std::string("\xE2\x96\xB2"), {440, -272}, 70)
       .onClick.SubscribeForever([&library] { library.Scroll(-kRows); });
   DialogButton(window, "LibraryDownBtn", std::string("\xE2\x96\xBC"), {530, -272}, 70)

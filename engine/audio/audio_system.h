@@ -37,7 +37,7 @@ struct AudioSystemOptions {
   AudioDeviceMode mode = AudioDeviceMode::Auto;
   int sampleRate = 44100;
   int bufferFrames = 256;
-  std::string outPath;  // empty: no WAV copy
+  std::string outPath;     // empty: no WAV copy
   std::string cueOutPath;  // empty: no WAV of the headphones' signal
   AudioFileFormat outFormat = AudioFileFormat::Int32;
   bool headless = false;

@@ -3,17 +3,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/label.h"
 #include "media/library/library_folders.h"
 #include "media/library/search_query.h"
+#include "media/library/track_list_export.h"
 
 namespace media {
 namespace {
@@ -40,7 +44,7 @@ std::string Thousands(std::int64_t n) {
 
 std::string Duration(double seconds) {
   if (seconds <= 0) return {};
-  const auto whole = static_cast<long>(seconds + 0.5);
+  const auto whole = std::lround(seconds);
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
   return buffer;
@@ -99,10 +103,12 @@ void LibraryPanel::Start() {
   if (!db_.Open(databasePath)) engine::Log::Error("Music library: not available in this run");
   if (panel) panel->SetActive(false);
   indexer_.Start(databasePath, folders);
+  watcher_.Watch(folders);
   Requery();
 }
 
 void LibraryPanel::OnDestroy() {
+  watcher_.Stop();
   indexer_.Cancel();
   if (openPanel == this) openPanel = nullptr;
 }
@@ -138,6 +144,12 @@ void LibraryPanel::Update() {
       indexer_.Start(databasePath, folders);
     }
   }
+  // A copy of an album sends a burst of changes: one rescan a second after the last of them.
+  if (watcher_.TakeChanged()) changedAt_ = engine::Time::realtimeSinceStartup;
+  if (changedAt_ >= 0 && engine::Time::realtimeSinceStartup - changedAt_ > 1.0) {
+    changedAt_ = -1;
+    if (!indexer_.Start(databasePath, folders)) scanAgain_ = true;
+  }
   if (!IsOpen()) return;
   ReadTyping();
   if (const float wheel = Input::ScrollDelta(); wheel != 0) Scroll(wheel > 0 ? -3 : 3);
@@ -172,10 +184,10 @@ void LibraryPanel::ReadTyping() {
       text += c;
     }
   }
-  if (text != search_) SetSearch(std::move(text));
+  if (text != search_) SetSearch(text);
 }
 
-void LibraryPanel::SetSearch(std::string text) {
+void LibraryPanel::SetSearch(const std::string& text) {
   search_ = DisplayText(text) + (text.ends_with(' ') ? " " : "");
   if (searchLabel) searchLabel->text = search_.empty() ? "Type to search" : search_;
   offset_ = 0;
@@ -237,6 +249,36 @@ bool LibraryPanel::LoadSelected(bool left) {
   db_.AddHistory(session_,
                  {std::time(nullptr), left ? "left" : "right", track.path, track.title, track.artist, track.bpm});
   Status(std::string("Loaded to the ") + (left ? "left" : "right") + " deck: " + track.title);
+  return true;
+}
+
+bool LibraryPanel::ExportHistory() {
+  const auto entries = db_.History(session_);
+  if (entries.empty()) {
+    Status("Nothing loaded from the library yet");
+    return false;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::filesystem::path base =
+      std::filesystem::path(engine::Paths::PersistentDataPath()) / ("setlist-" + std::string(stamp));
+  for (const auto& [extension, text] :
+       {std::pair{".txt", HistoryText(entries)}, std::pair{".csv", HistoryCsv(entries)}}) {
+    const std::string path = base.string() + extension;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      engine::Log::Error("Music library: cannot write " + path);
+      Status("Cannot write " + path);
+      return false;
+    }
+  }
+  engine::Log::Info("Music library: set list written to " + base.string() + ".txt and .csv");
+  Status("Set list saved: " + base.filename().string() + ".txt/.csv");
   return true;
 }
 

@@ -4,7 +4,8 @@
 // the same for a hundred tracks as for a hundred thousand, column headers that sort (a second tap
 // reverses), and two buttons that load the selected track to a deck. The index is brought up to
 // date by a LibraryIndexer on its worker when the console starts and each time the panel opens;
-// its progress shows in the status line. The app links the panel to the console: `load` puts a
+// and again when the folders change (they are watched while the console runs); its progress
+// shows in the status line. The app links the panel to the console: `load` puts a
 // file on a deck the way a file picked in the browser goes, `unplayable` tells which files were
 // found not to decode, `opened` closes the console's other panels. Main thread.
 #include <array>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "media/library/folder_watcher.h"
 #include "media/library/library_database.h"
 #include "media/library/library_indexer.h"
 
@@ -60,7 +62,7 @@ class LibraryPanel : public engine::Component {
   // A library panel is open in some scene (the console's shortcuts yield to its typing).
   static bool AnyOpen();
 
-  void SetSearch(std::string text);
+  void SetSearch(const std::string& text);
   const std::string& search() const { return search_; }
   // The column's order; the column already in use reverses instead.
   void SortBy(int column);
@@ -70,12 +72,14 @@ class LibraryPanel : public engine::Component {
   // is gone.
   bool LoadSelected(bool left);
 
+  // Writes this session's history as setlist-<time>.txt and .csv into the persistent folder; the
+  // status line names them or says what failed.
+  bool ExportHistory();
+
   std::int64_t matches() const { return count_; }
   std::int64_t offset() const { return offset_; }
   // The tracks on the rows now, top first.
   const std::vector<LibraryTrack>& visible() const { return page_; }
-
-  static constexpr std::int64_t kSession = 0;
 
  private:
   void Requery();
@@ -86,6 +90,8 @@ class LibraryPanel : public engine::Component {
 
   LibraryDatabase db_;
   LibraryIndexer indexer_;
+  FolderWatcher watcher_;
+  double changedAt_ = -1;  // when the watcher last saw a change not yet rescanned
   std::string search_;
   LibrarySort sort_ = LibrarySort::Relevance;
   int sortColumn_ = -1;

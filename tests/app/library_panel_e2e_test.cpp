@@ -1,7 +1,7 @@
 // The music library panel on the real console, as a finger and a keyboard meet it: it opens from
 // the top bar, finds tracks as letters are typed, sorts by a column, and loads the selected track
 // into a deck's playlist the way a file picked in the browser goes; a track whose file is gone
-// says so and loads nothing; Ctrl+L closes it again.
+// says so and loads nothing; the set list is saved; Ctrl+L closes it again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,6 +43,7 @@ TEST(LibraryPanelEndToEnd, FindSortLoadAndAMissingFile) {
                        "at 1.2 tap LibraryLoadLeftBtn\n"
                        "at 1.4 tap LibraryRow#2\n"  // Blue Monday, 130 BPM
                        "at 1.5 tap LibraryLoadRightBtn\n"
+                       "at 1.6 tap LibraryHistoryBtn\n"
                        "at 1.8 keydown leftcontrol\nkey l\nat 1.9 keyup leftcontrol\n"
                        "at 2.2 tap LibraryRow#1\n"
                        "at 2.5 quit\n");
@@ -52,7 +53,7 @@ TEST(LibraryPanelEndToEnd, FindSortLoadAndAMissingFile) {
       folder / "out.txt", folder / "err.txt");
   const std::string log = app_tests::ReadFile(persistent + "/twindeck.log");
   EXPECT_EQ(status, 2) << "the last tap finds the closed panel's row: " << log;
-  EXPECT_NE(log.find("Script line 13: the node named 'LibraryRow' is not on screen"), std::string::npos) << log;
+  EXPECT_NE(log.find("Script line 14: the node named 'LibraryRow' is not on screen"), std::string::npos) << log;
   EXPECT_EQ(log.find("Script line 1:"), std::string::npos) << log;
 
   ASSERT_EQ(app_tests::RunProgram(
@@ -62,6 +63,11 @@ TEST(LibraryPanelEndToEnd, FindSortLoadAndAMissingFile) {
   const std::string history = app_tests::ReadFile(folder / "history.csv");
   EXPECT_NE(history.find(",right,New Order,Blue Monday,130," + music + "/blue.wav\r\n"), std::string::npos) << history;
   EXPECT_EQ(history.find("Monday Gone"), std::string::npos) << "a missing file loads nothing: " << history;
+  std::string setList;
+  for (const auto& entry : fs::directory_iterator(persistent))
+    if (entry.path().filename().string().starts_with("setlist-") && entry.path().extension() == ".txt")
+      setList = app_tests::ReadFile(entry.path().string());
+  EXPECT_NE(setList.find("  right  New Order - Blue Monday  (130 BPM)\n"), std::string::npos) << setList;
 }
 
 }  // namespace
