@@ -26,6 +26,7 @@ class OtherButtonControl;
 class DeskShortcuts : public engine::Component {
  public:
   static constexpr float kZoomStep = 0.1f;
+  static constexpr float kPanStep = 40;  // UI pixels per arrow key press while zoomed in
 
   // Links set with the scene.
   engine::Node* rightDisk = nullptr;
