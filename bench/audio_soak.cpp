@@ -6,18 +6,22 @@
 // longest) and the late wake-ups, gaps over two periods (goal: none); and the rate at which the
 // driver really called back beside the rate its period implies. Exits 1 on any miss or when
 // there is no device to measure.
-//   bench_audio_soak [--minutes M] [--buffer FRAMES]   (defaults 0.2 and 256)
+// With --analyse both decks' track analysis runs beside it the whole time, on their own worker
+// threads as in the console: five-minute tracks, one after the other.
+//   bench_audio_soak [--minutes M] [--buffer FRAMES] [--analyse]   (defaults 0.2, 256, off)
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/console_deck_settings.h"
+#include "engine/analysis/analysis_worker.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
@@ -50,6 +54,9 @@ engine::SoundClipPtr Song(double seconds, double root) {
 int main(int argc, char** argv) {
   double minutes = 0.2;
   int buffer = 256;
+  bool analyse = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--analyse") analyse = true;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--minutes") minutes = std::atof(argv[i + 1]);
     if (std::string(argv[i]) == "--buffer") buffer = std::atoi(argv[i + 1]);
@@ -87,6 +94,17 @@ int main(int argc, char** argv) {
   size_t tapped = 0;
   const int tap = engine::AudioListener::SubscribeOutput([&](std::span<const float> b, int) { tapped += b.size(); });
 
+  std::vector<std::unique_ptr<engine::AnalysisWorker>> workers;
+  engine::SoundClipPtr track;
+  int analysed = 0;
+  if (analyse) {
+    track = Song(300.0, 247.0);
+    for (int d = 0; d < 2; ++d) {
+      workers.push_back(std::make_unique<engine::AnalysisWorker>(std::string()));
+      workers.back()->Request(track);
+    }
+  }
+
   const auto frame = std::chrono::duration<double>(1.0 / 60.0);
   const long frames = long(minutes * 60.0 * 60.0);
   const auto started = std::chrono::steady_clock::now();
@@ -109,11 +127,15 @@ int main(int argc, char** argv) {
     }
     engine::AudioListener::GetSpectrumData(left, 0);
     engine::AudioListener::GetSpectrumData(right, 1);
+    for (auto& worker : workers)
+      if (worker->Poll()) ++analysed, worker->Request(track);
     eng.Frame(1.0 / 60.0);
     next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
     std::this_thread::sleep_until(next);
   }
   engine::AudioListener::UnsubscribeOutput(tap);
+  workers.clear();
+  if (analyse) std::printf("audio_soak: %d five-minute tracks analysed beside the decks\n", analysed);
   const engine::AudioDeviceStats s = audio.deviceStats();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const double rate = wall > 0 ? double(s.callbacks - before.callbacks) / wall : 0;

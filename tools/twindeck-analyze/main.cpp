@@ -17,6 +17,7 @@
 #include "engine/analysis/track_analyzer.h"
 #include "engine/audio/audio_decoder.h"
 #include "engine/core/paths.h"
+#include "tools/guarded_main.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ double Round(double value, double step) { return std::round(value / step) * step
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{
       "Analyses audio files as the Twin Deck console does: tempo, first beat and loudness, one JSON line each.\n"
       "Exit status: 0 every file analysed, 1 some file could not be read or decoded, 2 usage error."};
@@ -63,6 +66,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-cache", noCache, "Analyse every file afresh and store nothing");
   app.add_option("--min-bpm", minBpm, "Slowest tempo reported (default 70)")->check(CLI::Range(20.0, 400.0));
   app.add_option("--max-bpm", maxBpm, "Fastest tempo reported (default 180)")->check(CLI::Range(20.0, 400.0));
+  std::string onsetMethod = engine::AnalysisOptions{}.onsetMethod;
+  app.add_option("--onset-method", onsetMethod, "aubio's onset descriptor, for measuring the others (default specflux)")
+      ->check(CLI::IsMember({"specflux", "hfc", "complex", "energy", "phase", "specdiff", "kl", "mkl", "wphase"}));
   CLI11_PARSE(app, argc, argv);
   if (maxBpm < 1.5 * minBpm) {
     std::cerr << "twindeck-analyze: --max-bpm must be at least 1.5 times --min-bpm\n";
@@ -70,8 +76,8 @@ int main(int argc, char** argv) {
   }
 
   engine::AnalysisCache cache;
-  // The cache holds results for the default range only.
-  const bool defaultRange = minBpm == 70.0 && maxBpm == 180.0;
+  // The cache holds results of the default analysis only.
+  const bool defaultRange = minBpm == 70.0 && maxBpm == 180.0 && onsetMethod == engine::AnalysisOptions{}.onsetMethod;
   if (!noCache && defaultRange) {
     const std::string folder = persistent.empty() ? engine::Paths::DefaultPersistentDataPath() : persistent;
     std::error_code ec;
@@ -80,6 +86,7 @@ int main(int argc, char** argv) {
   }
   engine::AnalysisOptions options;
   options.range = {minBpm, maxBpm};
+  options.onsetMethod = onsetMethod;
   const engine::TrackAnalyzer analyzer(options);
 
   int status = 0;
@@ -119,4 +126,10 @@ int main(int argc, char** argv) {
     if (!std::cout) return 1;
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("twindeck-analyze", 1, [&] { return Run(argc, argv); });
 }
