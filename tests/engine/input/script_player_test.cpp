@@ -266,6 +266,7 @@ TEST(ScriptParse, QuotedNamesKeepTheirHashAndEscapes) {
       {R"(tap "UI Root/Set#2")", "UI Root/Set#2", 1},
       {R"(drag "Knob#1" 0 40)", "Knob#1", 1},
       {R"(drag "Pad 2"#2 0 40)", "Pad 2", 2},
+      {R"(drag "Knob" "2" 0 40)", "Knob 2", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
