@@ -145,6 +145,7 @@ void BuildConsoleBeat(Node& root, Node& settingsPanel) {
   auto& keys = root.AddComponent<console::BeatShortcuts>();
   keys.left = {left.sync, left.looper, left.fader};
   keys.right = {right.sync, right.looper, right.fader};
+  keys.libraryPanel = root.FindDescendant("LibraryPanel");
 
   engine::Label* rangeLabel = nullptr;
   Node& range = TextButton(settingsPanel, "TempoRangeBtn", RangeText(), {150, -80}, {116, 40}, kDepthSettingsControl,
