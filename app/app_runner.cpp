@@ -54,6 +54,9 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
       ->check(CLI::IsMember({"auto", "software", "opengl"}));
   cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")
       ->check(CLI::Range(32, 8192));
+  cli.add_option("--audio", e.audioBackend,
+                 "Audio output: sdl (default), jack (a JACK client with master_L/R and cue_L/R ports) or null")
+      ->check(CLI::IsMember({"sdl", "jack", "null"}));
   std::string audioOutFormat = "int32";
   cli.add_option("--audio-out", e.audioOutPath,
                  "Also write the master output to this WAV file (32-bit integer PCM, which every WAV reader takes)");

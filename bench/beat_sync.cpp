@@ -134,7 +134,7 @@ Figures Measure() {
     distances.push_back(d * 1000.0);
   }
   f.worstMs = *std::max_element(distances.begin(), distances.end());
-  std::nth_element(distances.begin(), distances.begin() + distances.size() / 2, distances.end());
+  std::nth_element(distances.begin(), distances.begin() + long(distances.size() / 2), distances.end());
   f.medianMs = distances[distances.size() / 2];
   return f;
 }

@@ -56,7 +56,7 @@ std::string MakePackage(const fs::path& folder, long mib) {
     std::ofstream(source / ("part" + std::to_string(n) + ".bin"), std::ios::binary)
         .write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
   }
-  const std::string tar = (folder / "package").string();
+  std::string tar = (folder / "package").string();
   std::string error;
   if (!engine::PackageArchive::Write((folder / "source").string(), {1, {"Scenes/Big"}}, tar, error))
     std::fprintf(stderr, "content_fetch: %s\n", error.c_str());

@@ -132,8 +132,11 @@ void BM_BlackHoleOffline(benchmark::State& state) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(hole, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(hole, 4);
+    if (bind(hole, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(hole, 4) != 0) {
+      close(hole);
+      state.SkipWithError("no loopback port to listen on");
+      break;
+    }
     socklen_t len = sizeof addr;
     getsockname(hole, reinterpret_cast<sockaddr*>(&addr), &len);
 

@@ -302,7 +302,8 @@ int Load() {
 // right, so a block out of place or a channel swapped shows.
 float SetSample(size_t i) {
   const size_t frame = i / 2;
-  if (i % 2 == 0) return float(0.5 * std::sin(2 * std::numbers::pi * (300 + double(frame % 441000) / 4410) * frame / kRate));
+  if (i % 2 == 0)
+    return float(0.5 * std::sin(2 * std::numbers::pi * (300 + double(frame % 441000) / 4410) * frame / kRate));
   return float(int(frame % 60000) - 30000) / 40000.0f;
 }
 

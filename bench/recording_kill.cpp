@@ -75,9 +75,10 @@ bool KillAt(const fs::path& work, int point, double seconds) {
                            "at 1.0 tap RecBtn\n";
   const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string()};
   std::vector<std::string> runEnv = env;
-  runEnv.insert(runEnv.end(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + device.string(), "SDL_VIDEODRIVER=dummy"});
-  const pid_t pid = Spawn({TWINDECK_APP, "--scene", "Console", "--size", "640x360", "--script", script.string(), "--persistent",
-                           persistent.string(), "--seconds", "100000"},
+  runEnv.insert(runEnv.end(),
+                {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + device.string(), "SDL_VIDEODRIVER=dummy"});
+  const pid_t pid = Spawn({TWINDECK_APP, "--scene", "Console", "--size", "640x360", "--script", script.string(),
+                           "--persistent", persistent.string(), "--seconds", "100000"},
                           runEnv, work / "run.log");
   if (pid <= 0) return false;
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -86,8 +87,8 @@ bool KillAt(const fs::path& work, int point, double seconds) {
   const size_t deviceFrames = size_t(fs::file_size(device)) / 8;
 
   std::ofstream(work / "quit.txt") << "at 0.5 quit\n";
-  const pid_t next = Spawn({TWINDECK_APP, "--scene", "Console", "--headless", "--fixed-dt", "--size", "640x360", "--script",
-                            (work / "quit.txt").string(), "--persistent", persistent.string()},
+  const pid_t next = Spawn({TWINDECK_APP, "--scene", "Console", "--headless", "--fixed-dt", "--size", "640x360",
+                            "--script", (work / "quit.txt").string(), "--persistent", persistent.string()},
                            env, work / "next.log");
   if (next <= 0 || Wait(next) != 0) return false;
   fs::path recovered;

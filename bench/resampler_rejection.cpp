@@ -46,7 +46,7 @@ std::vector<double> Spectrum(const std::vector<float>& samples) {
   const double norm = BesselI0(kKaiserBeta);
   for (int i = 0; i < kFft; ++i) {
     const double x = 2.0 * i / (kFft - 1) - 1.0;
-    in[i] = float(samples[size_t(kSkip + i)] * BesselI0(kKaiserBeta * std::sqrt(1 - x * x)) / norm);
+    in[i] = float(samples[size_t(kSkip) + size_t(i)] * BesselI0(kKaiserBeta * std::sqrt(1 - x * x)) / norm);
   }
   std::vector<kiss_fft_cpx> out(kFft / 2 + 1);
   kiss_fftr_cfg cfg = kiss_fftr_alloc(kFft, 0, nullptr, nullptr);
@@ -86,7 +86,7 @@ std::vector<float> ReadChannel0(const std::string& path) {
   file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
   const engine::DecodedAudio d = engine::DecodeAudio(bytes, engine::AudioType::Wav, path);
   std::vector<float> samples;
-  if (!d.clip || d.clip->frequency() != kRate || d.clip->samples() < size_t(kSkip + kFft)) {
+  if (!d.clip || d.clip->frequency() != kRate || d.clip->samples() < size_t(kSkip) + size_t(kFft)) {
     std::fprintf(stderr, "resampler_rejection: %s: %s\n", path.c_str(),
                  d.clip ? "not 44.1 kHz, or shorter than 2 s" : d.error.c_str());
     return samples;
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   std::vector<float> tone;
   if (in.empty()) {
     rate = 0.5f;
-    tone.resize(size_t(4 * kRate));
+    tone.resize(4 * size_t(kRate));
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = float(0.5 * std::sin(2 * std::numbers::pi * 6000 * i / kRate));
   } else {
     tone = ReadChannel0(in);

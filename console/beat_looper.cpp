@@ -6,6 +6,7 @@
 #include "console/deck_tempo.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/node.h"
+#include "engine/ui/label.h"
 
 namespace console {
 namespace {
@@ -77,9 +78,12 @@ bool BeatLooper::Jump(int beats) {
 
 // A new track on the deck ends the loop (the voice has already dropped its region).
 void BeatLooper::Update() {
-  if (beats_ == 0) return;
-  auto* voice = VoiceOf(disk);
-  if (!voice || !voice->clip() || clip_.lock() != voice->clip()) beats_ = 0;
+  if (beats_ != 0) {
+    auto* voice = VoiceOf(disk);
+    if (!voice || !voice->clip() || clip_.lock() != voice->clip()) beats_ = 0;
+  }
+  for (size_t i = 0; i < lengthLabels.size() && i < std::size(kLengths); ++i)
+    if (lengthLabels[i]) lengthLabels[i]->color = kLengths[i] == beats_ ? lit : unlit;
 }
 
 }  // namespace console

@@ -6,11 +6,14 @@
 // crossfaded at the seam. Without a tempo nothing happens and `message` says so. Main thread only.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/math.h"
 
 namespace engine {
+class Label;
 class Node;
 class SoundClip;
 struct TrackAnalysis;
@@ -27,6 +30,10 @@ class BeatLooper : public engine::Component {
   engine::Node* disk = nullptr;
   DeckTempo* tempo = nullptr;
   engine::Event<const std::string&> message;
+  // The texts of the loop-length buttons, in kLengths order: the playing loop's shows `lit`.
+  std::vector<engine::Label*> lengthLabels;
+  engine::Color lit{0, 0.8f, 1, 1};
+  engine::Color unlit{0.86f, 0.90f, 0.94f, 1};
 
   // Beats of the playing loop; 0 when none.
   int loopBeats() const { return beats_; }

@@ -43,6 +43,11 @@ void DeskShortcuts::Update() {
   if (chord(Key::Q)) Quit();
   if (chord(Key::Equals)) Zoom(kZoomStep);
   if (chord(Key::Minus)) Zoom(-kZoomStep);
+  // Zoomed in, the arrow keys move the view over what the zoom crops.
+  const engine::Vec2 steps[] = {{-kPanStep, 0}, {kPanStep, 0}, {0, kPanStep}, {0, -kPanStep}};
+  const Key arrows[] = {Key::LeftArrow, Key::RightArrow, Key::UpArrow, Key::DownArrow};
+  for (int i = 0; i < 4; ++i)
+    if (Input::GetKeyDown(arrows[i])) engine::UiCanvas::SetPan(engine::UiCanvas::Pan() + steps[i]);
 }
 
 bool DeskShortcuts::BrowserOpen() const {

@@ -26,6 +26,7 @@ class OtherButtonControl;
 class DeskShortcuts : public engine::Component {
  public:
   static constexpr float kZoomStep = 0.1f;
+  static constexpr float kPanStep = 40;  // UI pixels per arrow key press while zoomed in
 
   // Links set with the scene.
   engine::Node* rightDisk = nullptr;
@@ -34,7 +35,7 @@ class DeskShortcuts : public engine::Component {
   OtherButtonControl* leftAdd = nullptr;
   ButtonsControl* recButton = nullptr;
   ButtonsControl* saveButton = nullptr;
-  engine::Node* saveDialog = nullptr;  // shown while its sprite's opacity is above 0
+  engine::Node* saveDialog = nullptr;    // shown while its sprite's opacity is above 0
   engine::Node* libraryPanel = nullptr;  // shown while active
 
   bool leftTouched = false;  // the deck touched last is the left one

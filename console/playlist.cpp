@@ -116,7 +116,7 @@ void Playlist::UpdateNames2() {
   for (TrackControl* entry : MainControl::Entries(grid)) {
     // Added-file entries keep the file name they were given.
     if (entry->numTrack >= MainControl::kFirstLoadedTrack) continue;
-    const auto index = static_cast<size_t>(entry->leftOrRight + 2 * entry->numTrack);
+    const auto index = static_cast<size_t>(entry->leftOrRight) + 2 * static_cast<size_t>(entry->numTrack);
     engine::Label* label = LabelOf(entry->node());
     if (label && index < pack->nameTrack.size()) label->text = pack->nameTrack[index];
   }

@@ -70,11 +70,7 @@ void Rotate::OnDrag(engine::Vec2 /*delta*/) {
   float a = PointerAngle();
   beta = a;
   // The arctangent changes sign where the pointer crosses the vertical through the centre.
-  if (a > 0 && a > alpha && alpha < 0) {
-    alpha = -alpha;
-  } else if (a < 0 && alpha > 0 && a < alpha) {
-    alpha = -alpha;
-  }
+  if ((a > 0 && a > alpha && alpha < 0) || (a < 0 && alpha > 0 && a < alpha)) alpha = -alpha;
   _delta = a - alpha;
   alpha = a;
   drag_time = _time;

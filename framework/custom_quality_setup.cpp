@@ -37,7 +37,8 @@ void CustomQualitySetup::SelectTier() {
   for (const auto& tier : project->customQualitySettings)
     customQualitySettings.push_back({tier.ram, tier.qualityLevel, tier.masterTextureLimit});
   const int chosen = ChooseTier(customQualitySettings, engine::Device::SystemMemoryMB(), testInfo);
-  const auto& tier = customQualitySettings[std::clamp<int>(chosen, 0, customQualitySettings.size() - 1)];
+  const auto& tier =
+      customQualitySettings[std::clamp<int>(chosen, 0, static_cast<int>(customQualitySettings.size()) - 1)];
   // Out-of-range levels and limits are clamped (with a warning) by the quality settings.
   engine::QualitySettings::SetQualityLevel(tier.qualityLevel, true);
   if (!CustomMode) engine::QualitySettings::SetMasterTextureLimit(tier.overrideMasterTextureLevel);

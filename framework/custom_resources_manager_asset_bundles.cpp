@@ -215,7 +215,7 @@ engine::Routine Self::ReadInfo() {
   engine::HttpRequest request;
   request.url = outputPath + "/" + kInfoFile;
   request.maxBodyBytes = kMaxInfoBytes;
-  engine::WebFetch info(std::move(request));
+  engine::WebFetch info(request);
   co_await info;
   if (!info.error().empty()) {
     LogError(info.error());

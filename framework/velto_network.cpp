@@ -198,7 +198,7 @@ engine::Routine VeltoNetwork::PostRequestAsync(std::string url, std::vector<UrlP
   request.url = std::move(url);
   request.form = Form(urlParams);
   request.maxBodyBytes = kMaxTextBytes;
-  engine::WebFetch fetch(std::move(request));
+  engine::WebFetch fetch(request);
   co_await fetch;
   if (!fetch.error().empty()) {
     Logger().LogWarning("POST failed: " + fetch.error());

@@ -228,7 +228,7 @@ engine::Routine VeltoParseJsonConfig::ReadFile(std::string fileName, bool (*pars
     engine::HttpRequest request;
     request.url = path;
     request.maxBodyBytes = kMaxFileBytes;
-    engine::WebFetch fetch(std::move(request));
+    engine::WebFetch fetch(request);
     co_await fetch;
     // A failed fetch is a read error: its body (an error page, nothing) is no configuration.
     if (!fetch.error().empty()) {

@@ -43,7 +43,11 @@ std::string Expand(std::string_view value, std::string_view home) {
 std::string MusicFolder::HomeFolder() {
   std::string home = Env("HOME");
   if (home.empty()) {
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    // The reentrant form: getpwuid's entry is shared by every thread.
+    passwd entry{};
+    passwd* pw = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &pw) == 0 && pw && pw->pw_dir) home = pw->pw_dir;
   }
   return TrimTrailingSlashes(home);
 }

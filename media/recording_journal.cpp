@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/core/error_text.h"
 #include "engine/core/log.h"
 #include "media/save_wav.h"
 
@@ -54,11 +55,11 @@ bool RecordingJournal::Open(const std::string& finalPath, int sampleRate, int ch
   channels_ = channels;
   fd_ = SaveWav::CreateTemporary(finalPath, path_);
   if (fd_ < 0) {
-    SetError(std::strerror(errno));
+    SetError(engine::ErrorText(errno));
     return false;
   }
   if (!WriteHeader()) {
-    SetError(std::strerror(errno));
+    SetError(engine::ErrorText(errno));
     ::close(fd_);
     ::unlink(path_.c_str());
     fd_ = -1;
@@ -77,7 +78,7 @@ void RecordingJournal::Start(engine::SampleBuffer<float>& buffer, const std::ato
   buffer_ = &buffer;
   written_ = &written;
   converted_.resize(kBlockSamples);
-  worker_ = std::jthread([this](std::stop_token stop) { Work(stop); });
+  worker_ = std::jthread([this](const std::stop_token& stop) { Work(stop); });
 }
 
 bool RecordingJournal::Finish(size_t total) {
@@ -92,7 +93,7 @@ bool RecordingJournal::Finish(size_t total) {
   }
   if (fd_ < 0) return false;
   const bool synced = WriteHeader() && ::fdatasync(fd_) == 0;
-  if (!synced) SetError(std::strerror(errno));
+  if (!synced) SetError(engine::ErrorText(errno));
   return synced && journalled() >= total;
 }
 
@@ -108,7 +109,7 @@ void RecordingJournal::SetError(std::string why) {
   error_ = std::move(why);
 }
 
-void RecordingJournal::Work(std::stop_token stop) {
+void RecordingJournal::Work(const std::stop_token& stop) {
   double lastSync = Now();
   bool failing = false;
   for (;;) {
@@ -148,7 +149,7 @@ bool RecordingJournal::WriteUpTo(size_t target) {
     done += bytes / sizeof(int16_t);
     done_.store(done, std::memory_order_release);
     if (!ok) {
-      SetError(std::strerror(errno));
+      SetError(engine::ErrorText(errno));
       return false;
     }
   }

@@ -51,7 +51,7 @@ class RecordingJournal {
   std::string error() const;
 
  private:
-  void Work(std::stop_token stop);
+  void Work(const std::stop_token& stop);
   bool WriteUpTo(size_t target);
   bool WriteHeader();
   void ReleaseWritten();

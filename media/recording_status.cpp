@@ -1,6 +1,7 @@
 #include "media/recording_status.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -185,7 +186,7 @@ void RecordingStatus::ReportLostSamples() {
   const uint64_t lost = recorder->droppedSamples();
   if (lost <= lostShown_) return;
   lostShown_ = lost;
-  const int ms = int(double(lost) / 2 / recorder->outputRate * 1000 + 0.5);
+  const int ms = int(std::lround(double(lost) / 2 / recorder->outputRate * 1000));
   Show(engine::Localization::Format("rec.lost", "The recording misses {0} ms: the computer could not keep up",
                                     {std::to_string(ms)}));
   resultLeft_ = 30;

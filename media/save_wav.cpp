@@ -16,6 +16,7 @@
 
 #include "engine/audio/audio_voice.h"
 #include "engine/core/engine.h"
+#include "engine/core/error_text.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
@@ -195,7 +196,7 @@ std::vector<std::string> SaveWav::RecoverLeftovers(const std::string& folder) {
                            std::to_string(data / frameBytes / rate) + " s)");
       recovered.push_back(target);
     } else {
-      engine::Log::Error("Could not recover the interrupted recording " + path + ": " + std::strerror(errno));
+      engine::Log::Error("Could not recover the interrupted recording " + path + ": " + engine::ErrorText(errno));
     }
     ::close(fd);
   }
@@ -285,7 +286,7 @@ std::string SaveWav::GetPathToMusicFolder() const {
 }
 
 std::string SaveWav::CombinePath(const std::string& fileName) const {
-  const std::string full = (fs::path(GetPathToMusicFolder()) / fileName).string();
+  std::string full = (fs::path(GetPathToMusicFolder()) / fileName).string();
   engine::Log::Info("Path = " + full + " - " + (IsFolder(full) ? "True" : "False") + " " +
                     engine::Paths::PersistentDataPath());
   return full;
@@ -413,21 +414,21 @@ bool SaveWav::OpenDestination() {
   std::string temp;
   const int fd = CreateTemporary(job_.path, temp);
   if (fd < 0) {
-    Fail(job_.path, std::strerror(errno));
+    Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
   fileStream = ::fdopen(fd, "wb");
   filePath_ = temp;
   if (!fileStream) {
     ::close(fd);
-    Fail(job_.path, std::strerror(errno));
+    Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
   streamBuffer_.resize(kStreamBufferBytes);
   std::setvbuf(fileStream, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
   const auto placeholder = Header(0, pintOutputRate, job_.clip->channels());
   if (std::fwrite(placeholder.data(), 1, placeholder.size(), fileStream) != placeholder.size()) {
-    Fail(job_.path, std::strerror(errno));
+    Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
   block_.resize(size_t(bufferSize) + 2 * size_t(job_.clip->channels()));
@@ -443,7 +444,7 @@ SaveWav::Step SaveWav::AdvanceTake(double seconds, int maxChunks) {
     }
     // Another filesystem: the file is copied over frames, then the journal goes.
     if (errno != EXDEV) {
-      Fail(job_.path, std::strerror(errno));
+      Fail(job_.path, engine::ErrorText(errno));
       return Step::Failed;
     }
     if (!OpenDestination()) return Step::Failed;
@@ -454,11 +455,11 @@ SaveWav::Step SaveWav::AdvanceTake(double seconds, int maxChunks) {
     converted_.resize(n);
     const ssize_t got = ::pread(takeFd_, converted_.data(), n * sizeof(int16_t), off_t(headerSize + position_ * 2));
     if (got != ssize_t(n * sizeof(int16_t))) {
-      Fail(job_.path, got < 0 ? std::strerror(errno) : "the recording's file is shorter than the recording");
+      Fail(job_.path, got < 0 ? engine::ErrorText(errno) : "the recording's file is shorter than the recording");
       return Step::Failed;
     }
     if (std::fwrite(converted_.data(), sizeof(int16_t), n, fileStream) != n) {
-      Fail(job_.path, std::strerror(errno));
+      Fail(job_.path, engine::ErrorText(errno));
       return Step::Failed;
     }
     position_ += n;
@@ -485,7 +486,7 @@ SaveWav::Step SaveWav::Advance(double seconds, int maxChunks) {
       return Step::Failed;
     }
     if (!ConvertAndWrite(std::span<const float>(block_.data() + skip, n))) {
-      Fail(job_.path, std::strerror(errno));
+      Fail(job_.path, engine::ErrorText(errno));
       return Step::Failed;
     }
     before = position_;
@@ -510,7 +511,7 @@ SaveWav::Step SaveWav::Advance(double seconds, int maxChunks) {
 bool SaveWav::Finish() {
   const int channels = job_.clip->channels();
   if (std::fflush(fileStream) != 0) {
-    Fail(job_.path, std::strerror(errno));
+    Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
   const off_t length = ::ftello(fileStream);
@@ -518,13 +519,13 @@ bool SaveWav::Finish() {
   if (length < 0 || ::fseeko(fileStream, 0, SEEK_SET) != 0 ||
       std::fwrite(header.data(), 1, header.size(), fileStream) != header.size() || std::fflush(fileStream) != 0 ||
       ::fsync(::fileno(fileStream)) != 0) {
-    Fail(job_.path, std::strerror(errno));
+    Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
   // The final name only once the whole file is on disk; the first free one of "_2", "_3" ….
   const std::string path = MoveToFreeName(filePath_, job_.path);
   if (path.empty()) {
-    Fail(job_.path, std::strerror(errno));
+    Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
   std::FILE* done = fileStream;
@@ -558,7 +559,9 @@ bool SaveWav::ConvertAndWrite(std::span<const float> block) {
   return std::fwrite(converted_.data(), sizeof(int16_t), block.size(), fileStream) == block.size();
 }
 
-void SaveWav::Fail(std::string path, std::string why) {
+// `path` is taken by value: callers pass job_.path, which this empties.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+void SaveWav::Fail(std::string path, const std::string& why) {
   engine::Log::Error("Saving the recording to " + (path.empty() ? std::string("a file") : path) + " failed: " + why);
   CloseAndRemove();
   // A take's journal stays as it is: the recording can be saved again.

@@ -140,7 +140,7 @@ class SaveWav : public engine::Component {
   Step AdvanceTake(double seconds, int maxChunks);
   Step Succeed(const std::string& path);
   // By value: the arguments often name the job this clears.
-  void Fail(std::string path, std::string why);
+  void Fail(std::string path, const std::string& why);
   void CloseAndRemove();
   void SetSavingAlpha(float alpha);
   void Hold(bool hold);

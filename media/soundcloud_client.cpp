@@ -100,7 +100,7 @@ bool SoundCloudClient::Login(const std::string& login, const std::string& passwo
   return false;
 }
 
-bool SoundCloudClient::LoginInBrowser(std::function<bool(const std::string&)> openUrl,
+bool SoundCloudClient::LoginInBrowser(const std::function<bool(const std::string&)>& openUrl,
                                       std::chrono::milliseconds timeout) {
   auto request = Request();
   const auto& s = request->settings();

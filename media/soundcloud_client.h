@@ -43,7 +43,7 @@ class SoundCloudClient : public engine::Component {
   // Browser sign-in: opens the authorisation page with `openUrl` (the system browser by default),
   // waits up to `timeout` for the redirect to a one-shot listener on 127.0.0.1, checks its state,
   // and exchanges the code (with its PKCE verifier) over https for the token.
-  static bool LoginInBrowser(std::function<bool(const std::string&)> openUrl = {},
+  static bool LoginInBrowser(const std::function<bool(const std::string&)>& openUrl = {},
                              std::chrono::milliseconds timeout = std::chrono::minutes(5));
 
   // Debug printouts of a sign-in attempt and of a fixed user, track and playlist.

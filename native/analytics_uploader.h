@@ -81,7 +81,7 @@ class AnalyticsUploader {
   std::function<UploadSettings()> settings_;
   std::function<bool()> consent_;
   engine::HttpClient http_;
-  std::string refusedUrl_;  // warned about once
+  std::string refusedUrl_;           // warned about once
   std::atomic<bool> cancel_{false};  // set by Stop: the request in flight ends
 
   std::mutex mutex_;

@@ -25,7 +25,7 @@ std::string Trimmed(std::string text) {
 }
 
 std::string HttpsOnly(const engine::JsonValue& value, const char* name) {
-  const std::string url = value.AsString();
+  std::string url = value.AsString();
   if (url.rfind("https://", 0) == 0 && url.size() > 8) return url;
   if (!url.empty() || !value.IsNull())
     engine::Log::Warning(std::string("Policy links: the ") + name + " address is not https; ignored");

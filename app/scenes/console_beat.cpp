@@ -43,6 +43,7 @@ struct DeckBeat {
 };
 
 DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent) {
+  // accent: the deck's colour, for its fader's thumb and its playing loop
   DeckBeat deck;
   Node* panel = root.FindDescendant(side + "Deck");
   deck.disk = root.FindDescendant(side + "Disk");
@@ -114,10 +115,14 @@ DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent
                        (beats < 0 ? "-" : "+") + std::to_string(std::abs(beats)),
                        [&looper, beats] { looper.Jump(beats); }});
   const float first = x - 0.5f * 33 * float(buttons.size() - 1);
+  looper.lit = accent;
+  looper.unlit = kTextBright;
   for (size_t i = 0; i < buttons.size(); ++i) {
+    engine::Label* label = nullptr;
     Node& b = TextButton(*panel, side + buttons[i].name, buttons[i].text, {first + 33 * float(i), kLoopRowY}, {30, 30},
-                         kDepthControl);
+                         kDepthControl, &label);
     b.GetComponent<engine::Button>()->onClick.SubscribeForever(buttons[i].act);
+    if (i < std::size(console::BeatLooper::kLengths)) looper.lengthLabels.push_back(label);
   }
   return deck;
 }
@@ -140,6 +145,7 @@ void BuildConsoleBeat(Node& root, Node& settingsPanel) {
   auto& keys = root.AddComponent<console::BeatShortcuts>();
   keys.left = {left.sync, left.looper, left.fader};
   keys.right = {right.sync, right.looper, right.fader};
+  keys.libraryPanel = root.FindDescendant("LibraryPanel");
 
   engine::Label* rangeLabel = nullptr;
   Node& range = TextButton(settingsPanel, "TempoRangeBtn", RangeText(), {150, -80}, {116, 40}, kDepthSettingsControl,

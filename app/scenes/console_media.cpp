@@ -49,7 +49,6 @@ constexpr float kResultY = -314;
 constexpr float kRecTimeX = 102;
 constexpr float kRecTimeWidth = 88;
 
-
 // A whole set can be recorded. A take ends at six hours, which keeps its 16-bit WAV file below
 // the format's 4 GiB at any usual rate (at 48 kHz, 4 GiB is 6.2 hours); the next take starts at
 // once.
@@ -89,11 +88,6 @@ class WavSaverLink : public engine::Component, public console::WavSaver {
     if (auto* w = GetComponent<media::SaveWav>()) w->Save(std::move(clip));
   }
 };
-
-
-
-
-
 
 console::ButtonsControl& DialogButton(Node& dialog, const std::string& name, const Tr& text, float x) {
   Node& node = Group(dialog, name, {x, -52});
@@ -173,7 +167,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   dialog.AddComponent<engine::Panel>();
   dialog.AddComponent<engine::BoxCollider>();
   auto& dialogView = dialog.AddComponent<media::SaveDialogView>();
-  auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380, kDepthDialogText);
+  auto& title = Text(dialog, "SaveDialogTitle", Tr{"save.title", "Save the recording?"}, {0, 48}, 22, kTextBright, 380,
+                     kDepthDialogText);
   auto& sizeText = Text(dialog, "SaveDialogSize", "", {0, 22}, 14, kTextDim, 380, kDepthDialogText);
   auto& save = DialogButton(dialog, "SaveBtn", {"save.save", "SAVE"}, -96);
   save.dopObj1 = &root;
@@ -187,7 +182,8 @@ void BuildConsoleMedia(Node& root, Node* settingsPanel) {
   dialogView.optional = &fallbackButton.node();
 
   // Progress and results in the line under the mixer's top buttons.
-  auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15, kTextBright, 380, kDepthDialogText);
+  auto& saving = Text(root, "Saving", engine::Localization::Get("save.saving", "Saving"), {0, kStatusY}, 15,
+                      kTextBright, 380, kDepthDialogText);
   saving.alpha = 0;
   // Under the crossfader's caption, where a long message (a path) keeps clear of every control.
   auto& result = Text(root, "SaveResult", "", {0, kResultY}, 13, kTextDim, 380, kDepthDialogText);

@@ -192,7 +192,7 @@ engine::Slider& MakeSlider(Node& parent, const std::string& name, Vec2 position,
 }
 
 // The playlist entry templates: background, label (the entry's first label node), hit area.
-engine::NodeTemplate EntryTemplate(std::string name, std::string spriteName) {
+engine::NodeTemplate EntryTemplate(std::string name, const std::string& spriteName) {
   return {
       std::move(name), [spriteName](Node& entry) {
         AddSprite(entry, spriteName, {static_cast<float>(kPanelWidth), static_cast<float>(kEntryHeight)}, kDepthEntry);

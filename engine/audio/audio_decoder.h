@@ -15,8 +15,8 @@ namespace engine {
 enum class AudioType { Unknown, Mpeg, Wav, OggVorbis, Flac };
 
 struct DecodedAudio {
-  SoundClipPtr clip;  // null on failure
-  std::string error;  // empty on success
+  SoundClipPtr clip;    // null on failure
+  std::string error;    // empty on success
   std::string warning;  // what was wrong with an input that still decoded (a cut-off end)
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/error_text.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ bool AudioFileWriter::Open(const std::string& path, int sampleRate, int channels
   Close();
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
-    Log::Error("Cannot write the audio output to " + path + ": " + std::strerror(errno));
+    Log::Error("Cannot write the audio output to " + path + ": " + engine::ErrorText(errno));
     return false;
   }
   path_ = path;
@@ -62,7 +63,7 @@ bool AudioFileWriter::Open(const std::string& path, int sampleRate, int channels
   buffer_.resize(size_t(8192) * size_t(channels));
   words_.resize(buffer_.size());
   if (!WriteHeader()) {
-    Log::Error("Cannot write the audio output to " + path + ": " + std::strerror(errno));
+    Log::Error("Cannot write the audio output to " + path + ": " + engine::ErrorText(errno));
     std::fclose(file_);
     file_ = nullptr;
     return false;
@@ -70,14 +71,22 @@ bool AudioFileWriter::Open(const std::string& path, int sampleRate, int channels
   return true;
 }
 
+namespace {
+
+// A chunk's four-character name, without the text's terminating zero.
+void PutTag(uint8_t* at, const char (&tag)[5]) { std::copy_n(tag, 4, at); }
+
+}  // namespace
+
 bool AudioFileWriter::WriteHeader() {
   const bool isFloat = format_ == AudioFileFormat::Float32;
   const size_t headerBytes = HeaderBytes(format_);
   const uint64_t dataBytes = uint64_t(framesWritten_) * uint64_t(channels_) * 4;
   uint8_t h[58] = {};
-  std::memcpy(h, "RIFF", 4);
+  PutTag(h, "RIFF");
   Put32(h + 4, uint32_t(headerBytes - 8 + dataBytes));
-  std::memcpy(h + 8, "WAVEfmt ", 8);
+  PutTag(h + 8, "WAVE");
+  PutTag(h + 12, "fmt ");
   Put32(h + 16, isFloat ? 18 : 16);
   Put16(h + 20, isFloat ? 3 : 1);  // IEEE float or integer PCM
   Put16(h + 22, uint32_t(channels_));
@@ -88,12 +97,12 @@ bool AudioFileWriter::WriteHeader() {
   uint8_t* data = h + 36;
   if (isFloat) {
     Put16(h + 36, 0);  // no extra format bytes
-    std::memcpy(h + 38, "fact", 4);
+    PutTag(h + 38, "fact");
     Put32(h + 42, 4);
     Put32(h + 46, uint32_t(framesWritten_));
     data = h + 50;
   }
-  std::memcpy(data, "data", 4);
+  PutTag(data, "data");
   Put32(data + 4, uint32_t(dataBytes));
   const long end = std::ftell(file_);
   if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, headerBytes, file_) != headerBytes) return false;
@@ -116,14 +125,14 @@ void AudioFileWriter::Drain(SampleFifo& fifo) {
     }
     if (std::fwrite(words_.data(), sizeof(uint32_t), n, file_) != n && !failed_) {
       failed_ = true;
-      Log::Error("Writing the audio output to " + path_ + " failed: " + std::strerror(errno));
+      Log::Error("Writing the audio output to " + path_ + " failed: " + engine::ErrorText(errno));
     }
     framesWritten_ += (long long)(n / size_t(channels_));
     wrote = true;
   }
   if (wrote && !failed_ && !WriteHeader()) {
     failed_ = true;
-    Log::Error("Writing the audio output to " + path_ + " failed: " + std::strerror(errno));
+    Log::Error("Writing the audio output to " + path_ + " failed: " + engine::ErrorText(errno));
   }
 }
 
@@ -135,7 +144,7 @@ void AudioFileWriter::Close() {
   }
   if (std::fclose(file_) != 0 && !failed_) {
     failed_ = true;
-    Log::Error("Finishing the audio output file " + path_ + " failed: " + std::strerror(errno));
+    Log::Error("Finishing the audio output file " + path_ + " failed: " + engine::ErrorText(errno));
   }
   file_ = nullptr;
 }

@@ -489,7 +489,7 @@ void AudioGraph::Publish() noexcept {
   applied_.store(appliedLocal_, std::memory_order_release);
 }
 
-void AudioGraph::RenderBlock(float* out, int frames) noexcept {
+void AudioGraph::RenderBlock(float* out, int frames, float* cueOut) noexcept {
   ApplyCommands();
   Scratch& x = *scratch_;
   if (paused_.load(std::memory_order_relaxed)) {
@@ -549,12 +549,14 @@ void AudioGraph::RenderBlock(float* out, int frames) noexcept {
     std::fill_n(x.cueL, frames, 0.0f);
     std::fill_n(x.cueR, frames, 0.0f);
   }
-  if (SampleFifo* fifo = cueFifo_.load(std::memory_order_acquire)) {
+  SampleFifo* cueFifo = cueFifo_.load(std::memory_order_acquire);
+  if (cueFifo || cueOut) {
+    float* phones = cueOut ? cueOut : x.phones;
     for (int k = 0; k < frames; ++k) {
-      x.phones[2 * k] = x.cueL[k];
-      x.phones[2 * k + 1] = x.cueR[k];
+      phones[2 * k] = x.cueL[k];
+      phones[2 * k + 1] = x.cueR[k];
     }
-    if (!fifo->Write(x.phones, size_t(frames) * kChannels))
+    if (cueFifo && !cueFifo->Write(phones, size_t(frames) * kChannels))
       droppedCue_.fetch_add(uint64_t(frames) * kChannels, std::memory_order_relaxed);
   }
   // Only the device hears the split: the tap and the output file above took the master.
@@ -564,14 +566,17 @@ void AudioGraph::RenderBlock(float* out, int frames) noexcept {
   Publish();
 }
 
-void AudioGraph::Render(float* interleaved, size_t frames) noexcept {
+void AudioGraph::Render(float* interleaved, size_t frames) noexcept { Render(interleaved, frames, nullptr); }
+
+void AudioGraph::Render(float* interleaved, size_t frames, float* cueInterleaved) noexcept {
   // Decaying tails (echo, filter states after silence) would otherwise sink into denormal
   // numbers, which cost the processor a hundred times more per operation.
   const DenormalsAsZero flushed;
   while (frames > 0) {
     const int n = int(std::min<size_t>(frames, kBlockFrames));
-    RenderBlock(interleaved, n);
+    RenderBlock(interleaved, n, cueInterleaved);
     interleaved += size_t(n) * kChannels;
+    if (cueInterleaved) cueInterleaved += size_t(n) * kChannels;
     frames -= size_t(n);
   }
 }

@@ -57,6 +57,8 @@ class AudioGraph {
 
   // audio thread: renders `frames` interleaved stereo frames.
   void Render(float* interleaved, size_t frames) noexcept;
+  // audio thread: the same, and the headphones' signal into `cueInterleaved` (stereo too).
+  void Render(float* interleaved, size_t frames, float* cueInterleaved) noexcept;
 
   // ---- main thread ----
   // A free voice slot (its settings at their defaults), or -1 when all are taken.
@@ -129,7 +131,7 @@ class AudioGraph {
     VoiceResampler reader;
   };
 
-  void RenderBlock(float* interleaved, int frames) noexcept;
+  void RenderBlock(float* interleaved, int frames, float* cueInterleaved) noexcept;
   void ApplyCommands() noexcept;
   // One function per command; a clip left in the command afterwards goes back to the main thread.
   void Apply(AudioCommand& command) noexcept;

@@ -27,6 +27,7 @@ void StoreMax(std::atomic<uint64_t>& max, uint64_t value) noexcept {
 constexpr double kFifoSeconds = 4.0;
 // The null device renders at most this much per frame (a stalled frame must not hang audio).
 constexpr double kMaxNullFrameSeconds = 0.5;
+constexpr auto kJackRetry = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -36,6 +37,9 @@ AudioSystemOptions AudioSystemOptions::FromEngine(const EngineOptions& options) 
   o.outPath = options.audioOutPath;
   o.outFormat = options.audioOutFloat ? AudioFileFormat::Float32 : AudioFileFormat::Int32;
   o.cueOutPath = options.cueOutPath;
+  if (options.audioBackend == "jack") o.mode = AudioDeviceMode::Jack;
+  if (options.audioBackend == "sdl") o.mode = AudioDeviceMode::Sdl;
+  if (options.audioBackend == "null") o.mode = AudioDeviceMode::Null;
   o.headless = options.headless;
   return o;
 }
@@ -55,6 +59,10 @@ AudioSystem::AudioSystem(AudioSystemOptions options) : options_(std::move(option
     Log::Warning("Audio falls back to the null device (no sound card output)");
     mode_ = AudioDeviceMode::Null;
   }
+  if (wanted == AudioDeviceMode::Jack) {
+    jack_ = std::make_unique<JackOutput>();
+    if (!OpenJack()) mode_ = AudioDeviceMode::Null;
+  }
 
   if (!options_.outPath.empty()) {
     if (writer_.Open(options_.outPath, graph_->sampleRate(), AudioGraph::kChannels, options_.outFormat)) {
@@ -73,6 +81,38 @@ AudioSystem::AudioSystem(AudioSystemOptions options) : options_(std::move(option
 }
 
 AudioSystem::~AudioSystem() { Shutdown(); }
+
+bool AudioSystem::OpenJack() {
+  std::string error;
+  nextJackTry_ = std::chrono::steady_clock::now() + kJackRetry;
+  if (!jack_->Open(*graph_, "twindeck", error)) return false;
+  mode_ = AudioDeviceMode::Jack;
+  carry_ = 0;
+  Log::Info("Audio output: JACK client '" + jack_->clientName() + "', " + std::to_string(jack_->sampleRate()) +
+            " Hz, " + std::to_string(jack_->periodFrames()) + "-frame periods");
+  return true;
+}
+
+// The server stopping leaves the graph to the null device (silence, the clock going on); a
+// server that comes back is joined again.
+void AudioSystem::WatchJack() {
+  if (!jack_ || shutDown_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (mode_ == AudioDeviceMode::Jack && jack_->serverGone()) {
+    jack_->Close();
+    mode_ = AudioDeviceMode::Null;
+    nextJackTry_ = now + kJackRetry;
+    Log::Warning("The JACK server stopped: audio is silent until it returns (trying again every 2 s)");
+  } else if (mode_ == AudioDeviceMode::Null && now >= nextJackTry_) {
+    if (OpenJack()) Log::Info("The JACK server is back");
+  }
+  if (mode_ == AudioDeviceMode::Jack && jack_->xruns() > loggedXruns_ && now >= nextXrunLog_) {
+    Log::Warning("JACK reported " + std::to_string(jack_->xruns() - loggedXruns_) + " xruns (" +
+                 std::to_string(jack_->xruns()) + " in all)");
+    loggedXruns_ = jack_->xruns();
+    nextXrunLog_ = now + std::chrono::seconds(1);
+  }
+}
 
 bool AudioSystem::OpenSdl() {
   // SDL gives its device thread the time-critical priority; ask for a real-time policy for it
@@ -155,6 +195,7 @@ void AudioSystem::AfterMainThreadRender() {
 }
 
 void AudioSystem::BeginFrame() {
+  WatchJack();
   graph_->DrainRetired();
   DrainFiles();
 }
@@ -178,7 +219,7 @@ void AudioSystem::EndFrame() {
 }
 
 bool AudioSystem::RenderOffline(float* interleaved, size_t frames) {
-  if (mode_ == AudioDeviceMode::Sdl && device_) return false;
+  if ((mode_ == AudioDeviceMode::Sdl && device_) || mode_ == AudioDeviceMode::Jack) return false;
   graph_->Render(interleaved, frames);
   AfterMainThreadRender();
   return true;
@@ -189,6 +230,7 @@ void AudioSystem::Shutdown() {
   shutDown_ = true;
   Microphone::EndAll();  // capture threads stop before the clips they fill can go
   CloseSdl();
+  if (jack_) jack_->Close();
   if (releaser_) Resources::UnregisterReleaser(releaser_);
   releaser_ = 0;
   if (outFifo_) {

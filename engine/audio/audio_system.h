@@ -10,6 +10,7 @@
 // Clips the audio thread lets go are released in BeginFrame (and on every RenderOffline).
 // Main thread, except the device callback.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "engine/audio/audio_file_writer.h"
 #include "engine/audio/audio_graph.h"
+#include "engine/audio/jack_output.h"
 #include "engine/audio/time_histogram.h"
 #include "engine/core/engine.h"
 #include "engine/core/engine_system.h"
@@ -27,6 +29,7 @@ enum class AudioDeviceMode {
   Auto,  // the null device when headless, otherwise SDL with the null device as fallback
   Sdl,   // SDL, falling back to the null device when it cannot open
   Null,
+  Jack,  // a JACK client; while no server runs, the null device, trying again every 2 s
   Manual,
 };
 
@@ -34,7 +37,7 @@ struct AudioSystemOptions {
   AudioDeviceMode mode = AudioDeviceMode::Auto;
   int sampleRate = 44100;
   int bufferFrames = 256;
-  std::string outPath;  // empty: no WAV copy
+  std::string outPath;     // empty: no WAV copy
   std::string cueOutPath;  // empty: no WAV of the headphones' signal
   AudioFileFormat outFormat = AudioFileFormat::Int32;
   bool headless = false;
@@ -73,7 +76,7 @@ class AudioSystem : public EngineSystem {
   AudioGraph& graph() { return *graph_; }
   int outputSampleRate() const { return graph_->sampleRate(); }
   int bufferFrames() const { return bufferFrames_; }
-  // The mode actually running: Sdl, Null or Manual.
+  // The mode actually running: Sdl, Jack, Null or Manual.
   AudioDeviceMode mode() const { return mode_; }
   // SDL's driver name ("pulseaudio", "dummy", ...); empty for the null device.
   const std::string& driverName() const { return driver_; }
@@ -92,6 +95,9 @@ class AudioSystem : public EngineSystem {
   bool cueFileFailed() const { return cueWriter_.failed(); }
   const std::string& cuePath() const { return options_.cueOutPath; }
 
+  // The JACK client while one is connected, else null.
+  const JackOutput* jack() const { return jack_ && jack_->isOpen() ? jack_.get() : nullptr; }
+
   AudioDeviceStats deviceStats() const;
   uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
@@ -101,6 +107,8 @@ class AudioSystem : public EngineSystem {
   void CloseSdl();
   void AfterMainThreadRender();
   void DrainFiles();
+  bool OpenJack();
+  void WatchJack();
 
   AudioSystemOptions options_;
   std::unique_ptr<AudioGraph> graph_;
@@ -114,6 +122,10 @@ class AudioSystem : public EngineSystem {
 
   std::unique_ptr<SampleFifo> outFifo_;
   AudioFileWriter writer_;
+  std::unique_ptr<JackOutput> jack_;  // set while JACK is wanted
+  std::chrono::steady_clock::time_point nextJackTry_{};
+  uint64_t loggedXruns_ = 0;
+  std::chrono::steady_clock::time_point nextXrunLog_{};
   std::unique_ptr<SampleFifo> cueFifo_;
   AudioFileWriter cueWriter_;
   int releaser_ = 0;

@@ -91,8 +91,8 @@ class AudioVoice : public Component {
   void OnDisable() override;
 
  private:
-  AudioGraph* Graph();  // the running graph, with this voice's slot in it; null when none
-  bool Pending() const;       // commands of ours the audio thread has not yet applied
+  AudioGraph* Graph();   // the running graph, with this voice's slot in it; null when none
+  bool Pending() const;  // commands of ours the audio thread has not yet applied
   void SyncFromAudio();
   void Send(auto command);
   void PushSettings();

@@ -22,7 +22,8 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
 }
 
 std::vector<ResourceEntry> AudioFiles(std::vector<ResourceEntry> entries) {
-  std::erase_if(entries, [](const ResourceEntry& e) { return AudioTypeFromExtension(e.fileName) == AudioType::Unknown; });
+  std::erase_if(entries,
+                [](const ResourceEntry& e) { return AudioTypeFromExtension(e.fileName) == AudioType::Unknown; });
   return entries;
 }
 
@@ -102,8 +103,10 @@ std::vector<SoundClipPtr> ClipFolderLoad::Take() {
   taken_ = true;
   clips.reserve(results_.size());
   for (size_t i = 0; i < results_.size(); ++i) {
-    if (results_[i].clip) clips.push_back(std::move(results_[i].clip));
-    else Log::Warning("Audio file " + files_[i].fileName + " not loaded: " + results_[i].error);
+    if (results_[i].clip)
+      clips.push_back(std::move(results_[i].clip));
+    else
+      Log::Warning("Audio file " + files_[i].fileName + " not loaded: " + results_[i].error);
   }
   return clips;
 }

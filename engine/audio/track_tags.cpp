@@ -18,13 +18,28 @@ std::string FirstValue(const TagLib::PropertyMap& properties, const char* name) 
   return found->second.front().to8Bit(true);
 }
 
-bool HasCover(TagLib::File* file) {
-  if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) {
-    TagLib::ID3v2::Tag* id3 = mpeg->hasID3v2Tag() ? mpeg->ID3v2Tag() : nullptr;
-    return id3 && !id3->frameListMap()["APIC"].isEmpty();
-  }
-  if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) return !flac->pictureList().isEmpty();
-  return false;
+std::string FirstFrame(const TagLib::ID3v2::FrameListMap& frames, const char* id) {
+  const auto found = frames.find(id);
+  if (found == frames.end() || found->second.isEmpty()) return {};
+  return found->second.front()->toString().to8Bit(true);
+}
+
+double ParseBpm(const std::string& text) {
+  const double value = text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
+  return value > 0.0 && value < 1000.0 ? value : 0.0;
+}
+
+// The tempo, key and cover of an MP3 straight from its ID3v2 frames: building the generic
+// property map costs more than reading the rest of the tag.
+bool ReadId3Extras(TagLib::File* file, TrackTags& tags) {
+  auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file);
+  if (!mpeg || !mpeg->hasID3v2Tag()) return false;
+  const TagLib::ID3v2::FrameListMap& frames = mpeg->ID3v2Tag()->frameListMap();
+  tags.bpm = ParseBpm(FirstFrame(frames, "TBPM"));
+  tags.key = FirstFrame(frames, "TKEY");
+  const auto pictures = frames.find("APIC");
+  tags.hasCover = pictures != frames.end() && !pictures->second.isEmpty();
+  return true;
 }
 
 }  // namespace
@@ -43,14 +58,11 @@ TrackTags ReadTrackTags(const std::string& path) {
   }
   if (const TagLib::AudioProperties* audio = ref.audioProperties())
     tags.durationSeconds = audio->lengthInMilliseconds() / 1000.0;
+  if (ReadId3Extras(ref.file(), tags)) return tags;
   const TagLib::PropertyMap properties = ref.file()->properties();
-  const std::string bpm = FirstValue(properties, "BPM");
-  if (!bpm.empty()) {
-    const double value = std::strtod(bpm.c_str(), nullptr);
-    if (value > 0.0 && value < 1000.0) tags.bpm = value;
-  }
+  tags.bpm = ParseBpm(FirstValue(properties, "BPM"));
   tags.key = FirstValue(properties, "INITIALKEY");
-  tags.hasCover = HasCover(ref.file());
+  if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(ref.file())) tags.hasCover = !flac->pictureList().isEmpty();
   return tags;
 }
 

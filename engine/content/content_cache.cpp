@@ -1,8 +1,8 @@
 #include "engine/content/content_cache.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -423,7 +423,7 @@ ContentFetch ContentCache::LoadFromCacheOrDownload(const std::string& address, i
   // A body past the size the caller was told ends at once, before it can fill the disk.
   request.maxBodyBytes = expectedSize != 0 ? expectedSize : kMaxPackageBytes;
   state->fetch = WebFetch::ToFile(
-      std::move(request), w->archivePath,
+      request, w->archivePath,
       [w](std::string_view block) {
         w->crc = crc32(w->crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<uInt>(block.size()));
         w->received += block.size();

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <system_error>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -116,8 +116,7 @@ bool ExtractInto(archive* a, const fs::path& folder, std::string& error) {
       }
       written += static_cast<la_int64_t>(size);
     }
-    if (failure.empty() && r == ARCHIVE_EOF && archive_entry_size_is_set(entry) &&
-        written != archive_entry_size(entry))
+    if (failure.empty() && r == ARCHIVE_EOF && archive_entry_size_is_set(entry) && written != archive_entry_size(entry))
       failure = std::to_string(written) + " bytes arrived of the " + std::to_string(archive_entry_size(entry)) +
                 " its header declares";
     // On disk before the package is renamed into place.

@@ -16,9 +16,7 @@ Component::~Component() {
 
 const std::string& Component::nodeName() const { return node_->name; }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && node_ && node_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && node_ && node_->activeInHierarchy(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -70,7 +70,7 @@ std::string MessageLocale() {
   if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return {};
   const std::string list = env("LANGUAGE");
   const std::string first = list.substr(0, list.find(':'));
-  const std::string chosen = first.empty() ? locale : first;
+  std::string chosen = first.empty() ? locale : first;
   if (chosen == "C" || chosen == "POSIX") return {};
   return chosen;
 }

@@ -99,7 +99,7 @@ class Event {
   template <typename... CallArgs>
   void Raise(CallArgs&&... args) const {
     if (list_->live.load(std::memory_order_acquire) == 0) return;  // most events have no handler
-    const std::shared_ptr<List> list = list_;  // a handler may destroy the event's owner
+    const std::shared_ptr<List> list = list_;                      // a handler may destroy the event's owner
     std::size_t count;
     {
       std::lock_guard lock(list->mutex);

@@ -28,7 +28,7 @@ std::string ExecutableFolder() {
 
 std::string Paths::DefaultDataPath() {
   // A data/ folder beside the program wins (an installed or copied build), else the build's own.
-  const std::string besideExe = ExecutableFolder() + "/data";
+  std::string besideExe = ExecutableFolder() + "/data";
   std::error_code ec;
   if (!besideExe.empty() && std::filesystem::is_directory(besideExe, ec)) return besideExe;
   return TWINDECK_DEFAULT_DATA_DIR;
@@ -56,8 +56,10 @@ void Paths::SetPersistentDataPath(std::string path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     std::filesystem::create_directories(path, ec);
-    if (ec) Log::Error("Cannot create the persistent data folder " + path + ": " + ec.message());
-    else ::chmod(path.c_str(), 0700);
+    if (ec)
+      Log::Error("Cannot create the persistent data folder " + path + ": " + ec.message());
+    else
+      ::chmod(path.c_str(), 0700);
   }
   g_persistentPath = std::move(path);
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/error_text.h"
+
 namespace engine {
 
 bool PrepareOwnerOnlyFile(const std::string& path, bool& existed, bool& readOnly, std::string& problem) {
@@ -24,7 +26,7 @@ bool PrepareOwnerOnlyFile(const std::string& path, bool& existed, bool& readOnly
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int error = errno;
-    problem = std::strerror(error);
+    problem = engine::ErrorText(error);
     readOnly = existed && (error == EACCES || error == EROFS || error == EPERM) && ::access(path.c_str(), R_OK) == 0;
     return false;
   }

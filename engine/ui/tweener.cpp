@@ -52,7 +52,7 @@ void Tweener::Update() {
         playing_ = false;
         break;
       case Style::Loop:
-        f = forward_ ? f - std::floor(f) : f - std::floor(f);
+        f = f - std::floor(f);  // past either end: back from the other one
         break;
       case Style::PingPong:
         f = f >= 1 ? 2 - f : -f;

@@ -22,6 +22,10 @@ class UiCanvas {
   // The user's zoom on top of the fitting scale, 0.5 … 1.5 (1 at start); raises `resized`.
   static void SetZoom(float zoom);
   static float Zoom();
+  // Zoomed in, the window shows part of the design area: the pan (UI pixels) moves the view over
+  // it, kept within what the zoom crops (0 where nothing is cropped); raises `resized`.
+  static void SetPan(Vec2 pan);
+  static Vec2 Pan();
   // Size of the UI root in UI pixels.
   static Vec2 Size();
   static Rect RootRect();

@@ -104,6 +104,7 @@ class Hash {
   void Add(const T& value) {
     static_assert(std::is_trivially_copyable_v<T>);
     const auto* p = reinterpret_cast<const unsigned char*>(&value);
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a pointer's own bytes are hashed, for identity.
     for (std::size_t i = 0; i < sizeof value; ++i) h_ = (h_ ^ p[i]) * 1099511628211ull;
   }
   std::uint64_t value() const { return h_; }

@@ -23,7 +23,7 @@ struct LoopbackRedirect::State {
   std::optional<std::map<std::string, std::string>> params;
 };
 
-LoopbackRedirect::LoopbackRedirect(std::string path) : state_(std::make_shared<State>()) {
+LoopbackRedirect::LoopbackRedirect(const std::string& path) : state_(std::make_shared<State>()) {
   State* s = state_.get();
   s->server.Get(path, [s](const httplib::Request& req, httplib::Response& res) {
     {

@@ -12,7 +12,7 @@ namespace engine {
 
 class LoopbackRedirect {
  public:
-  explicit LoopbackRedirect(std::string path = "/callback");
+  explicit LoopbackRedirect(const std::string& path = "/callback");
   ~LoopbackRedirect();
   LoopbackRedirect(const LoopbackRedirect&) = delete;
   LoopbackRedirect& operator=(const LoopbackRedirect&) = delete;

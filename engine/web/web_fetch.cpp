@@ -88,7 +88,7 @@ WebFetch::WebFetch(std::string url)
         return request;
       }()) {}
 
-WebFetch::WebFetch(HttpRequest request) : url_(request.url), state_(std::make_shared<FetchState>()) {
+WebFetch::WebFetch(const HttpRequest& request) : url_(request.url), state_(std::make_shared<FetchState>()) {
   state_->transfer = std::make_unique<CurlTransfer>(request, TransferPolicy{true, true, nullptr});
   FetchPump::Instance().Start(state_);
 }
@@ -98,7 +98,7 @@ WebFetch WebFetch::Post(std::string url, std::vector<HttpField> form) {
   request.method = "POST";
   request.url = std::move(url);
   request.form = std::move(form);
-  return WebFetch(std::move(request));
+  return WebFetch(request);
 }
 
 WebFetch WebFetch::Post(std::string url, std::string body, std::string contentType) {
@@ -107,16 +107,16 @@ WebFetch WebFetch::Post(std::string url, std::string body, std::string contentTy
   request.url = std::move(url);
   request.body = std::move(body);
   request.contentType = std::move(contentType);
-  return WebFetch(std::move(request));
+  return WebFetch(request);
 }
 
 WebFetch WebFetch::Audio(std::string url, AudioType type) {
   HttpRequest request;
   request.url = std::move(url);
-  return Audio(std::move(request), type);
+  return Audio(request, type);
 }
 
-WebFetch WebFetch::Audio(HttpRequest request, AudioType type) {
+WebFetch WebFetch::Audio(const HttpRequest& request, AudioType type) {
   WebFetch fetch;
   fetch.url_ = request.url;
   fetch.state_ = std::make_shared<FetchState>();
@@ -134,8 +134,8 @@ WebFetch WebFetch::Audio(HttpRequest request, AudioType type) {
   return fetch;
 }
 
-WebFetch WebFetch::ToFile(HttpRequest request, std::string path, std::function<void(std::string_view)> onBlock,
-                          std::function<void()> afterFile) {
+WebFetch WebFetch::ToFile(const HttpRequest& request, const std::string& path,
+                          std::function<void(std::string_view)> onBlock, std::function<void()> afterFile) {
   WebFetch fetch;
   fetch.url_ = request.url;
   fetch.state_ = std::make_shared<FetchState>();

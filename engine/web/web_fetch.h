@@ -30,7 +30,7 @@ class WebFetch {
   // No request: done at once with the error "No request".
   WebFetch() = default;
   explicit WebFetch(std::string url);
-  explicit WebFetch(HttpRequest request);
+  explicit WebFetch(const HttpRequest& request);
   // POST of form fields (application/x-www-form-urlencoded, in list order).
   static WebFetch Post(std::string url, std::vector<HttpField> form);
   // POST of a raw body.
@@ -38,7 +38,7 @@ class WebFetch {
   // A fetch whose body is decoded as `type` on a worker thread once it has arrived: isDone()
   // turns true when the clip is ready, and audioClip(type) then returns it at once.
   static WebFetch Audio(std::string url, AudioType type);
-  static WebFetch Audio(HttpRequest request, AudioType type);
+  static WebFetch Audio(const HttpRequest& request, AudioType type);
 
   // A fetch whose body streams into the file `path` (created or truncated, owner-only) on a worker
   // thread instead of memory, for http, https and file addresses alike; text() stays empty.
@@ -47,8 +47,8 @@ class WebFetch {
   // the fetch is done after it returned, so what it wrote is visible once isDone() is true. A file
   // that cannot be written ends the fetch with an error saying why ("no space left on the device
   // (path)"). The request's maxBodyBytes caps the file. The caller removes the file.
-  static WebFetch ToFile(HttpRequest request, std::string path, std::function<void(std::string_view)> onBlock = {},
-                         std::function<void()> afterFile = {});
+  static WebFetch ToFile(const HttpRequest& request, const std::string& path,
+                         std::function<void(std::string_view)> onBlock = {}, std::function<void()> afterFile = {});
 
   ~WebFetch();
   WebFetch(WebFetch&& other) noexcept;

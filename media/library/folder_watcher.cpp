@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/core/error_text.h"
 #include "engine/core/log.h"
 
 namespace media {
@@ -22,7 +23,7 @@ bool FolderWatcher::Watch(std::vector<std::string> roots) {
   Stop();
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) {
-    engine::Log::Warning(std::string("Music library: cannot watch the folders: ") + std::strerror(errno));
+    engine::Log::Warning(std::string("Music library: cannot watch the folders: ") + engine::ErrorText(errno));
     return false;
   }
   worker_ = std::jthread([this, roots = std::move(roots)](std::stop_token stop) { Run(stop, roots); });
@@ -86,7 +87,7 @@ void FolderWatcher::ReadEvents() {
   }
 }
 
-void FolderWatcher::Run(std::stop_token stop, std::vector<std::string> roots) {
+void FolderWatcher::Run(std::stop_token stop, const std::vector<std::string>& roots) {
   for (const std::string& root : roots) AddTree(root);
   ready_.store(true, std::memory_order_release);
   while (!stop.stop_requested()) {

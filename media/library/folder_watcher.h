@@ -30,7 +30,7 @@ class FolderWatcher {
   bool Ready() const { return ready_.load(std::memory_order_acquire); }
 
  private:
-  void Run(std::stop_token stop, std::vector<std::string> roots);
+  void Run(std::stop_token stop, const std::vector<std::string>& roots);
   void AddTree(const std::string& root);
   void ReadEvents();
 

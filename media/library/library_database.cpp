@@ -10,7 +10,7 @@
 namespace media {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS tracks(
@@ -27,7 +27,9 @@ CREATE INDEX IF NOT EXISTS tracks_album ON tracks(album COLLATE NOCASE);
 CREATE INDEX IF NOT EXISTS tracks_bpm ON tracks(bpm);
 CREATE INDEX IF NOT EXISTS tracks_added ON tracks(added_at);
 CREATE VIRTUAL TABLE IF NOT EXISTS tracks_fts USING fts5(
-  title, artist, album, genre, content='tracks', content_rowid='id', tokenize='unicode61 remove_diacritics 2');
+  title, artist, album, genre, content='tracks', content_rowid='id', tokenize='unicode61 remove_diacritics 2',
+  prefix='1 2');
+INSERT INTO tracks_fts(tracks_fts, rank) VALUES('rank', 'bm25(10.0, 6.0, 3.0, 1.0)');
 CREATE TRIGGER IF NOT EXISTS tracks_ai AFTER INSERT ON tracks BEGIN
   INSERT INTO tracks_fts(rowid, title, artist, album, genre) VALUES (new.id, new.title, new.artist, new.album, new.genre);
 END;
@@ -134,7 +136,10 @@ bool LibraryDatabase::CreateSchema() {
     return true;
   }
   engine::SqlTransaction transaction(db_);
-  if (!transaction.active() || !db_.Exec(kSchema) ||
+  // Version 1's full-text index had no prefix tables: it is made again from the tracks.
+  const bool upgrade = std::stoi(*version) == 1;
+  if (!transaction.active() || (upgrade && !db_.Exec("DROP TABLE IF EXISTS tracks_fts")) || !db_.Exec(kSchema) ||
+      (upgrade && !db_.Exec("INSERT INTO tracks_fts(tracks_fts) VALUES('rebuild')")) ||
       !db_.Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()))
     return false;
   return transaction.Commit();
@@ -190,7 +195,9 @@ std::vector<LibraryTrack> LibraryDatabase::Find(std::string_view search, Library
                                                 std::int64_t offset, std::int64_t limit) {
   std::vector<LibraryTrack> tracks;
   const std::string match = FtsPrefixQuery(search);
-  if (match.empty() && sort == LibrarySort::Relevance) sort = LibrarySort::Title;
+  // Ranking costs time in proportion to the matches; a search that matches this many tracks
+  // (a letter or two typed) lists them by title until the next letters narrow it.
+  if (sort == LibrarySort::Relevance && (match.empty() || Count(search) > kMostRanked)) sort = LibrarySort::Title;
   std::string sql = std::string("SELECT ") + kColumns;
   sql += match.empty() ? " FROM tracks t"
                        : " FROM tracks_fts JOIN tracks t ON t.id = tracks_fts.rowid WHERE tracks_fts MATCH ?3";

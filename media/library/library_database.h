@@ -28,6 +28,8 @@ struct HistoryEntry {
 class LibraryDatabase {
  public:
   static constexpr const char* kFileName = "library.db";
+  // Relevance order holds for searches matching at most this many tracks; larger ones list by title.
+  static constexpr std::int64_t kMostRanked = 10000;
 
   // Creates the file when missing. False only when no library could be opened at all.
   bool Open(const std::string& path);

@@ -14,9 +14,8 @@ bool LibraryIndexer::Start(const std::string& databasePath, std::vector<std::str
   done_ = 0;
   total_ = 0;
   running_.store(true, std::memory_order_release);
-  worker_ = std::jthread([this, databasePath, roots = std::move(roots)](std::stop_token stop) mutable {
-    Run(stop, databasePath, std::move(roots));
-  });
+  worker_ = std::jthread(
+      [this, databasePath, roots = std::move(roots)](std::stop_token stop) { Run(stop, databasePath, roots); });
   return true;
 }
 
@@ -35,7 +34,7 @@ std::optional<ScanResult> LibraryIndexer::TakeResult() {
   return std::exchange(result_, std::nullopt);
 }
 
-void LibraryIndexer::Run(std::stop_token stop, std::string databasePath, std::vector<std::string> roots) {
+void LibraryIndexer::Run(std::stop_token stop, const std::string& databasePath, const std::vector<std::string>& roots) {
   ScanResult result;
   LibraryDatabase db;
   if (db.Open(databasePath)) {

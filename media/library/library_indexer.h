@@ -36,7 +36,7 @@ class LibraryIndexer {
   std::optional<ScanResult> TakeResult();
 
  private:
-  void Run(std::stop_token stop, std::string databasePath, std::vector<std::string> roots);
+  void Run(std::stop_token stop, const std::string& databasePath, const std::vector<std::string>& roots);
 
   std::jthread worker_;
   std::atomic<bool> running_{false};

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -43,7 +44,7 @@ std::string Thousands(std::int64_t n) {
 
 std::string Duration(double seconds) {
   if (seconds <= 0) return {};
-  const auto whole = static_cast<long>(seconds + 0.5);
+  const auto whole = std::lround(seconds);
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "%ld:%02ld", whole / 60, whole % 60);
   return buffer;
@@ -183,10 +184,10 @@ void LibraryPanel::ReadTyping() {
       text += c;
     }
   }
-  if (text != search_) SetSearch(std::move(text));
+  if (text != search_) SetSearch(text);
 }
 
-void LibraryPanel::SetSearch(std::string text) {
+void LibraryPanel::SetSearch(const std::string& text) {
   search_ = DisplayText(text) + (text.ends_with(' ') ? " " : "");
   if (searchLabel) searchLabel->text = search_.empty() ? "Type to search" : search_;
   offset_ = 0;

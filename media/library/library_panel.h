@@ -62,7 +62,7 @@ class LibraryPanel : public engine::Component {
   // A library panel is open in some scene (the console's shortcuts yield to its typing).
   static bool AnyOpen();
 
-  void SetSearch(std::string text);
+  void SetSearch(const std::string& text);
   const std::string& search() const { return search_; }
   // The column's order; the column already in use reverses instead.
   void SortBy(int column);

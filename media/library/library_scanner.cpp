@@ -1,13 +1,17 @@
 #include "media/library/library_scanner.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -22,6 +26,7 @@ namespace fs = std::filesystem;
 
 // Stored together, so a cancelled or failed scan keeps whole batches and readers see progress.
 constexpr std::size_t kBatchFiles = 256;
+constexpr std::size_t kMaxReaders = 4;
 
 struct FoundFile {
   std::string path;
@@ -34,6 +39,15 @@ struct Walk {
   bool incomplete = false;       // a listing broke off for another reason than a denied access
   std::int64_t failed = 0;
 };
+
+// The cores this process may run on (a machine's share, or what taskset leaves it).
+std::size_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<std::size_t>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::int64_t MtimeNs(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
@@ -85,10 +99,12 @@ void WalkRoot(const std::string& root, std::stop_token stop, Walk& walk, std::se
       engine::Log::Warning("Music library: cannot read the folder " + folder + ": " + ec.message());
       continue;
     }
-    std::vector<std::string> names;
+    // The listing's own entry types save a look-up per entry; only links are looked through.
+    std::vector<std::pair<std::string, bool>> names;  // name, a symbolic link
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
       std::string name = it->path().filename().string();
-      if (!name.empty() && name.front() != '.') names.push_back(std::move(name));
+      std::error_code typeError;
+      if (!name.empty() && name.front() != '.') names.emplace_back(std::move(name), it->is_symlink(typeError));
     }
     if (ec) {
       ++walk.failed;
@@ -99,12 +115,10 @@ void WalkRoot(const std::string& root, std::stop_token stop, Walk& walk, std::se
     walk.listed.insert(folder);
     std::sort(names.begin(), names.end());
     std::vector<std::string> subfolders;
-    for (const std::string& name : names) {
+    for (const auto& [name, linked] : names) {
       const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
-      struct stat link {
-      }, entry{};
-      if (::lstat(path.c_str(), &link) != 0 || ::stat(path.c_str(), &entry) != 0) continue;  // gone or dangling
-      const bool linked = S_ISLNK(link.st_mode);
+      struct stat entry {};
+      if (::stat(path.c_str(), &entry) != 0) continue;  // gone or dangling
       if (S_ISDIR(entry.st_mode))
         (linked ? linkedFolders : subfolders).push_back(path);
       else if (S_ISREG(entry.st_mode) && LibraryScanner::IsAudioFile(path))
@@ -181,38 +195,69 @@ ScanResult LibraryScanner::Scan(const std::vector<std::string>& roots, std::stop
   const std::int64_t now = std::time(nullptr);
   std::unordered_set<std::string> present;
   std::int64_t done = 0;
-  std::vector<LibraryTrack> batch;
-  const auto store = [&] {
-    if (batch.empty()) return;
-    engine::SqlTransaction transaction(db_.Sql());
-    bool ok = transaction.active();
-    for (const LibraryTrack& track : batch) ok = ok && db_.Upsert(track);
-    if (!ok || !transaction.Commit()) {
-      result.stored = false;
-      engine::Log::Error("Music library: cannot store " + std::to_string(batch.size()) +
-                         " tracks: " + db_.Sql().Message());
-    }
-    batch.clear();
-  };
-  for (Walk& walk : walks) {
+  std::vector<const FoundFile*> toRead;
+  std::vector<bool> isNew;
+  for (const Walk& walk : walks)
     for (const FoundFile& file : walk.files) {
-      if (stop.stop_requested()) break;
       present.insert(file.path);
       const auto known = stamps.find(file.path);
       if (known != stamps.end() && known->second.size == file.size && known->second.mtimeNs == file.mtimeNs) {
-        ++result.unchanged;
-      } else if (::access(file.path.c_str(), R_OK) != 0) {
-        ++result.failed;
-        engine::Log::Warning("Music library: cannot read " + file.path);
+        ++result.unchanged, ++done;
       } else {
-        batch.push_back(ReadTrack(file, now));
-        ++(known == stamps.end() ? result.added : result.updated);
-        if (batch.size() >= kBatchFiles) store();
+        toRead.push_back(&file);
+        isNew.push_back(known == stamps.end());
       }
-      if (progress) progress(++done, total);
     }
-  }
-  store();
+  if (progress) progress(done, total);
+
+  // Tags are read on a few threads at once, running ahead of this thread, which owns the
+  // connection and stores the tracks in file order, a batch per transaction. Every claimed file is
+  // marked ready, read or (once a stop is asked for) skipped, so the wait below always ends.
+  const std::size_t count = toRead.size();
+  std::vector<LibraryTrack> tracks(count);
+  std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[count]);
+  for (std::size_t i = 0; i < count; ++i) ready[i].store(false, std::memory_order_relaxed);
+  std::atomic<std::size_t> next{0};
+  const auto reader = [&] {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      if (!stop.stop_requested()) tracks[i] = ReadTrack(*toRead[i], now);
+      // A file TagLib cannot parse is still a track, unless it cannot be read at all.
+      if (!tracks[i].tagsRead && ::access(toRead[i]->path.c_str(), R_OK) != 0) tracks[i].path.clear();
+      ready[i].store(true, std::memory_order_release);
+      ready[i].notify_one();
+    }
+  };
+  {
+    const std::size_t readers = std::clamp<std::size_t>(UsableCores() - 1, 1, kMaxReaders);
+    std::vector<std::jthread> pool;
+    for (std::size_t k = 0; k < readers && k < count; ++k) pool.emplace_back(reader);
+    for (std::size_t begin = 0; begin < count && !stop.stop_requested(); begin += kBatchFiles) {
+      const std::size_t end = std::min(begin + kBatchFiles, count);
+      for (std::size_t i = begin; i < end; ++i) ready[i].wait(false, std::memory_order_acquire);
+      if (stop.stop_requested()) break;
+      engine::SqlTransaction transaction(db_.Sql());
+      bool ok = transaction.active();
+      for (std::size_t i = begin; i < end; ++i) {
+        if (!tracks[i].path.empty()) {
+          ok = ok && db_.Upsert(tracks[i]);
+        } else if (!stop.stop_requested()) {
+          ++result.failed;
+          engine::Log::Warning("Music library: cannot read " + toRead[i]->path);
+        }
+      }
+      if (ok && transaction.Commit()) {
+        for (std::size_t i = begin; i < end; ++i)
+          if (!tracks[i].path.empty()) ++(isNew[i] ? result.added : result.updated);
+      } else {
+        result.stored = false;
+        engine::Log::Error("Music library: cannot store " + std::to_string(end - begin) +
+                           " tracks: " + db_.Sql().Message());
+      }
+      for (std::size_t i = begin; i < end; ++i) tracks[i] = {};
+      done += static_cast<std::int64_t>(end - begin);
+      if (progress) progress(done, total);
+    }
+  }  // the readers are joined here
   if (stop.stop_requested()) {
     result.cancelled = true;
     return result;

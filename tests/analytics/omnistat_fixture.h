@@ -10,12 +10,12 @@
 #include "analytics/native_bridge.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/paths.h"
+#include "framework/velto_parse_json_config.h"
 #include "recording_bridge.h"
 #include "support/temp_folder.h"
 #include "support/velto_config_files.h"
 #include "support/world.h"
-#include "engine/core/paths.h"
-#include "framework/velto_parse_json_config.h"
 
 namespace analytics_test {
 

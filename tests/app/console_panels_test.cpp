@@ -481,9 +481,15 @@ TEST_F(ConsolePanelsTest, DesktopKeysActOnTheDeckTouchedLast) {
 
   chord(engine::Key::RightControl, engine::Key::Equals);
   EXPECT_FLOAT_EQ(engine::UiCanvas::Zoom(), 1.1f);
+  // Zoomed in, the arrow keys move the view over what the zoom crops (the top bar, say).
+  world.PressKey(engine::Key::UpArrow);
+  EXPECT_GT(engine::UiCanvas::Pan().y, 0);
+  world.PressKey(engine::Key::LeftArrow);
+  EXPECT_LT(engine::UiCanvas::Pan().x, 0);
   chord(engine::Key::LeftControl, engine::Key::Minus);
   chord(engine::Key::LeftControl, engine::Key::Minus);
   EXPECT_FLOAT_EQ(engine::UiCanvas::Zoom(), 0.9f);
+  EXPECT_EQ(engine::UiCanvas::Pan(), (engine::Vec2{0, 0})) << "nothing cropped, nothing to pan";
   engine::UiCanvas::SetZoom(1);
 
   chord(engine::Key::LeftControl, engine::Key::Q);

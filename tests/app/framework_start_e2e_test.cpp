@@ -57,10 +57,10 @@ TEST(FrameworkStartEndToEnd, TheConfigurationCanComeFromAnAddress) {
   testing_support::HostileServer server(testing_support::HostileServer::Mode::Stall);
   server.Serve("/data/velto_builds.txt", testing_support::ShippedVeltoFile("velto_builds.txt"));
   server.Serve("/data/velto_project.txt", testing_support::ShippedVeltoFile("velto_project.txt"));
-  const int status = app_tests::RunProgram({app_tests::BuiltProgram("twindeck"), "--headless", "--size", "640x360",
-                                            "--seconds", "2", "--data", server.Url("/data"), "--persistent",
-                                            folder / "persistent"},
-                                           folder / "out.txt", folder / "err.txt");
+  const int status =
+      app_tests::RunProgram({app_tests::BuiltProgram("twindeck"), "--headless", "--size", "640x360", "--seconds", "2",
+                             "--data", server.Url("/data"), "--persistent", folder / "persistent"},
+                            folder / "out.txt", folder / "err.txt");
   EXPECT_EQ(status, 0) << app_tests::ReadFile(folder / "err.txt");
   const std::string log = app_tests::ReadFile(folder / "persistent/twindeck.log");
   EXPECT_NE(log.find("[info] CustomResourceManager: Starts with plugins:"), std::string::npos) << log;

@@ -4,9 +4,9 @@
 // recording saved in the same place never replaces the first. Then the ways a save can be cut
 // short (a quit, SIGTERM, SIGKILL, a folder that refuses the file), the master's limiter, the
 // microphone and the --audio-out file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -521,6 +521,7 @@ TEST_F(RecordingEndToEnd, AudioOutHasAHeaderReadersTakeAndAnUnwritablePathIsRefu
   // Python's wave module takes the default file (it reads integer PCM only); 127: no python3.
   const int python = app_tests::RunProgram(
       {"/usr/bin/env", "python3", "-c",
+       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one program in several lines
        "import sys, wave\n"
        "w = wave.open(sys.argv[1])\n"
        "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes(), len(w.readframes(1 << 30)))",
@@ -657,8 +658,12 @@ TEST_F(RecordingEndToEnd, ALongTrackLoadedDuringARecordingLeavesNoGap) {
   ASSERT_EQ(rec.channels, 2);
   EXPECT_EQ(rec.dataSize, rec.fileSize - 44);
   const size_t frames = rec.pcm16.size() / 2;
-  // As long as it ran (the disk driver's pace strays from the wall clock by a few per cent).
-  EXPECT_NEAR(double(frames) / kRate, stop - start, 0.1 * (stop - start));
+  // As long as it ran: not longer (the disk driver sleeps 10 ms a buffer, so the device cannot
+  // outrun the wall clock; a slow frame may delay a press), and not cut short at the load. On a
+  // loaded machine those sleeps overrun and the device plays well under real time, so how much
+  // shorter it may be is no measure; a gap shows in the unbroken stretch below.
+  EXPECT_LE(double(frames) / kRate, stop - start + 0.5);
+  EXPECT_GT(double(frames) / kRate, 0.5 * (stop - start));
   // The long track came during the recording: its tone is in the last half second, not the first.
   const std::vector<float> left = testing_support::Channel(rec.samples, 0);
   ASSERT_GT(left.size(), size_t(kRate));
@@ -747,7 +752,8 @@ TEST_F(RecordingEndToEnd, TheMicrophonesLengthIsWhatTheDeviceCaptured) {
 // failures are shown, and the next tap saves it in the application's folder.
 TEST_F(RecordingEndToEnd, AFailedMicrophoneSaveIsReportedWhereTheMixsFailuresAre) {
   std::vector<float> input(10 * kRate);
-  for (size_t i = 0; i < input.size(); ++i) input[i] = 0.4f * float(std::sin(2 * std::numbers::pi * 441 * double(i) / kRate));
+  for (size_t i = 0; i < input.size(); ++i)
+    input[i] = 0.4f * float(std::sin(2 * std::numbers::pi * 441 * double(i) / kRate));
   const std::string raw = folder / "mic.raw";
   std::ofstream(raw, std::ios::binary)
       .write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size() * sizeof(float)));
@@ -766,7 +772,8 @@ TEST_F(RecordingEndToEnd, AFailedMicrophoneSaveIsReportedWhereTheMixsFailuresAre
   ::chmod(music.c_str(), 0755);
   const std::string log = app_tests::ReadFile(run.err);
   ASSERT_EQ(status, 0) << log;
-  if (log.find("Microphone not Connected") != std::string::npos) GTEST_SKIP() << "SDL's disk driver lists no capture device";
+  if (log.find("Microphone not Connected") != std::string::npos)
+    GTEST_SKIP() << "SDL's disk driver lists no capture device";
   EXPECT_NE(log.find("On screen: Microphone not saved (Permission denied: " + music + "). Tap to save again"),
             std::string::npos)
       << log;

@@ -23,8 +23,7 @@ Outcome RunScript(const std::string& script) {
   app_tests::WriteFile(folder / "script.txt", script);
   const int status = app_tests::RunProgram(
       {app_tests::BuiltProgram("twindeck"), "--headless", "--fixed-dt", "--seconds", "5", "--size", "640x360",
-       "--scene", "Console", "--script", folder / "script.txt", "--data", data, "--persistent",
-       folder / "persistent"},
+       "--scene", "Console", "--script", folder / "script.txt", "--data", data, "--persistent", folder / "persistent"},
       folder / "out.txt", folder / "err.txt");
   return {status, app_tests::ReadFile(folder / "persistent/twindeck.log")};
 }

@@ -31,6 +31,14 @@ std::string NextText(DeckWorld& world, const engine::Label& label, const std::st
   return label.text;
 }
 
+// The left deck's tempo with its label, on `node`.
+DeckTempo& LeftDeckTempo(DeckWorld& world, engine::Node& node) {
+  auto& tempo = node.AddComponent<DeckTempo>();
+  tempo.disk = world.left.disk;
+  tempo.bpmText = &engine::Node::Create("LeftBpmText", &node).AddComponent<engine::Label>();
+  return tempo;
+}
+
 TEST(TrackAnalysisDeckTempoTest, ShowsTheAnalysedTempoOfEachClip) {
   DeckWorld world;
   world.Build();
@@ -111,9 +119,7 @@ TEST(TrackAnalysisDeckTempoTest, BeatLoopsAndJumpsFollowTheGrid) {
   DeckWorld world;
   world.Build();
   engine::Node& node = engine::Node::Create("LeftDeck");
-  auto& tempo = node.AddComponent<DeckTempo>();
-  tempo.disk = world.left.disk;
-  tempo.bpmText = &engine::Node::Create("LeftBpmText", &node).AddComponent<engine::Label>();
+  DeckTempo& tempo = LeftDeckTempo(world, node);
   auto& looper = node.AddComponent<console::BeatLooper>();
   looper.disk = world.left.disk;
   looper.tempo = &tempo;
@@ -166,9 +172,7 @@ TEST(TrackAnalysisDeckTempoTest, AutoGainBringsTheTrackToTheTargetOnlyWhenOn) {
   DeckWorld world;
   world.Build();
   engine::Node& node = engine::Node::Create("LeftDeck");
-  auto& tempo = node.AddComponent<DeckTempo>();
-  tempo.disk = world.left.disk;
-  tempo.bpmText = &engine::Node::Create("LeftBpmText", &node).AddComponent<engine::Label>();
+  DeckTempo& tempo = LeftDeckTempo(world, node);
   auto& gain = node.AddComponent<console::AutoGain>();
   gain.disk = world.left.disk;
   gain.tempo = &tempo;
@@ -194,9 +198,7 @@ TEST(TrackAnalysisDeckTempoTest, BeatMarkersOverTheWaveform) {
   DeckWorld world;
   world.Build();
   engine::Node& node = engine::Node::Create("LeftDeck");
-  auto& tempo = node.AddComponent<DeckTempo>();
-  tempo.disk = world.left.disk;
-  tempo.bpmText = &engine::Node::Create("LeftBpmText", &node).AddComponent<engine::Label>();
+  DeckTempo& tempo = LeftDeckTempo(world, node);
   auto& picture = engine::Node::Create("LeftBeatMarkers", &node).AddComponent<engine::TextureWidget>();
   picture.Resize(300, 8);
   auto& markers = picture.node().AddComponent<console::BeatMarkers>();

@@ -128,7 +128,7 @@ TEST_F(PanelLayoutTest, FirstLayoutBuildsTenPadsWithTheirOwnSamples) {
     auto* sprite = pad.GetComponent<engine::Sprite>();
     EXPECT_EQ(sprite->width, 115);
     EXPECT_EQ(sprite->height, 96);
-    EXPECT_EQ(pad.localPosition, Vec2(-504.0f + 115 * i, 0));
+    EXPECT_EQ(pad.localPosition, (Vec2{-504.0f + 115 * i, 0}));
     EXPECT_EQ(pad.GetComponent<console::Pad>()->padNum, 10 + i);
     EXPECT_EQ(pad.GetComponent<engine::AudioVoice>()->clip(), pack->padSounds[10 + i]);
     EXPECT_EQ(pad.GetComponentInChildren<engine::Label>()->text, pack->padSounds[10 + i]->name());
@@ -158,7 +158,7 @@ TEST_F(PanelLayoutTest, PanelOpenedBeforeTheSecondLayoutStaysOpen) {
   slide->duration = 0.2f;
   slide->PlayForward();
   world.StepSeconds(0.7);
-  EXPECT_EQ(panel.localPosition, Vec2(-427, 0));
+  EXPECT_EQ(panel.localPosition, (Vec2{-427, 0}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace events_tests {
 class EventsWorld {
  public:
   // `configure` sets the component's fields before it wakes.
-  explicit EventsWorld(std::function<void(events::VeltoEvents&)> configure = {},
+  explicit EventsWorld(const std::function<void(events::VeltoEvents&)>& configure = {},
                        const ConfigFolder::Edit& editProject = ConfigFolder::WithoutSceneList)
       : statics(editProject), world(testing_support::World::HeadlessOptions(1.0 / 64)) {
     world.LoadList({{"SceneCustomCode",

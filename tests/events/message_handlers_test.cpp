@@ -50,10 +50,10 @@ class Raised {
   std::vector<std::string> got;
 
  private:
-  void Add(engine::Event<>& e, std::string name) {
+  void Add(engine::Event<>& e, const std::string& name) {
     e.SubscribeForever([this, name] { got.push_back(name); });
   }
-  void AddText(engine::Event<const std::string&>& e, std::string name) {
+  void AddText(engine::Event<const std::string&>& e, const std::string& name) {
     e.SubscribeForever([this, name](const std::string& t) { got.push_back(name + "(" + t + ")"); });
   }
 };

@@ -202,20 +202,20 @@ class BrowserWorld {
 
   // Writes `bytes` bytes (zeros, without using the disk for them) at `name` in the folder.
   std::string File(const std::string& name, std::uintmax_t bytes = 16) {
-    const std::string path = dir / name;
+    std::string path = dir / name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary).put('x');
     std::filesystem::resize_file(path, bytes);
     return path;
   }
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir / name;
+    std::string path = dir / name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
   std::string Folder(const std::string& name) {
-    const std::string path = dir / name;
+    std::string path = dir / name;
     std::filesystem::create_directories(path);
     return path;
   }

@@ -153,7 +153,8 @@ TEST(RecorderJournalTest, AFailedSaveOfATakeKeepsItsFileForTheRetry) {
 // A take saved into a folder on another filesystem is copied there over frames; its journal
 // goes once the copy is whole.
 TEST(RecorderJournalTest, ATakeSavedOnAnotherFilesystemIsCopiedWhole) {
-  struct stat tmp {}, shm {};
+  struct stat tmp {
+  }, shm{};
   JournalScene s;
   if (::stat(s.dir.path().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0 || tmp.st_dev == shm.st_dev ||
       ::access("/dev/shm", W_OK) != 0)

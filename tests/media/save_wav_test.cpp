@@ -430,7 +430,7 @@ TEST(SaveWavSafetyTest, LeftoversOfAKilledRunAreRecoveredUnlessAnotherCopyHoldsT
   struct stat st {};
   ASSERT_EQ(::stat(killed.c_str(), &st), 0);
   const std::time_t when = st.st_mtime;
-  for (const std::string name : {empty, busy, dir / "notes.part", dir / "rec_keep.wav"}) std::ofstream(name) << "RIFF";
+  for (const std::string& name : {empty, busy, dir / "notes.part", dir / "rec_keep.wav"}) std::ofstream(name) << "RIFF";
   const int fd = ::open(busy.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
   // In a child process, as another running copy of the program would hold it.

@@ -214,7 +214,7 @@ TEST_F(SoundCloudClientTest, RunnerHandsTheResultBackOnTheMainThread) {
   std::string title;
   media::SoundCloudRunner::Run<SoundCloudTrack>(
       *owner, [] { return SoundCloudTrack::GetTrack(1); },
-      [&](SoundCloudTrack t) {
+      [&](const SoundCloudTrack& t) {
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
         title = t.Name;
       });

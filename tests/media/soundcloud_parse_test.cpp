@@ -53,7 +53,7 @@ TEST(SoundCloudParseTest, TrackFieldsAndTheirFailures) {
   EXPECT_EQ(SoundCloudTrack::Parse(SoundCloudMock::TrackJson(1, "Say \\\"hi\\\"", "")).Name, "Say \\");
   // 64-bit ids parse; a null duration, an overflowing id or a missing flag give the empty track.
   EXPECT_EQ(SoundCloudTrack::Parse(SoundCloudMock::TrackJson(9007199254740993LL, "Big", "")).Id, 9007199254740993LL);
-  for (const std::string bad :
+  for (const std::string& bad :
        {SoundCloudMock::TrackJson(1, "x", "", "null"), SoundCloudMock::TrackJson(1, "x", "", "2.5"),
         std::string("{\"id\":99999999999999999999,\"duration\":1,\"streamable\":true,"
                     "\"downloadable\":true,"),

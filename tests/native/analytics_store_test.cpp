@@ -6,10 +6,10 @@
 #include <atomic>
 
 #include "analytics/linux_bridge.h"
-#include "support/temp_folder.h"
 #include "engine/core/log.h"
 #include "native/analytics_event_generator.h"
 #include "native/analytics_writer.h"
+#include "support/temp_folder.h"
 
 namespace native_test {
 namespace {

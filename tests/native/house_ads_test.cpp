@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "engine/core/device.h"
@@ -119,11 +120,10 @@ TEST_F(HouseAdsTest, AnInterstitialWaitsForTheOpenWindow) {
 
 TEST_F(HouseAdsTest, BackKeyClosesWithoutAStackAndAfterTheMenuSceneRestartsTheStack) {
   Call<bool>("setInterstitialDelay", std::int32_t{0});
-  world->LoadList(
-      {{"Boot", [] {}},
-       {"Launch", [] {}},
-       {"Console", [] { engine::Node::Create("BackButton").AddComponent<shell::BackButton>(); }}},
-      shell::BackButton::menuScene - 1);
+  world->LoadList({{"Boot", [] {}},
+                   {"Launch", [] {}},
+                   {"Console", [] { engine::Node::Create("BackButton").AddComponent<shell::BackButton>(); }}},
+                  shell::BackButton::menuScene - 1);
   shell::BackButton::Forget();  // as before the console first loads
   Call("showInterstitial");
   world->Step();
@@ -181,7 +181,7 @@ TEST_F(HouseAdsTest, DisabledAdsAreAnsweredAndStayDisabledAcrossARestart) {
   const engine::Vec2 bannerSpot{Center().x, 45};
   const engine::Rgba8 c = world->PixelAt(bannerSpot);
   EXPECT_TRUE(c.g > 200 && c.r < 60) << "the banner strip sits on the bottom edge";
-  EXPECT_EQ(Call<std::int32_t>("getBannerWidth"), static_cast<int>(728 * engine::UiCanvas::Scale() + 0.5f));
+  EXPECT_EQ(Call<std::int32_t>("getBannerWidth"), static_cast<int>(std::lround(728 * engine::UiCanvas::Scale())));
 
   Call("disableAd", "VeltoEvents", "AdDisabledMessageHandler");
   world->Step();

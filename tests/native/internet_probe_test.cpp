@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -62,7 +63,7 @@ int ClosedPort() {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ADD_FAILURE() << "no port to bind";
   socklen_t len = sizeof addr;
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   close(fd);
@@ -77,7 +78,7 @@ class InternetProbeTest : public ::testing::Test {
   }
   // Frames of `seconds` frame time, each with a short real pause so that loopback answers arrive.
   void Run(double seconds) {
-    const int frames = static_cast<int>(seconds / world.FrameSeconds() + 0.5);
+    const int frames = static_cast<int>(std::lround(seconds / world.FrameSeconds()));
     for (int i = 0; i < frames; ++i) Frame();
   }
   void Frame() {

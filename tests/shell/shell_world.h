@@ -19,7 +19,7 @@ namespace shell_tests {
 
 class ShellWorld {
  public:
-  explicit ShellWorld(std::function<void(engine::Node& root)> build = {}) {
+  explicit ShellWorld(const std::function<void(engine::Node& root)>& build = {}) {
     shell::BackButton::Forget();
     logHandle_ = engine::Log::messageReceived.Subscribe(
         [this](const std::string& text, const std::string&, engine::LogLevel) { lines.push_back(text); });

@@ -363,8 +363,8 @@ StereoBuffer OneshotMaker::Render(int index) {
   const size_t frames = static_cast<size_t>(e.seconds * kSr);
   const bool reversed = index == 28;
   if (reversed && b.Frames() > frames) {
-    b.left.erase(b.left.begin(), b.left.end() - frames);
-    b.right.erase(b.right.begin(), b.right.end() - frames);
+    b.left.erase(b.left.begin(), b.left.end() - long(frames));
+    b.right.erase(b.right.begin(), b.right.end() - long(frames));
   }
   b.left.resize(frames, 0.0f);
   b.right.resize(frames, 0.0f);

@@ -103,7 +103,7 @@ bool PackGenerator::RunJob(const Job& job, double& seconds, std::string& error) 
     plan.genre = pack.genre;
     plan.bpm = pack.bpm;
     plan.rootPitchClass = PackCatalog::TrackKey(pack, job.index);
-    plan.seed = SeedOf(0x7D3C0DEull, static_cast<uint64_t>(job.pack + 1), static_cast<uint64_t>(job.index + 1));
+    plan.seed = SeedOf(0x7D3C0DEull, static_cast<uint64_t>(job.pack) + 1, static_cast<uint64_t>(job.index) + 1);
     // Most tracks run a little over a minute; the arranger rounds to whole phrases.
     plan.targetSeconds = static_cast<float>(62.0 + 12.0 * Rng(plan.seed).Uniform());
     plan.tinySeconds = options_.tiny ? kTinySeconds : 0.0f;
@@ -141,7 +141,7 @@ int PackGenerator::ThreadCount() const {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 int PackGenerator::Run() {

@@ -425,8 +425,9 @@ void SongArranger::RenderNotes(int patchId, const SynthPatch& patch, const std::
     auto key = std::make_tuple(patchId, n.midi, gate, velocity);
     auto it = noteCache_.find(key);
     if (it == noteCache_.end()) {
-      StereoBuffer note = SynthVoice::Render(patch, static_cast<float>(n.midi), gate, velocity / 20.0f,
-                                             SeedOf(plan_.seed, static_cast<uint64_t>(patchId * 128 + n.midi)));
+      StereoBuffer note =
+          SynthVoice::Render(patch, static_cast<float>(n.midi), gate, velocity / 20.0f,
+                             SeedOf(plan_.seed, static_cast<uint64_t>(patchId) * 128 + static_cast<uint64_t>(n.midi)));
       it = noteCache_.emplace(key, std::move(note)).first;
     }
     bus.AddAt(it->second, FrameOf(n.step), 1.0f, 1.0f);

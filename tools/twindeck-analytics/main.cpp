@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/error_text.h"
 #include "native/analytics_store.h"
+#include "tools/guarded_main.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ class Output {
     if (error_ == 0 && std::fflush(stdout) != 0) error_ = errno ? errno : EIO;
     return error_ == 0;
   }
-  std::string Reason() const { return std::strerror(error_); }
+  std::string Reason() const { return engine::ErrorText(error_); }
 
  private:
   int error_ = 0;
@@ -49,7 +51,9 @@ int Written(Output& out, std::size_t lines, const char* what) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{
       "Shows and clears the Twin Deck analytics store.\n"
       "Exit status: 0 done, 2 usage error, 3 store missing, damaged or not changeable, 4 output not written."};
@@ -116,4 +120,10 @@ int main(int argc, char** argv) {
     return Written(out, lines.size(), "statistics");
   }
   return store.Clear() ? 0 : kUnusable;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("twindeck-analytics", 1, [&] { return Run(argc, argv); });
 }

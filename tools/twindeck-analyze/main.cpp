@@ -17,6 +17,7 @@
 #include "engine/analysis/track_analyzer.h"
 #include "engine/audio/audio_decoder.h"
 #include "engine/core/paths.h"
+#include "tools/guarded_main.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ double Round(double value, double step) { return std::round(value / step) * step
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{
       "Analyses audio files as the Twin Deck console does: tempo, first beat and loudness, one JSON line each.\n"
       "Exit status: 0 every file analysed, 1 some file could not be read or decoded, 2 usage error."};
@@ -123,4 +126,10 @@ int main(int argc, char** argv) {
     if (!std::cout) return 1;
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("twindeck-analyze", 1, [&] { return Run(argc, argv); });
 }

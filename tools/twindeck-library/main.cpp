@@ -20,6 +20,7 @@
 #include "media/library/library_folders.h"
 #include "media/library/library_scanner.h"
 #include "media/library/track_list_export.h"
+#include "tools/guarded_main.h"
 
 namespace {
 
@@ -99,7 +100,9 @@ int Scan(media::LibraryDatabase& db, std::vector<std::string> folders) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{
       "The Twin Deck music library: index the music folders, search and list tracks, print the history.\n"
       "Exit status: 0 done, 1 nothing found or a folder given could not be scanned, 2 usage error, 3 library not "
@@ -180,4 +183,10 @@ int main(int argc, char** argv) {
     return kNothing;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("twindeck-library", 1, [&] { return Run(argc, argv); });
 }

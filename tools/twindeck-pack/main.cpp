@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/content/package_archive.h"
+#include "tools/guarded_main.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,9 @@ bool Checksum(const std::string& path, std::uint32_t& crc, std::uint64_t& size) 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App cli{"Packs a folder into a Twin Deck content package and its info.json"};
   std::string folder;
   std::string out = ".";
@@ -81,4 +84,10 @@ int main(int argc, char** argv) {
   std::printf("%s: %llu bytes, version %d, checksum %u\n", packagePath.c_str(), static_cast<unsigned long long>(size),
               manifest.version, crc);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("twindeck-pack", 1, [&] { return Run(argc, argv); });
 }

@@ -14,6 +14,7 @@
 
 #include "engine/store/settings_database.h"
 #include "engine/store/settings_store.h"
+#include "tools/guarded_main.h"
 
 namespace {
 
@@ -75,7 +76,9 @@ Pressed Press(engine::SettingsDatabase& store, const std::string& key, double wa
   return Pressed::Taken;
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{
       "Presses the Twin Deck console's buttons and reads its state through the shared settings store.\n"
       "Exit status: 0 done, 2 usage error, 3 store not usable, 4 press not taken in time (--wait)."};
@@ -142,4 +145,10 @@ int main(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("twindeck-remote", 1, [&] { return Run(argc, argv); });
 }

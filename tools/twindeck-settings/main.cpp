@@ -10,6 +10,7 @@
 
 #include "engine/store/settings_database.h"
 #include "engine/store/settings_store.h"
+#include "tools/guarded_main.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ int Set(engine::SettingsDatabase& store, const std::string& key, const std::stri
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{
       "Reads and writes the Twin Deck settings store.\n"
       "Exit status: 0 done, 1 no such key (get, delete), 2 usage error, 3 store not usable."};
@@ -117,4 +120,10 @@ int main(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("twindeck-settings", 3, [&] { return Run(argc, argv); });
 }

@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "media/soundcloud_client.h"
 #include "media/soundcloud_user.h"
+#include "tools/guarded_main.h"
 
 namespace {
 
@@ -100,7 +101,9 @@ bool WriteWav(const engine::SoundClip& clip, const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{"Looks things up on SoundCloud, signs in and saves track streams"};
   app.require_subcommand(1);
   app.footer("Exit status: 0 done, 1 not found or failed (with the reason), 2 usage error.");
@@ -193,4 +196,10 @@ int main(int argc, char** argv) {
     std::cout << out << ": " << audio->clip()->length() << " s\n";
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::GuardedMain("twindeck-soundcloud", 1, [&] { return Run(argc, argv); });
 }

@@ -44,7 +44,7 @@ std::vector<unsigned char> Wav16(double hz, size_t frames, int channels = 2, int
 }
 
 fs::path TempFolder(const std::string& name) {
-  const fs::path p = fs::temp_directory_path() / ("twindeck-" + name + "-" + std::to_string(::getpid()));
+  fs::path p = fs::temp_directory_path() / ("twindeck-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
@@ -155,8 +155,10 @@ TEST(AudioDecoderTest, ACutOffFileDecodesWhatItHoldsWithAWarning) {
     AudioType type;
     size_t frames;  // 0: about half of the whole
   };
-  std::vector<Case> cases = {{"wav cut inside its samples", {wav.begin(), wav.begin() + 1000}, AudioType::Wav, (1000 - 44) / 4}};
-  if (!mp3.empty()) cases.push_back({"mp3 cut in half", {mp3.begin(), mp3.begin() + mp3.size() / 2}, AudioType::Mpeg, 0});
+  std::vector<Case> cases = {
+      {"wav cut inside its samples", {wav.begin(), wav.begin() + 1000}, AudioType::Wav, (1000 - 44) / 4}};
+  if (!mp3.empty())
+    cases.push_back({"mp3 cut in half", {mp3.begin(), mp3.begin() + long(mp3.size() / 2)}, AudioType::Mpeg, 0});
   std::vector<std::string> logged;
   auto subscription = Log::messageReceived.Subscribe([&](const std::string& text, const std::string&, LogLevel level) {
     if (level == LogLevel::Warning) logged.push_back(text);

@@ -108,7 +108,7 @@ TEST(AudioVoiceTest, LoopsWithoutDropoutsAtPitchesAwayFromOne) {
     voice.SetLoop(true);
     voice.SetPitch(pitch);
     voice.Play();
-    w.Render(4096);  // the pitch glide and the filters settle
+    w.Render(4096);                                           // the pitch glide and the filters settle
     const auto out = w.Render(size_t(12 * kFrames / pitch));  // a dozen seams
     for (size_t i = 0; i < out.size() / 2; ++i) {
       ASSERT_NEAR(out[2 * i], kLeft, 0.01f) << "frame " << i;

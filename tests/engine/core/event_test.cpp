@@ -53,8 +53,8 @@ TEST(EventTest, SubscriptionEndsWhenDestroyedOrReplacedAndFollowsAMove) {
 
   Subscription held = event.Subscribe([&] { calls += 10; });
   Subscription moved = std::move(held);
-  EXPECT_FALSE(held.active());
-  EXPECT_FALSE(held.Reset());  // the moved-from object no longer owns the handler
+  EXPECT_FALSE(held.active());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
+  EXPECT_FALSE(held.Reset());   // the moved-from object no longer owns the handler
   event.Raise();
   EXPECT_EQ(calls, 11);
 

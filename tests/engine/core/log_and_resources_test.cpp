@@ -18,7 +18,7 @@ using namespace engine;
 namespace {
 
 fs::path FreshFolder(const std::string& name) {
-  const fs::path p = fs::temp_directory_path() / ("twindeck-" + name + "-" + std::to_string(::getpid()));
+  fs::path p = fs::temp_directory_path() / ("twindeck-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(p);
   fs::create_directories(p);
   return p;

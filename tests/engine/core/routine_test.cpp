@@ -50,8 +50,8 @@ TEST(RoutineTest, AwaitablesResumeOncePerFrameInOrder) {
   r->flag = true;
   world.Step(1);  // frame 7: until, inner starts
   world.Step(1);  // frame 8: inner done, then after-inner, then eof in the same frame
-  EXPECT_EQ(r->steps, (std::vector<std::string>{"start@1", "next@2", "seconds@4", "until@7", "inner@7",
-                                                "inner-done@8", "after-inner@8", "eof@8"}));
+  EXPECT_EQ(r->steps, (std::vector<std::string>{"start@1", "next@2", "seconds@4", "until@7", "inner@7", "inner-done@8",
+                                                "after-inner@8", "eof@8"}));
 }
 
 TEST(RoutineTest, RoutinesEndWithTheirComponentAndWhenStopped) {

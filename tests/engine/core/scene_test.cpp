@@ -1,3 +1,5 @@
+#include "engine/core/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"
-#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "support/world.h"
 

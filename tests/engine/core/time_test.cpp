@@ -1,8 +1,9 @@
+#include "engine/core/time.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/component.h"
 #include "engine/core/node.h"
-#include "engine/core/time.h"
 #include "support/world.h"
 
 using namespace engine;
@@ -36,11 +37,11 @@ TEST_P(FixedStepTest, RunsAsManyStepsAsScaledTimeAsks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FixedStepTest,
-                         ::testing::Values(FixedCase{0.02, 1, 10, 10},     // one step a frame
+                         ::testing::Values(FixedCase{0.02, 1, 10, 10},      // one step a frame
                                            FixedCase{1.0 / 60, 1, 60, 50},  // 50 steps a second at 60 fps
-                                           FixedCase{0.05, 1, 4, 10},     // 2.5 steps a frame
-                                           FixedCase{5.0, 1, 1, 16},      // a long frame is capped (1/3 s)
-                                           FixedCase{0.02, 0, 20, 0},     // time scale 0: none
+                                           FixedCase{0.05, 1, 4, 10},       // 2.5 steps a frame
+                                           FixedCase{5.0, 1, 1, 16},        // a long frame is capped (1/3 s)
+                                           FixedCase{0.02, 0, 20, 0},       // time scale 0: none
                                            FixedCase{0.02, 0.5, 20, 10}));
 
 class Timers : public Component {
@@ -80,9 +81,11 @@ TEST(InvokeTest, CancelInvokeFromInsideARepeatingCall) {
   struct SelfCancel : Component {
     int calls = 0;
     void Start() override {
-      InvokeRepeating([this] {
-        if (++calls == 3) CancelInvoke();
-      }, 0, 0.02);
+      InvokeRepeating(
+          [this] {
+            if (++calls == 3) CancelInvoke();
+          },
+          0, 0.02);
     }
   };
   World world(World::HeadlessOptions(0.02));

@@ -60,13 +60,13 @@ TEST(RendererChoiceTest, GpuDeviceNodes) {
   testing_support::TempFolder dev;
   EXPECT_FALSE(HasGpuDeviceNode(dev.path()));
   std::filesystem::create_directories(dev / "dri/by-path");
-  std::ofstream(dev / "dri/other");
+  std::ofstream(dev / "dri/other");  // NOLINT(bugprone-unused-raii): creates the file
   EXPECT_FALSE(HasGpuDeviceNode(dev.path()));
-  std::ofstream(dev / "dri/renderD128");
+  std::ofstream(dev / "dri/renderD128");  // NOLINT(bugprone-unused-raii): creates the file
   EXPECT_TRUE(HasGpuDeviceNode(dev.path()));
 
   testing_support::TempFolder nvidia;
-  std::ofstream(nvidia / "nvidiactl");
+  std::ofstream(nvidia / "nvidiactl");  // NOLINT(bugprone-unused-raii): creates the file
   EXPECT_TRUE(HasGpuDeviceNode(nvidia.path()));
 }
 

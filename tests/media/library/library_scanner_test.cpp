@@ -149,7 +149,7 @@ TEST_F(LibraryScannerTest, SurvivesHostileFolders) {
   fs::create_directory_symlink(music + "/a", music + "/again");    // the same folder twice
   fs::create_symlink(music + "/a/song.wav", music + "/link.wav");  // the same file twice
   fs::create_symlink(music + "/nowhere.wav", music + "/dangling.wav");
-  std::ofstream(music + "/empty.mp3");                                // 0 bytes
+  std::ofstream(music + "/empty.mp3");                                // NOLINT(bugprone-unused-raii): 0 bytes
   std::ofstream(music + "/garbage.mp3") << "this is not MP3 at all";  // not audio
   ASSERT_TRUE(WriteTaggedWav(music + "/name \xe9\xff.wav", {}));      // not UTF-8
 

@@ -1,0 +1,46 @@
+#pragma once
+// A JACK dummy server of the test's own (a unique server name, no realtime), and a small JACK
+// client that listens to another client's output ports and keeps their latest samples.
+#include <sys/types.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class JackTestServer {
+ public:
+  // Sets JACK_DEFAULT_SERVER for this process to a name of its own.
+  JackTestServer();
+  ~JackTestServer();
+  // Starts jackd with the dummy driver; true once a client can connect (within 10 s).
+  bool Start(int rate, int period);
+  // Ends the server and waits for it.
+  void Stop();
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  pid_t pid_ = -1;
+};
+
+class JackProbe {
+ public:
+  // Connects to the ports `client`:`ports[i]`; false with `error` set when it cannot.
+  bool Open(const std::string& client, const std::vector<std::string>& ports, std::string& error);
+  ~JackProbe();
+  // Waits (wall clock, at most `seconds`) until `periods` process calls have seen every port.
+  bool WaitForPeriods(int periods, double seconds) const;
+  // The last sample each port had in the last period.
+  float last(int port) const { return last_[port].load(std::memory_order_relaxed); }
+
+ private:
+  static int Process(uint32_t frames, void* self) noexcept;
+  void* client_ = nullptr;
+  std::vector<void*> inputs_;
+  std::atomic<float> last_[4] = {};
+  std::atomic<int> periods_{0};
+};
+
+}  // namespace testing_support
