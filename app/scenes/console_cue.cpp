@@ -2,6 +2,7 @@
 
 #include "app/scenes/scene_pieces.h"
 #include "console/headphone_cue.h"
+#include "console/midi_controller.h"
 #include "console/ui_knob.h"
 #include "engine/ui/button.h"
 #include "engine/ui/circle_collider.h"
@@ -49,6 +50,8 @@ void BuildConsoleCue(Node& root, Node& settingsPanel) {
   Node& mode = TextButton(settingsPanel, "CueModeBtn", console::HeadphoneCue::ModeText(engine::CueOutputMode::Stereo),
                           {-150, -102}, {116, 30}, kDepthSettingsControl, &cue.modeLabel);
   mode.GetComponent<engine::Button>()->onClick.SubscribeForever([&cue] { cue.NextMode(); });
+
+  Group(root, "MidiControllers").AddComponent<console::MidiController>().console = &root;
 }
 
 }  // namespace app
