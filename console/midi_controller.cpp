@@ -1,5 +1,6 @@
 #include "console/midi_controller.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -52,7 +53,11 @@ void MidiController::Update() {
     untilPoll_ = kPollSeconds;
     const size_t before = input_->openPorts().size();
     input_->Poll();
-    if (input_->openPorts().size() != before) leds_.clear();
+    // A controller just plugged in may miss notes while its connection settles: its LEDs are
+    // sent now and once more at the next poll.
+    const bool plugged = input_->openPorts().size() != before;
+    if (plugged || ledResends_ > 0) leds_.clear();
+    ledResends_ = plugged ? 1 : std::max(0, ledResends_ - 1);
   }
   std::vector<engine::MidiMessage> messages;
   input_->Drain(messages);

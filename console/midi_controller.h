@@ -49,6 +49,7 @@ class MidiController : public engine::Component {
   std::unique_ptr<engine::MidiInput> input_;
   double untilPoll_ = 0;
   std::vector<int> leds_;  // per binding: -1 not sent yet, else the state sent
+  int ledResends_ = 0;
 };
 
 }  // namespace console
