@@ -154,7 +154,14 @@ void CollectOverlaps(const std::string& screen, std::vector<std::string>& out) {
     engine::Rect area = HitRect(*item.collider).Intersect(window);
     if (item.clipped) area = area.Intersect(item.clip);
     if (area.Empty()) continue;
-    const engine::Collider* top = engine::UiTree::HitTest(area.Center());
+    // What a press there reaches, as the pointer's hit test finds it (topmost first).
+    const engine::Vec2 at = area.Center();
+    const engine::Collider* top = nullptr;
+    for (const engine::UiHitItem& h : hits)
+      if ((!h.clipped || h.clip.Contains(at)) && h.collider->Contains(at)) {
+        top = h.collider;
+        break;
+      }
     const Node& node = item.collider->node();
     if (!top || !IsWithin(&top->node(), node)) continue;
     const auto order = drawOrder.find(&node);
