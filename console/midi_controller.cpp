@@ -1,5 +1,6 @@
 #include "console/midi_controller.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -7,12 +8,12 @@
 #include "console/deck_sync.h"
 #include "console/headphone_cue.h"
 #include "console/ui_knob.h"
+#include "engine/audio/audio_voice.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
 #include "engine/core/time.h"
-#include "engine/midi/midi_input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 
@@ -32,6 +33,7 @@ bool MidiController::LoadMapping(const std::string& path) {
   }
   engine::Log::Info("MIDI mapping: " + (mapping->name().empty() ? path : mapping->name()));
   router_.SetMapping(std::move(*mapping));
+  leds_.clear();
   return true;
 }
 
@@ -49,12 +51,57 @@ void MidiController::Update() {
   if (!input_) return;
   if ((untilPoll_ -= engine::Time::unscaledDeltaTime) <= 0) {
     untilPoll_ = kPollSeconds;
+    const size_t before = input_->openPorts().size();
     input_->Poll();
+    // A controller just plugged in may miss notes while its connection settles: its LEDs are
+    // sent now and once more at the next poll.
+    const bool plugged = input_->openPorts().size() != before;
+    if (plugged || ledResends_ > 0) leds_.clear();
+    ledResends_ = plugged ? 1 : std::max(0, ledResends_ - 1);
   }
   std::vector<engine::MidiMessage> messages;
   input_->Drain(messages);
   for (const auto& m : messages)
     if (const auto control = router_.Route(m.status, m.data1, m.data2)) Apply(*control);
+  for (const auto& led : LedChanges()) input_->SendNote(led.status & 0x0F, led.data1, led.data2);
+}
+
+bool MidiController::LedLit(const engine::MidiBinding& b) const {
+  const std::string side = b.deck == engine::MidiDeck::Left ? "Left" : "Right";
+  switch (b.action) {
+    case MidiAction::Play: {
+      engine::Node* disk = Find(side + "Disk");
+      const auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr;
+      return voice && voice->isPlaying();
+    }
+    case MidiAction::Cue: {
+      engine::Node* mixer = Find("Mixer");
+      const auto* cue = mixer ? mixer->GetComponent<HeadphoneCue>() : nullptr;
+      return cue && cue->cued(b.deck == engine::MidiDeck::Left);
+    }
+    case MidiAction::Sync: {
+      engine::Node* node = Find(side + "SyncBtn");
+      const auto* sync = node ? node->GetComponent<DeckSync>() : nullptr;
+      return sync && sync->holding();
+    }
+    default:
+      return false;
+  }
+}
+
+std::vector<engine::MidiMessage> MidiController::LedChanges() {
+  const auto& bindings = router_.mapping().bindings();
+  leds_.resize(bindings.size(), -1);
+  std::vector<engine::MidiMessage> changes;
+  for (size_t i = 0; i < bindings.size(); ++i) {
+    const engine::MidiBinding& b = bindings[i];
+    if (!b.led || b.kind != engine::MidiBinding::Kind::Note) continue;
+    const int lit = LedLit(b) ? 1 : 0;
+    if (leds_[i] == lit) continue;
+    leds_[i] = lit;
+    changes.push_back({uint8_t(0x90 | b.channel), uint8_t(b.number), uint8_t(lit ? 127 : 0)});
+  }
+  return changes;
 }
 
 engine::Node* MidiController::Find(const std::string& name) const {

@@ -7,12 +7,13 @@
 // Main thread only.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/midi/midi_input.h"
 #include "engine/midi/midi_router.h"
 
 namespace engine {
-class MidiInput;
 class Node;
 }  // namespace engine
 
@@ -33,16 +34,22 @@ class MidiController : public engine::Component {
   // Acts on one routed control.
   void Apply(const engine::MidiControl& control);
   const engine::MidiRouter& router() const { return router_; }
+  // The LED notes (play, cue and sync state) that changed since the last call, as note-on
+  // messages (velocity 127 lit, 0 dark); every LED once after a mapping or controller change.
+  std::vector<engine::MidiMessage> LedChanges();
 
   void Start() override;
   void Update() override;
 
  private:
   engine::Node* Find(const std::string& name) const;
+  bool LedLit(const engine::MidiBinding& binding) const;
 
   engine::MidiRouter router_;
   std::unique_ptr<engine::MidiInput> input_;
   double untilPoll_ = 0;
+  std::vector<int> leds_;  // per binding: -1 not sent yet, else the state sent
+  int ledResends_ = 0;
 };
 
 }  // namespace console

@@ -26,7 +26,7 @@ struct MidiInput::Port {
     m.status = (*bytes)[0];
     if (bytes->size() > 1) m.data1 = (*bytes)[1];
     if (bytes->size() > 2) m.data2 = (*bytes)[2];
-    if (!port->queue.Push(std::move(m))) port->dropped.fetch_add(1, std::memory_order_relaxed);
+    if (!port->queue.Push(MidiMessage(m))) port->dropped.fetch_add(1, std::memory_order_relaxed);
   }
 };
 

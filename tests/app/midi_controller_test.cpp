@@ -87,4 +87,26 @@ TEST_F(MidiControllerTest, AMappingThatCannotBeUsedIsNamedAndThePreviousOneStays
   EXPECT_EQ(midi().router().mapping().bindings()[0].number, 8);
 }
 
+TEST_F(MidiControllerTest, LedsFollowTheStateTheyShowAndAreSentOnlyWhenItChanges) {
+  app_tests::TempFolder folder;
+  app_tests::WriteFile(folder / "leds.json",
+                       "{\"mappings\": [\n"
+                       "  {\"action\": \"cue\", \"deck\": \"left\", \"channel\": 2, \"note\": 37, \"led\": true},\n"
+                       "  {\"action\": \"cue\", \"deck\": \"right\", \"note\": 38},\n"
+                       "  {\"action\": \"play\", \"deck\": \"left\", \"note\": 36, \"led\": true}\n"
+                       "]}\n");
+  ASSERT_TRUE(midi().LoadMapping(folder / "leds.json"));
+  auto first = midi().LedChanges();
+  ASSERT_EQ(first.size(), 2u) << "every LED once, dark";
+  EXPECT_EQ(first[0].status, 0x91);
+  EXPECT_EQ(first[0].data1, 37);
+  EXPECT_EQ(first[0].data2, 0);
+  EXPECT_TRUE(midi().LedChanges().empty());
+  midi().Apply(MidiControl{MidiAction::Cue, MidiDeck::Left, 0, 1.0f});
+  const auto lit = midi().LedChanges();
+  ASSERT_EQ(lit.size(), 1u);
+  EXPECT_EQ(lit[0].data1, 37);
+  EXPECT_EQ(lit[0].data2, 127);
+}
+
 }  // namespace
