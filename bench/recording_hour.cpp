@@ -1,7 +1,8 @@
 // An hour-long recording, measured as a DJ meets it (each mode is one process, so its peak
 // memory is its own; with no argument all three run as child processes):
-//   --save      a 60-minute mix saved by the WAV writer with frames paced at 60 a second:
-//               wall time (goal ≤ 5 s) and the longest frame (goal ≤ 20 ms).
+//   --save      a 60-minute mix saved by the WAV writer, which holds its only reference, with
+//               frames paced at 60 a second: wall time (goal ≤ 5 s) and the longest frame
+//               through the save and the second after it (goal ≤ 20 ms).
 //   --memory    an hour captured by the mix recorder, stopped into its clip and saved: peak RSS
 //               against the hour's float size (goal ≤ 1.15 ×), and RSS once the clip is gone.
 //   --load      a 60-minute MP3 (made by lame) picked as the file browser hands it to the track
@@ -119,7 +120,9 @@ engine::EngineOptions Headless() {
 }
 
 int Save() {
-  const auto clip = HourClip();
+  auto clip = HourClip();
+  const size_t samples = clip->samples();
+  const std::weak_ptr<engine::SoundClip> saved = clip;
   engine::Engine eng(Headless());
   media::SaveWav* saver = nullptr;
   Scene scene(eng, [&] { saver = &engine::Node::Create("UI Root").AddComponent<media::SaveWav>(); });
@@ -127,27 +130,29 @@ int Save() {
   const std::string path =
       (fs::temp_directory_path() / ("twindeck-bench-hour-" + std::to_string(getpid()) + ".wav")).string();
   fs::remove(path);
-  saver->Save(clip, path);
+  // The writer holds the only reference, as it does once a stopped recording has been replaced:
+  // the frames right after the save are where the hour's buffer is let go.
+  saver->Save(std::move(clip), path);
   const auto start = Clock::now();
   auto next = start;
   double longest = 0;
-  long frames = 0, longestAt = 0;
-  while (saver->saving()) {
+  long frames = 0, longestAt = 0, after = 0;
+  for (; saver->saving() || after < 60; ++frames) {
+    if (!saver->saving()) ++after;
     const auto f0 = Clock::now();
     eng.Frame(1.0 / 60);
     if (Ms(Clock::now() - f0) > longest) longest = Ms(Clock::now() - f0), longestAt = frames;
-    ++frames;
     next += std::chrono::microseconds(16667);
     std::this_thread::sleep_until(next);
   }
-  const double seconds = Ms(Clock::now() - start) / 1000;
-  const bool ok = fs::file_size(path) == 44 + clip->samples() * 4;
+  const double seconds = Ms(Clock::now() - start) / 1000 - after / 60.0;
+  const bool ok = fs::file_size(path) == 44 + samples * 4;
   fs::remove(path);
   std::printf(
-      "save: 60-minute mix in %.2f s wall (goal ≤ 5), %ld frames at 60 a second, longest frame %.1f ms (goal ≤ 20), "
-      "frame %ld%s\n",
-      seconds, frames, longest, longestAt, ok ? "" : ", FILE WRONG");
-  return ok && seconds <= 5 && longest <= 20 ? 0 : 1;
+      "save: 60-minute mix in %.2f s wall (goal ≤ 5), %ld frames at 60 a second with the second after it, longest "
+      "frame %.1f ms (goal ≤ 20), frame %ld%s%s\n",
+      seconds, frames, longest, longestAt, ok ? "" : ", FILE WRONG", saved.expired() ? "" : ", CLIP NEVER FREED");
+  return ok && saved.expired() && seconds <= 5 && longest <= 20 ? 0 : 1;
 }
 
 int Memory() {
