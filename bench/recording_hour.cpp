@@ -1,12 +1,15 @@
 // An hour-long recording, measured as a DJ meets it (each mode is one process, so its peak
 // memory is its own; with no argument all three run as child processes):
-//   --save      a 60-minute mix saved by the WAV writer with frames paced at 60 a second:
-//               wall time (goal ≤ 5 s) and the longest frame (goal ≤ 20 ms).
+//   --save      a 60-minute mix saved by the WAV writer, which holds its only reference, with
+//               frames paced at 60 a second: wall time (goal ≤ 5 s) and the longest frame
+//               through the save and the second after it (goal ≤ 20 ms).
 //   --memory    an hour captured by the mix recorder, stopped into its clip and saved: peak RSS
 //               against the hour's float size (goal ≤ 1.15 ×), and RSS once the clip is gone.
-//   --load      a 60-minute track arriving on a deck (its waveform drawn) while the recorder
-//               captures through SDL's dummy device in real time: samples lost (goal 0) and the
-//               longest frame (goal ≤ 20 ms).
+//   --load      a 60-minute MP3 (made by lame) picked as the file browser hands it to the track
+//               library, then loaded onto a deck from its playlist entry (its waveform drawn),
+//               while the recorder captures through SDL's dummy device in real time: samples
+//               lost (goal 0), the longest frame from the pick on (goal ≤ 20 ms) and the peak
+//               memory against one decoded copy (goal ≤ 1.1 ×).
 //   --four-hours  a four-hour set captured by the mix recorder with its journal on disk (fixed
 //               clock, a different signal on each channel): peak RSS (goal ≤ 1.15 × a minute's
 //               float size + 64 MB), the save (goal ≤ 1 s) and the file equal to what was
@@ -29,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/sound_pack.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/sound_clip.h"
@@ -37,6 +41,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/web/web_system.h"
 #include "media/audio_listener_recorder.h"
 #include "media/save_wav.h"
 #include "media/wave_renderer.h"
@@ -115,7 +120,9 @@ engine::EngineOptions Headless() {
 }
 
 int Save() {
-  const auto clip = HourClip();
+  auto clip = HourClip();
+  const size_t samples = clip->samples();
+  const std::weak_ptr<engine::SoundClip> saved = clip;
   engine::Engine eng(Headless());
   media::SaveWav* saver = nullptr;
   Scene scene(eng, [&] { saver = &engine::Node::Create("UI Root").AddComponent<media::SaveWav>(); });
@@ -123,27 +130,29 @@ int Save() {
   const std::string path =
       (fs::temp_directory_path() / ("twindeck-bench-hour-" + std::to_string(getpid()) + ".wav")).string();
   fs::remove(path);
-  saver->Save(clip, path);
+  // The writer holds the only reference, as it does once a stopped recording has been replaced:
+  // the frames right after the save are where the hour's buffer is let go.
+  saver->Save(std::move(clip), path);
   const auto start = Clock::now();
   auto next = start;
   double longest = 0;
-  long frames = 0, longestAt = 0;
-  while (saver->saving()) {
+  long frames = 0, longestAt = 0, after = 0;
+  for (; saver->saving() || after < 60; ++frames) {
+    if (!saver->saving()) ++after;
     const auto f0 = Clock::now();
     eng.Frame(1.0 / 60);
     if (Ms(Clock::now() - f0) > longest) longest = Ms(Clock::now() - f0), longestAt = frames;
-    ++frames;
     next += std::chrono::microseconds(16667);
     std::this_thread::sleep_until(next);
   }
-  const double seconds = Ms(Clock::now() - start) / 1000;
-  const bool ok = fs::file_size(path) == 44 + clip->samples() * 4;
+  const double seconds = Ms(Clock::now() - start) / 1000 - after / 60.0;
+  const bool ok = fs::file_size(path) == 44 + samples * 4;
   fs::remove(path);
   std::printf(
-      "save: 60-minute mix in %.2f s wall (goal ≤ 5), %ld frames at 60 a second, longest frame %.1f ms (goal ≤ 20), "
-      "frame %ld%s\n",
-      seconds, frames, longest, longestAt, ok ? "" : ", FILE WRONG");
-  return ok && seconds <= 5 && longest <= 20 ? 0 : 1;
+      "save: 60-minute mix in %.2f s wall (goal ≤ 5), %ld frames at 60 a second with the second after it, longest "
+      "frame %.1f ms (goal ≤ 20), frame %ld%s%s\n",
+      seconds, frames, longest, longestAt, ok ? "" : ", FILE WRONG", saved.expired() ? "" : ", CLIP NEVER FREED");
+  return ok && saved.expired() && seconds <= 5 && longest <= 20 ? 0 : 1;
 }
 
 int Memory() {
@@ -189,12 +198,36 @@ int Memory() {
   return ratio <= 1.15 && after < before + 64 && recorder->droppedSamples() == 0 ? 0 : 1;
 }
 
+// A 60-minute stereo MP3 of the two-tone signal, encoded by lame from a pipe; false when lame is
+// missing or fails.
+bool WriteHourMp3(const fs::path& path) {
+  const std::string cmd =
+      "lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -b 128 - '" + path.string() + "'";
+  FILE* lame = popen(cmd.c_str(), "w");
+  if (!lame) return false;
+  std::vector<int16_t> second(Second().size());
+  for (size_t i = 0; i < second.size(); ++i) second[i] = int16_t(Second()[i] * 30000);
+  bool ok = true;
+  for (int s = 0; s < int(kHour) && ok; ++s) ok = std::fwrite(second.data(), 2, second.size(), lame) == second.size();
+  return pclose(lame) == 0 && ok;
+}
+
 int Load() {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  // What a decoder worker hands over: 60 minutes of 16-bit stereo.
-  std::vector<int16_t> pcm(size_t(kHour * kRate) * 2);
-  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(Second()[i % Second().size()] * 30000);
-  auto track = engine::SoundClip::CreatePcm16("long", std::move(pcm), 2, kRate);
+  const fs::path folder = fs::temp_directory_path() / ("twindeck-bench-load-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const fs::path file = folder / "long set.mp3";
+  struct Cleanup {
+    fs::path folder;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  } cleanup{folder};
+  if (!WriteHourMp3(file)) {
+    std::printf("load: lame could not make the 60-minute MP3; nothing measured\n");
+    return 1;
+  }
 
   engine::Engine eng;
   engine::AudioSystemOptions options;
@@ -204,11 +237,14 @@ int Load() {
     std::printf("load: no SDL audio device (dummy driver missing); nothing measured\n");
     return 0;
   }
+  eng.AddSystem(std::make_unique<engine::WebSystem>());
   media::AudioListenerRecorder* recorder = nullptr;
+  console::SoundPack* pack = nullptr;
   engine::Node* disk = nullptr;
   Scene scene(eng, [&] {
     auto& root = engine::Node::Create("UI Root");
     root.AddComponent<engine::AudioVoice>();
+    pack = &root.AddComponent<console::SoundPack>();
     recorder = &engine::Node::Create("AudioListener", &root).AddComponent<media::AudioListenerRecorder>();
     disk = &engine::Node::Create("RightDisk");
     disk->AddComponent<engine::AudioVoice>();
@@ -216,28 +252,55 @@ int Load() {
   recorder->duration = kHour + 1;
   eng.Frame(1.0 / 60);
   recorder->StartRecording();
-  auto next = Clock::now();
+
+  // Frames paced at 60 a second; each one's wall time, from its start to the next one's start
+  // minus the pacing sleep, is what the user sees as a hitch.
   double longest = 0;
-  for (int f = 0; f < 4 * 60; ++f) {
+  auto next = Clock::now();
+  const auto frame = [&] {
     const auto f0 = Clock::now();
-    if (f == 60) {
-      // The track arrives as a deck loads it: on the voice, and its waveform drawn.
-      disk->GetComponent<engine::AudioVoice>()->SetClip(track);
-      auto& wave = engine::Node::Create("Wave").AddComponent<media::WaveRenderer>();
-      wave._audio = disk;
-    }
     eng.Frame(1.0 / 60);
-    if (f >= 60) longest = std::max(longest, Ms(Clock::now() - f0));
+    longest = std::max(longest, Ms(Clock::now() - f0));
     next += std::chrono::microseconds(16667);
-    std::this_thread::sleep_until(next);
+    if (Clock::now() < next)
+      std::this_thread::sleep_until(next);
+    else
+      next = Clock::now();
+  };
+  for (int f = 0; f < 60; ++f) frame();
+  const double rssBefore = RssMb();
+  longest = 0;
+
+  // The browser's pick runs the add-file handler: the file is listed and measured.
+  const auto picked = Clock::now();
+  pack->AddLoadedFile(file.string());
+  while (pack->durationLoadTrack.empty() && Clock::now() - picked < std::chrono::minutes(2)) frame();
+  const double measuredMs = Ms(Clock::now() - picked);
+  const float length = pack->durationLoadTrack.empty() ? 0.0f : pack->durationLoadTrack[0];
+  // Its playlist entry is tapped: the deck-bound load decodes it onto the voice.
+  const auto tapped = Clock::now();
+  pack->isLoaded = false;
+  pack->AddTrack(file.string(), disk);
+  while (!pack->isLoaded && Clock::now() - tapped < std::chrono::minutes(2)) frame();
+  const double loadedMs = Ms(Clock::now() - tapped);
+  auto clip = disk->GetComponent<engine::AudioVoice>()->clip();
+  if (clip) {
+    auto& wave = engine::Node::Create("Wave").AddComponent<media::WaveRenderer>();
+    wave._audio = disk;
   }
+  for (int f = 0; f < 2 * 60; ++f) frame();
   recorder->StopRecording();
   const uint64_t lost = recorder->droppedSamples();
+  const double clipMb = clip ? double(clip->sampleBytes()) / 1048576.0 : 0;
+  const double ratio = clipMb > 0 ? (PeakRssMb() - rssBefore) / clipMb : 0;
   std::printf(
-      "load: 60-minute track loaded while recording: %llu samples lost (goal 0), longest frame from the load "
-      "on %.1f ms (goal ≤ 20)\n",
-      (unsigned long long)lost, longest);
-  return lost == 0 && longest <= 20 ? 0 : 1;
+      "load: 60-minute MP3 picked (length %.1f s measured in %.0f ms) and loaded (%.0f ms) while recording: "
+      "%llu samples lost (goal 0), longest frame from the pick on %.1f ms (goal ≤ 20), peak memory %.3f × the "
+      "%.0f MB decoded copy (goal ≤ 1.1)\n",
+      double(length), measuredMs, loadedMs, (unsigned long long)lost, longest, ratio, clipMb);
+  const bool whole = clip && std::abs(clip->length() - kHour) < 1 && std::abs(double(length) - kHour) < 1;
+  if (!whole) std::printf("load: the track did not arrive whole on the deck\n");
+  return whole && lost == 0 && longest <= 20 && ratio <= 1.1 ? 0 : 1;
 }
 
 // Stereo sample `i` of the four-hour signal: a tone whose pitch drifts on the left, a ramp on the

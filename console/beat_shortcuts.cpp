@@ -74,7 +74,8 @@ bool AnyDown(const DeckKeys& keys) {
 // The scene is searched for the file browser only in a frame where one of these keys went down.
 void BeatShortcuts::Update() {
   const bool pressed = AnyDown(kLeft) || AnyDown(kRight);
-  const bool presses = pressed && !ModifierHeld() && !engine::Node::Find("PopupOpenFile(Clone)");
+  const bool presses = pressed && !ModifierHeld() && !engine::Node::Find("PopupOpenFile(Clone)") &&
+                       !(libraryPanel && libraryPanel->activeInHierarchy());
   Handle(left, kLeft, presses);
   Handle(right, kRight, presses);
 }

@@ -1,12 +1,17 @@
 #include "console/sound_pack.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
 
 #include "console/add_track_target.h"
 #include "console/file_dialog.h"
 #include "engine/audio/audio_decoder.h"
+#include "engine/audio/audio_length.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/clip_folder_load.h"
+#include "engine/core/background_releaser.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -176,6 +181,8 @@ engine::Routine SoundPack::FetchClip(std::string path, engine::SoundClipPtr& out
     }
     out = fetch.audioClip(type);
     if (!out) engine::Log::Warning("SoundPack: " + path + " does not decode: " + fetch.audioError());
+    // The body of a long WAV is as big as its clip: it is freed off this thread.
+    engine::BackgroundReleaser::Shared().Release(fetch.TakeHeld());
     co_return;
   }
   engine::Log::Warning("SoundPack: gave up loading " + path);
@@ -185,6 +192,8 @@ engine::Routine SoundPack::LoadAudioFile(std::string _path, engine::Node* disk) 
   engine::SoundClipPtr clip;
   co_await FetchClip(_path, clip);
   if (clip) {
+    // The clip replaced may be an hour of audio that nothing else holds.
+    engine::BackgroundReleaser::Shared().Release(std::move(new_clip));
     new_clip = clip;
     if (auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr) voice->SetClip(new_clip);
   } else {
@@ -196,12 +205,30 @@ engine::Routine SoundPack::LoadAudioFile(std::string _path, engine::Node* disk) 
 }
 
 engine::Routine SoundPack::LoadAudioFile2(std::string path) {
-  engine::SoundClipPtr clip;
-  co_await FetchClip(path, clip);
-  if (clip) new_clip = clip;
-  durationLoadTrack.push_back(clip ? static_cast<float>(clip->length()) : 0.0f);
-  if (!clip || clip->samples() == 0) MarkUnplayable(path);
-  engine::Resources::UnloadUnusedAssets();
+  // Only the length is wanted: it comes from the MPEG frame headers or the WAV header, read on
+  // a worker, and the file is decoded once, when a deck loads it.
+  const std::size_t place = measuresStarted_++;
+  const engine::AudioType type = DecodeTypeOf(path);
+  std::future<engine::AudioLength> measuring =
+      std::async(std::launch::async, [path, type] { return engine::MeasureAudioFile(path, type); });
+  while (measuring.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::EndOfFrame();
+  const engine::AudioLength length = measuring.get();
+  while (durationLoadTrack.size() < place) co_await engine::EndOfFrame();
+  if (length.error.empty()) {
+    durationLoadTrack.push_back(static_cast<float>(length.seconds));
+    co_return;
+  }
+  if (type == engine::AudioType::Unknown) {
+    engine::Log::Warning("SoundPack: " + path + " is neither .mp3 nor .wav; not decoded");
+  } else if (std::error_code ec; std::filesystem::is_regular_file(path, ec)) {
+    engine::Log::Warning("SoundPack: " + path + " does not decode: " + length.error);
+  } else {
+    // Unreadable: the fetch's attempts say why, each in the log.
+    engine::SoundClipPtr unused;
+    co_await FetchClip(path, unused);
+  }
+  durationLoadTrack.push_back(0.0f);
+  MarkUnplayable(path);
 }
 
 bool SoundPack::IsUnplayable(const std::string& path) const {

@@ -50,6 +50,7 @@ class SoundPack : public engine::Component {
   std::vector<float> durationLoadTrack;  // seconds; 0 for a file that could not be read
   std::vector<Track> tracks;             // record form; the library keeps it empty
 
+  // The clip most recently decoded by a deck-bound load.
   engine::SoundClipPtr new_clip;
   // False while a deck-bound load runs; every such load sets it true when it ends.
   bool isLoaded = false;
@@ -97,8 +98,9 @@ class SoundPack : public engine::Component {
   // Loads a device file and puts it on the voice of `disk`, then sets isLoaded. A file that
   // cannot be read or decoded leaves the voice as it was (and still sets isLoaded).
   engine::Routine LoadAudioFile(std::string _path, engine::Node* disk);
-  // Loads a device file to append its length to durationLoadTrack (0 when it cannot be read or
-  // decoded, so the three lists stay aligned).
+  // Measures a device file, without decoding it, to append its length to durationLoadTrack (0
+  // when it cannot be read or is not audio, so the three lists stay aligned). new_clip is left
+  // as it was: only a deck-bound load decodes.
   engine::Routine LoadAudioFile2(std::string path);
 
   // Opens the file browser from `browserTemplate` under this node; its pick runs AddLoadedFile.
@@ -124,6 +126,8 @@ class SoundPack : public engine::Component {
   void MarkUnplayable(const std::string& path);
 
   std::vector<std::string> unplayable_;
+  // Measurements run at once on workers but append their lengths in the order they were started.
+  std::size_t measuresStarted_ = 0;
   std::unique_ptr<engine::ClipFolderLoad> pending_;
   int pendingNum_ = 0;
   std::vector<std::function<void()>> pendingCallbacks_;

@@ -259,7 +259,10 @@ void VeltoLoggerConsole::OnGUI() {
       [&] {
         const float unit = windowRect.width / 15;
         // While the view stands at its end it follows the newest lines; scrolled up, it stays.
-        if (followNewest_) scrollPosition.y = kToTheEnd;
+        // While the wheel turns or a button is held (on the scroll bar, say) the view is the
+        // user's: sent to its end then, it would undo their scrolling before it showed.
+        const bool userScrolls = engine::Input::ScrollDelta() != 0 || engine::Input::GetMouseButton(0);
+        if (followNewest_ && !userScrolls) scrollPosition.y = kToTheEnd;
         engine::Gui::BeginScrollView(scrollPosition, {0, -(unit + 8)});
         DrawLines();
         engine::Gui::EndScrollView();

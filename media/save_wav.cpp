@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "engine/audio/audio_voice.h"
+#include "engine/core/background_releaser.h"
 #include "engine/core/engine.h"
 #include "engine/core/error_text.h"
 #include "engine/core/log.h"
@@ -549,7 +550,8 @@ SaveWav::Step SaveWav::Succeed(const std::string& path) {
   if (quiet_) return Step::Done;
   if (queue_.empty()) SaveComplete(path);
   saveCompleted.Raise(path);
-  outcome_.clip.reset();
+  // An hour of samples would take tens of milliseconds of this frame to free.
+  engine::BackgroundReleaser::Shared().Release(std::move(outcome_.clip));
   return Step::Done;
 }
 
@@ -572,7 +574,7 @@ void SaveWav::Fail(std::string path, const std::string& why) {
   if (quiet_) return;
   if (queue_.empty()) SetSavingAlpha(0);
   saveFailed.Raise(path);
-  outcome_.clip.reset();
+  engine::BackgroundReleaser::Shared().Release(std::move(outcome_.clip));
 }
 
 void SaveWav::CloseAndRemove() {

@@ -145,16 +145,17 @@ void BuildConsoleBeat(Node& root, Node& settingsPanel) {
   auto& keys = root.AddComponent<console::BeatShortcuts>();
   keys.left = {left.sync, left.looper, left.fader};
   keys.right = {right.sync, right.looper, right.fader};
+  keys.libraryPanel = root.FindDescendant("LibraryPanel");
 
   engine::Label* rangeLabel = nullptr;
-  Node& range = TextButton(settingsPanel, "TempoRangeBtn", RangeText(), {150, -80}, {116, 40}, kDepthSettingsControl,
+  Node& range = TextButton(settingsPanel, "TempoRangeBtn", RangeText(), {150, -84}, {116, 28}, kDepthSettingsControl,
                            &rangeLabel);
   range.GetComponent<engine::Button>()->onClick.SubscribeForever([rangeLabel] {
     console::TempoFader::NextRange();
     rangeLabel->text = RangeText();
   });
   engine::Label* gainLabel = nullptr;
-  Node& gain = TextButton(settingsPanel, "AutoGainBtn", AutoGainText(), {-150, -80}, {116, 40}, kDepthSettingsControl,
+  Node& gain = TextButton(settingsPanel, "AutoGainBtn", AutoGainText(), {-150, -84}, {116, 28}, kDepthSettingsControl,
                           &gainLabel);
   gain.GetComponent<engine::Button>()->onClick.SubscribeForever([gainLabel] {
     console::AutoGain::SetOn(!console::AutoGain::On());

@@ -2,6 +2,7 @@
 
 #include "app/scenes/scene_pieces.h"
 #include "console/headphone_cue.h"
+#include "console/midi_controller.h"
 #include "console/ui_knob.h"
 #include "engine/ui/button.h"
 #include "engine/ui/circle_collider.h"
@@ -15,7 +16,7 @@ using engine::Vec2;
 constexpr int kDepthControl = 1;
 constexpr int kDepthCap = 2;
 constexpr int kDepthSettingsControl = 17;
-constexpr float kCueRowY = -72;  // under the volume faders, above the display
+constexpr float kCueRowY = -62;  // under the volume faders, above the display
 constexpr float kKnobSize = 46;
 
 console::UIKnob& CueKnob(Node& mixer, const std::string& name, const std::string& caption, Vec2 at,
@@ -40,15 +41,17 @@ void BuildConsoleCue(Node& root, Node& settingsPanel) {
   auto& cue = mixer->AddComponent<console::HeadphoneCue>();
   for (const bool left : {true, false}) {
     Node& button = TextButton(*mixer, left ? "LeftCueBtn" : "RightCueBtn", "CUE", {left ? -60.0f : 60.0f, kCueRowY},
-                              {64, 30}, kDepthControl, left ? &cue.leftLabel : &cue.rightLabel);
+                              {64, 26}, kDepthControl, left ? &cue.leftLabel : &cue.rightLabel);
     button.GetComponent<engine::Button>()->onClick.SubscribeForever([&cue, left] { cue.ToggleCue(left); });
   }
   cue.mixKnob = &CueKnob(*mixer, "CueMix", "CUE MIX", {-150, kCueRowY - 20}, 0);
   cue.volumeKnob = &CueKnob(*mixer, "CueVolume", "CUE VOL", {150, kCueRowY - 20}, 1);
 
   Node& mode = TextButton(settingsPanel, "CueModeBtn", console::HeadphoneCue::ModeText(engine::CueOutputMode::Stereo),
-                          {-150, -102}, {116, 30}, kDepthSettingsControl, &cue.modeLabel);
+                          {-150, -114}, {116, 28}, kDepthSettingsControl, &cue.modeLabel);
   mode.GetComponent<engine::Button>()->onClick.SubscribeForever([&cue] { cue.NextMode(); });
+
+  Group(root, "MidiControllers").AddComponent<console::MidiController>().console = &root;
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,8 @@ namespace {
 // stereo, far above any file the console accepts, and it keeps a forged header from asking for
 // terabytes.
 constexpr size_t kMaxSamples = size_t(1) << 29;
+
+std::atomic<std::uint64_t> decodeCalls{0};
 
 struct MemoryReader {
   std::span<const unsigned char> bytes;
@@ -356,12 +359,15 @@ DecodedAudio DecodeByType(std::span<const unsigned char> bytes, AudioType type, 
 }  // namespace
 
 DecodedAudio DecodeAudio(std::span<const unsigned char> bytes, AudioType type, std::string name) {
+  decodeCalls.fetch_add(1, std::memory_order_relaxed);
   const std::string logName = name;
   DecodedAudio decoded = DecodeByType(bytes, type, std::move(name));
   if (!decoded.warning.empty())
     Log::Warning("AudioDecoder: " + logName + ": " + decoded.warning + "; playing what it holds");
   return decoded;
 }
+
+std::uint64_t DecodeAudioCalls() { return decodeCalls.load(std::memory_order_relaxed); }
 
 AudioType AudioTypeFromExtension(std::string_view extension) {
   const size_t dot = extension.rfind('.');

@@ -3,6 +3,7 @@
 // Thread-safe: may be called from worker threads at once. Never throws; a corrupt, empty or
 // non-audio input gives a null clip and a readable error text. A file whose end is cut off gives
 // the audio it holds and a warning, which is also logged.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ struct DecodedAudio {
 
 // `type` Unknown guesses from the leading bytes. `name` becomes the clip's name.
 DecodedAudio DecodeAudio(std::span<const unsigned char> bytes, AudioType type, std::string name);
+
+// How many times DecodeAudio has been called in this process, for checking that a file is decoded
+// no more often than it must be.
+std::uint64_t DecodeAudioCalls();
 
 // ".mp3"/"mp3"/"MP3" -> Mpeg, "wav" -> Wav, "ogg" -> OggVorbis, "flac" -> Flac, else Unknown.
 // Accepts a bare extension with or without the dot, or a file name or path.

@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "engine/core/background_releaser.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -131,7 +132,9 @@ bool AudioGraph::Send(AudioCommand command) {
 
 void AudioGraph::DrainRetired() {
   SoundClipPtr clip;
-  while (retired_.Pop(clip)) clip.reset();
+  // The audio thread may have held the last reference of a long clip: freeing it here would
+  // stall the frame.
+  while (retired_.Pop(clip)) BackgroundReleaser::Shared().Release(std::move(clip));
 }
 
 int AudioGraph::FindGroup(std::string_view name) const {

@@ -174,6 +174,12 @@ WebFetch::~WebFetch() {
   if (state_) FetchPump::Instance().Cancel(*state_);
 }
 
+std::shared_ptr<const void> WebFetch::TakeHeld() {
+  if (state_) FetchPump::Instance().Cancel(*state_);
+  url_.clear();
+  return std::move(state_);
+}
+
 WebFetch::WebFetch(WebFetch&& other) noexcept : url_(std::move(other.url_)), state_(std::move(other.state_)) {}
 
 WebFetch& WebFetch::operator=(WebFetch&& other) noexcept {

@@ -84,6 +84,10 @@ class WebFetch {
   // Stops a running fetch; it becomes done with the error "Request aborted".
   void Abort();
 
+  // Ends the fetch here, as its destructor would, and hands over what it held (the body, the
+  // decoded clip) so that a big body can be freed on another thread. The fetch is empty after it.
+  std::shared_ptr<const void> TakeHeld();
+
   // Resumes the awaiting routine on the first frame the fetch is done.
   WaitAwaiter operator co_await() const;
 

@@ -1,6 +1,7 @@
 #include "media/library/folder_watcher.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ bool FolderWatcher::Watch(std::vector<std::string> roots) {
     engine::Log::Warning(std::string("Music library: cannot watch the folders: ") + engine::ErrorText(errno));
     return false;
   }
+  wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   worker_ = std::jthread([this, roots = std::move(roots)](std::stop_token stop) { Run(stop, roots); });
   return true;
 }
@@ -33,10 +35,16 @@ bool FolderWatcher::Watch(std::vector<std::string> roots) {
 void FolderWatcher::Stop() {
   if (worker_.joinable()) {
     worker_.request_stop();
+    if (wake_ >= 0) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+    }
     worker_.join();
   }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  for (int* fd : {&fd_, &wake_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
   folders_.clear();
   ready_ = false;
 }
@@ -91,9 +99,9 @@ void FolderWatcher::Run(std::stop_token stop, const std::vector<std::string>& ro
   for (const std::string& root : roots) AddTree(root);
   ready_.store(true, std::memory_order_release);
   while (!stop.stop_requested()) {
-    pollfd waiting{fd_, POLLIN, 0};
-    // A quarter of a second between looks at the stop request.
-    if (::poll(&waiting, 1, 250) > 0) ReadEvents();
+    // Stop wakes the wait through `wake_`; the time-out only covers a system without eventfd.
+    pollfd waiting[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    if (::poll(waiting, wake_ >= 0 ? 2 : 1, 250) > 0 && (waiting[0].revents & POLLIN)) ReadEvents();
   }
 }
 

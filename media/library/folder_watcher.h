@@ -35,6 +35,7 @@ class FolderWatcher {
   void ReadEvents();
 
   int fd_ = -1;
+  int wake_ = -1;  // written by Stop to end the worker's wait at once
   std::jthread worker_;
   std::atomic<bool> changed_{false}, ready_{false};
   std::unordered_map<int, std::string> folders_;  // the worker's: watch descriptor -> folder

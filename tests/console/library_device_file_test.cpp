@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "console/file_dialog.h"
+#include "engine/audio/audio_decoder.h"
 #include "support/console_fixture.h"
 
 namespace {
@@ -42,8 +45,30 @@ TEST_F(LibraryDeviceFileTest, AddedFileIsListedAtOnceAndMeasuredLater) {
 
   ASSERT_TRUE(MeasureFinished(1));
   EXPECT_NEAR(world.pack->durationLoadTrack[0], 0.5f, 1e-3f);
-  ASSERT_TRUE(world.pack->new_clip);
-  EXPECT_EQ(world.pack->new_clip->name(), "intro");
+}
+
+// Adding a file only measures it; the file is decoded once, when its deck loads it, and the
+// clip it replaces is let go.
+TEST_F(LibraryDeviceFileTest, AFileIsDecodedOnceOnItsWayToTheDeck) {
+  const std::string first = world.WriteWav("first.wav", 0.25), second = world.WriteWav("second.wav", 0.75);
+  world.pack->AddTrack(first, world.left.disk);
+  ASSERT_TRUE(world.StepUntil([&] { return world.pack->isLoaded; }));
+  const std::weak_ptr<engine::SoundClip> replaced = world.pack->new_clip;
+
+  const std::uint64_t decodesBefore = engine::DecodeAudioCalls();
+  world.pack->AddLoadedFile(second);
+  ASSERT_TRUE(MeasureFinished(1));
+  EXPECT_NEAR(world.pack->durationLoadTrack[0], 0.75f, 1e-3f);
+  EXPECT_EQ(engine::DecodeAudioCalls(), decodesBefore) << "measuring decoded the file";
+  EXPECT_EQ(world.pack->new_clip->name(), "first");
+
+  world.pack->isLoaded = false;
+  world.pack->AddTrack(second, world.left.disk);
+  ASSERT_TRUE(world.StepUntil([&] { return world.pack->isLoaded; }));
+  EXPECT_EQ(engine::DecodeAudioCalls(), decodesBefore + 1);
+  EXPECT_EQ(world.left.ClipName(), "second");
+  EXPECT_EQ(world.pack->new_clip, world.left.voice->clip());
+  EXPECT_TRUE(world.StepUntil([&] { return replaced.expired(); })) << "the replaced clip is never freed";
 }
 
 TEST_F(LibraryDeviceFileTest, DisplayNameIsThePartAfterTheLastSlash) {

@@ -139,6 +139,32 @@ TEST_F(ConsoleTest, TheLinesShowTheNewestAndTheWindowStaysOnScreen) {
   EXPECT_LE(console->windowRect.y + console->windowRect.height, 720.5f);
 }
 
+// Scrolled up with the wheel to read an older line, the view stays there while new lines
+// arrive; scrolled back to its end, it follows the newest lines again.
+TEST_F(ConsoleTest, AViewScrolledUpStaysWhereTheReaderLeftIt) {
+  for (int i = 0; i < 80; ++i) engine::Log::Info("line " + std::to_string(i));
+  world->Step(3);
+  const engine::Rect window = console->windowRect;
+  const engine::Vec2 over = Ui(window.x + window.width / 2, window.y + window.height / 2);
+  engine::Input::InjectPointerMove(over);
+  world->Step();
+  const float end = engine::Gui::LastScrollMaxY();
+  engine::Input::InjectScroll(3);
+  world->Step(2);
+  const float readingAt = console->scrollPosition.y;
+  ASSERT_LT(readingAt, end - 1) << "the wheel scrolled the lines up";
+
+  for (int i = 80; i < 90; ++i) engine::Log::Info("line " + std::to_string(i));
+  world->Step(3);
+  EXPECT_NEAR(console->scrollPosition.y, readingAt, 1) << "the view stays where it was read";
+
+  engine::Input::InjectScroll(-1000);
+  world->Step(2);
+  for (int i = 90; i < 100; ++i) engine::Log::Info("line " + std::to_string(i));
+  world->Step(3);
+  EXPECT_NEAR(console->scrollPosition.y, engine::Gui::LastScrollMaxY(), 1) << "back at the end, it follows again";
+}
+
 // Decoders and web workers log on their own threads; only the main thread touches the lists.
 class VeltoLoggerConsoleThreadTest : public ConsoleTest {};
 

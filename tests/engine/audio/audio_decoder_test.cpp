@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/audio_length.h"
 #include "engine/audio/clip_folder_load.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -59,11 +60,14 @@ std::vector<unsigned char> ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// An MP3 made with the lame encoder from a WAV, or empty when lame is missing.
-std::vector<unsigned char> Mp3(const fs::path& folder, double seconds, int channels) {
+// An MP3 made with the lame encoder from a WAV, or empty when lame is missing. `lameOptions`
+// "-t" leaves out the Info header that states the length.
+std::vector<unsigned char> Mp3(const fs::path& folder, double seconds, int channels,
+                               const std::string& lameOptions = "") {
   const fs::path wav = folder / "in.wav", mp3 = folder / "out.mp3";
   WriteFile(wav, Wav16(440, size_t(seconds * 44100), channels));
-  const std::string cmd = "lame --quiet -b 128 '" + wav.string() + "' '" + mp3.string() + "' 2>/dev/null";
+  const std::string cmd =
+      "lame --quiet -b 128 " + lameOptions + " '" + wav.string() + "' '" + mp3.string() + "' 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) return {};
   return ReadFile(mp3);
 }
@@ -222,6 +226,58 @@ TEST(AudioClipLoaderTest, LoadsAFolderInFileNameOrderOnWorkers) {
 
   Paths::SetDataPath(previous);
   fs::remove_all(data);
+}
+
+}  // namespace
+
+namespace {
+
+// A file's measured length is the length its decoded clip has, and measuring decodes nothing.
+TEST(AudioLengthTest, MeasuresWithoutDecodingAsLongAsTheDecodedClip) {
+  const fs::path folder = TempFolder("length");
+  struct Case {
+    std::string name;
+    std::vector<unsigned char> bytes;
+    AudioType type;
+    double tolerance;  // an MP3 without an Info header keeps its encoder padding either way
+  };
+  std::vector<Case> cases = {{"stereo.wav", Wav16(440, 66150, 2), AudioType::Wav, 1e-9},
+                             {"mono22k.wav", Wav16(440, 11025, 1, 22050), AudioType::Wav, 1e-9}};
+  if (auto mp3 = Mp3(folder, 2.5, 2); !mp3.empty()) cases.push_back({"tagged.mp3", mp3, AudioType::Mpeg, 1e-9});
+  if (auto mp3 = Mp3(folder, 1.5, 1, "-t"); !mp3.empty()) cases.push_back({"untagged.mp3", mp3, AudioType::Mpeg, 1e-9});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(folder / c.name, c.bytes);
+    const std::uint64_t decodesBefore = DecodeAudioCalls();
+    const AudioLength measured = MeasureAudioFile((folder / c.name).string(), c.type);
+    EXPECT_EQ(DecodeAudioCalls(), decodesBefore);
+    ASSERT_TRUE(measured.error.empty()) << measured.error;
+    const DecodedAudio decoded = DecodeAudio(c.bytes, c.type, c.name);
+    ASSERT_TRUE(decoded.clip) << decoded.error;
+    EXPECT_NEAR(measured.seconds, decoded.clip->length(), c.tolerance);
+  }
+  fs::remove_all(folder);
+}
+
+TEST(AudioLengthTest, WhatIsNotAudioGivesAReasonAndNoLength) {
+  const fs::path folder = TempFolder("length-bad");
+  const std::string text = "not audio at all, only words";
+  WriteFile(folder / "text.wav", {text.begin(), text.end()});
+  WriteFile(folder / "text.mp3", {text.begin(), text.end()});
+  WriteFile(folder / "empty.wav", Wav16(440, 0));
+  WriteFile(folder / "tone.wav", Wav16(440, 100));
+  const struct {
+    const char* file;
+    AudioType type;
+  } cases[] = {{"missing.wav", AudioType::Wav}, {"missing.mp3", AudioType::Mpeg}, {"text.wav", AudioType::Wav},
+               {"text.mp3", AudioType::Mpeg},   {"empty.wav", AudioType::Wav},    {"tone.wav", AudioType::Unknown}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const AudioLength measured = MeasureAudioFile((folder / c.file).string(), c.type);
+    EXPECT_FALSE(measured.error.empty());
+    EXPECT_EQ(measured.seconds, 0);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+#include "console/midi_controller.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "console/beat_looper.h"
+#include "console/deck_sync.h"
+#include "console/headphone_cue.h"
+#include "console/ui_knob.h"
+#include "engine/audio/audio_voice.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/paths.h"
+#include "engine/core/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+
+namespace console {
+
+using engine::MidiAction;
+
+MidiController::MidiController() = default;
+MidiController::~MidiController() = default;
+
+bool MidiController::LoadMapping(const std::string& path) {
+  engine::MidiMappingError error;
+  auto mapping = engine::MidiMapping::Load(path, error);
+  if (!mapping) {
+    engine::Log::Warning("MIDI mapping not used: " + error.Text());
+    return false;
+  }
+  engine::Log::Info("MIDI mapping: " + (mapping->name().empty() ? path : mapping->name()));
+  router_.SetMapping(std::move(*mapping));
+  leds_.clear();
+  return true;
+}
+
+void MidiController::Start() {
+  const std::string user = engine::Paths::PersistentDataPath() + "/Controllers/mapping.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(user, ec) || !LoadMapping(user))
+    LoadMapping(engine::Paths::DataPath() + "/Controllers/generic-two-deck.json");
+  const auto* engine = engine::Engine::Instance();
+  if (engine && engine->Options().headless) return;
+  input_ = std::make_unique<engine::MidiInput>();
+}
+
+void MidiController::Update() {
+  if (!input_) return;
+  if ((untilPoll_ -= engine::Time::unscaledDeltaTime) <= 0) {
+    untilPoll_ = kPollSeconds;
+    const size_t before = input_->openPorts().size();
+    input_->Poll();
+    // A controller just plugged in may miss notes while its connection settles: its LEDs are
+    // sent now and once more at the next poll.
+    const bool plugged = input_->openPorts().size() != before;
+    if (plugged || ledResends_ > 0) leds_.clear();
+    ledResends_ = plugged ? 1 : std::max(0, ledResends_ - 1);
+  }
+  std::vector<engine::MidiMessage> messages;
+  input_->Drain(messages);
+  for (const auto& m : messages)
+    if (const auto control = router_.Route(m.status, m.data1, m.data2)) Apply(*control);
+  for (const auto& led : LedChanges()) input_->SendNote(led.status & 0x0F, led.data1, led.data2);
+}
+
+bool MidiController::LedLit(const engine::MidiBinding& b) const {
+  const std::string side = b.deck == engine::MidiDeck::Left ? "Left" : "Right";
+  switch (b.action) {
+    case MidiAction::Play: {
+      engine::Node* disk = Find(side + "Disk");
+      const auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr;
+      return voice && voice->isPlaying();
+    }
+    case MidiAction::Cue: {
+      engine::Node* mixer = Find("Mixer");
+      const auto* cue = mixer ? mixer->GetComponent<HeadphoneCue>() : nullptr;
+      return cue && cue->cued(b.deck == engine::MidiDeck::Left);
+    }
+    case MidiAction::Sync: {
+      engine::Node* node = Find(side + "SyncBtn");
+      const auto* sync = node ? node->GetComponent<DeckSync>() : nullptr;
+      return sync && sync->holding();
+    }
+    default:
+      return false;
+  }
+}
+
+std::vector<engine::MidiMessage> MidiController::LedChanges() {
+  const auto& bindings = router_.mapping().bindings();
+  leds_.resize(bindings.size(), -1);
+  std::vector<engine::MidiMessage> changes;
+  for (size_t i = 0; i < bindings.size(); ++i) {
+    const engine::MidiBinding& b = bindings[i];
+    if (!b.led || b.kind != engine::MidiBinding::Kind::Note) continue;
+    const int lit = LedLit(b) ? 1 : 0;
+    if (leds_[i] == lit) continue;
+    leds_[i] = lit;
+    changes.push_back({uint8_t(0x90 | b.channel), uint8_t(b.number), uint8_t(lit ? 127 : 0)});
+  }
+  return changes;
+}
+
+engine::Node* MidiController::Find(const std::string& name) const {
+  return console ? console->FindDescendant(name) : nullptr;
+}
+
+void MidiController::Apply(const engine::MidiControl& c) {
+  const std::string side = c.deck == engine::MidiDeck::Left ? "Left" : "Right";
+  const bool pressed = c.value > 0.5f;
+  auto slider = [&](const std::string& name) {
+    if (engine::Node* node = Find(name))
+      if (auto* s = node->GetComponent<engine::Slider>()) s->SetValue(c.value);
+  };
+  auto knob = [&](const std::string& name) {
+    if (engine::Node* node = Find(name))
+      if (auto* k = node->GetComponent<UIKnob>()) k->SetValue(c.value);
+  };
+  switch (c.action) {
+    case MidiAction::Play:
+      if (engine::Node* transport = Find(side + "Transport"); transport && pressed)
+        if (engine::Node* play = transport->FindChild("PlayBtn"))
+          if (auto* button = play->GetComponent<engine::Button>()) button->Click();
+      break;
+    case MidiAction::Cue:
+      if (Find("Mixer") && pressed)
+        if (auto* cue = Find("Mixer")->GetComponent<HeadphoneCue>()) cue->ToggleCue(c.deck == engine::MidiDeck::Left);
+      break;
+    case MidiAction::Sync:
+      if (engine::Node* node = Find(side + "SyncBtn"); node && pressed)
+        if (auto* sync = node->GetComponent<DeckSync>()) sync->SyncOnce();
+      break;
+    case MidiAction::Tempo:
+      slider(side + "Tempo");
+      break;
+    case MidiAction::Volume:
+      slider(side + "Volume");
+      break;
+    case MidiAction::Crossfader:
+      slider("CrossFade");
+      break;
+    case MidiAction::Low:
+      knob(side + "LowKnob");
+      break;
+    case MidiAction::Mid:
+      knob(side + "MidKnob");
+      break;
+    case MidiAction::High:
+      knob(side + "HighKnob");
+      break;
+    case MidiAction::Flanger:
+      knob(side + "FlangerKnob");
+      break;
+    case MidiAction::Echo:
+      knob(side + "EchoKnob");
+      break;
+    case MidiAction::Distortion:
+      knob(side + "DistorKnob");
+      break;
+    case MidiAction::Loop:
+      if (engine::Node* node = Find(side + "Deck"); node && pressed)
+        if (auto* looper = node->GetComponent<BeatLooper>()) looper->ToggleLoop(c.index);
+      break;
+    case MidiAction::Jog:
+    case MidiAction::Pad:
+    case MidiAction::Load:
+      break;  // not driven from controllers yet
+  }
+}
+
+}  // namespace console

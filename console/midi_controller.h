@@ -1,0 +1,55 @@
+#pragma once
+// MIDI controllers driving the console: the mapping (the user's own in the persistent folder's
+// Controllers/mapping.json, else the shipped generic two-deck one) routes notes and controls to
+// the console's own controls, found by their node names under `console`: transport buttons,
+// volume faders, the crossfader, tempo faders, the effect and equaliser knobs, SYNC, CUE and
+// beat loops. Controllers are looked for every 2 s. Not run headless (no controller there).
+// Main thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/midi/midi_input.h"
+#include "engine/midi/midi_router.h"
+
+namespace engine {
+class Node;
+}  // namespace engine
+
+namespace console {
+
+class MidiController : public engine::Component {
+ public:
+  static constexpr double kPollSeconds = 2.0;
+
+  engine::Node* console = nullptr;
+
+  MidiController();
+  ~MidiController() override;
+
+  // Replaces the mapping with the file's; on an error logs it (file and line) and keeps the
+  // mapping in use. False on an error.
+  bool LoadMapping(const std::string& path);
+  // Acts on one routed control.
+  void Apply(const engine::MidiControl& control);
+  const engine::MidiRouter& router() const { return router_; }
+  // The LED notes (play, cue and sync state) that changed since the last call, as note-on
+  // messages (velocity 127 lit, 0 dark); every LED once after a mapping or controller change.
+  std::vector<engine::MidiMessage> LedChanges();
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  engine::Node* Find(const std::string& name) const;
+  bool LedLit(const engine::MidiBinding& binding) const;
+
+  engine::MidiRouter router_;
+  std::unique_ptr<engine::MidiInput> input_;
+  double untilPoll_ = 0;
+  std::vector<int> leds_;  // per binding: -1 not sent yet, else the state sent
+  int ledResends_ = 0;
+};
+
+}  // namespace console

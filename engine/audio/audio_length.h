@@ -1,0 +1,19 @@
+#pragma once
+// The playing length of an audio file, learnt without decoding it: libmpg123 scans the MPEG
+// frame headers, libsndfile reads the WAV header. Thread-safe; reads the file, so it belongs on a
+// worker thread for anything long. Never throws.
+#include <string>
+
+#include "engine/audio/audio_decoder.h"
+
+namespace engine {
+
+struct AudioLength {
+  double seconds = 0;  // 0 on failure
+  std::string error;   // empty on success
+};
+
+// `type` Mpeg or Wav; any other type gives an error.
+AudioLength MeasureAudioFile(const std::string& path, AudioType type);
+
+}  // namespace engine
