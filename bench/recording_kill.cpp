@@ -107,14 +107,18 @@ bool KillAt(const fs::path& work, int point, double seconds) {
   // Where the recording starts in the device's output: its first sound, then every sample.
   const auto first = std::find_if(rec.begin(), rec.end(), [](int16_t s) { return std::abs(int(s)) > 64; });
   const size_t lead = size_t(first - rec.begin()) / 2 * 2;
+  // The recorder hears a buffer as it is rendered, the disk driver writes it afterwards: a kill
+  // between the two leaves the recording up to a few buffers longer than the device's file.
+  constexpr size_t kUnwrittenSamples = 2 * 4096;
   long found = -1;
-  for (size_t at = 0; first != rec.end() && at + rec.size() <= out.size() && found < 0; at += 2) {
+  for (size_t at = 0; first != rec.end() && at + lead < out.size() && found < 0; at += 2) {
     if (Pcm16(out[at + lead]) != rec[lead]) continue;
     size_t i = lead;
-    while (i < rec.size() && Pcm16(out[at + i]) == rec[i]) ++i;
-    if (i == rec.size()) found = long(at / 2);
+    while (i < rec.size() && at + i < out.size() && Pcm16(out[at + i]) == rec[i]) ++i;
+    if (i == rec.size() || (at + i == out.size() && rec.size() - i <= kUnwrittenSamples)) found = long(at / 2);
   }
-  const double lostSeconds = found < 0 ? -1 : double(deviceFrames - size_t(found) - rec.size() / 2) / kRate;
+  const double lostSeconds =
+      found < 0 ? -1 : std::max(0.0, (double(deviceFrames) - double(found) - double(rec.size() / 2)) / kRate);
   const bool ok = found >= 0 && lostSeconds <= 5;
   std::printf("kill at %.0f s: %.1f s recovered, %s, ending %.2f s before the device's last sample (goal ≤ 5)\n",
               seconds, double(rec.size() / 2) / kRate,

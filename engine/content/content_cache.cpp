@@ -76,10 +76,33 @@ bool IsMarked(const std::string& root) {
   return std::getline(in, line) && line == kMarkerSignature;
 }
 
+// The marker appears whole or not at all: another instance starting at the same moment never
+// reads a half-written one.
 bool WriteMarker(const std::string& root) {
-  std::ofstream out(fs::path(root) / kMarkerName, std::ios::binary | std::ios::trunc);
-  out << kMarkerSignature << "\n# Twin Deck's content cache: it removes only what it stored here.\n";
-  return static_cast<bool>(out.flush());
+  const fs::path marker = fs::path(root) / kMarkerName;
+  const fs::path part = marker.string() + "." + std::to_string(::getpid()) + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << kMarkerSignature << "\n# Twin Deck's content cache: it removes only what it stored here.\n";
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(part, marker, ec);
+  if (ec) fs::remove(part, ec);
+  return IsMarked(root);
+}
+
+// An unmarked folder may be made the cache's own when it holds nothing, or only what another
+// instance marking it at the same moment has put there (its lock and its marker on the way).
+bool HoldsOnlyMarkingInProgress(const std::string& root) {
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return false;
+  const std::string markerPrefix = std::string(kMarkerName) + ".";
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name != kMarkerName && name != CacheLock::kFileName && !name.starts_with(markerPrefix)) return false;
+  }
+  return !ec;
 }
 
 void SyncPath(const std::string& path, int flags) {
@@ -168,8 +191,7 @@ const std::string& PreparedRoot() {
       ::chmod(s.root.c_str(), 0700);
   }
   if (!IsMarked(s.root)) {
-    const bool empty = fs::is_directory(s.root, ec) && fs::is_empty(s.root, ec) && !ec;
-    if (!empty || !WriteMarker(s.root)) {
+    if (!HoldsOnlyMarkingInProgress(s.root) || !WriteMarker(s.root)) {
       s.refusal = "The content cache folder " + s.root + " is not Twin Deck's own (it has no " + kMarkerName +
                   "); nothing is stored in it or removed from it";
       Log::Error(s.refusal);

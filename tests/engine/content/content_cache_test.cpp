@@ -250,6 +250,21 @@ TEST_F(ContentCacheTest, AFolderInUseIsNeverWrittenOrCleaned) {
   EXPECT_FALSE(fs::exists(cache / "CACHEDIR.TAG"));
 }
 
+// Two instances starting on one new folder: what the other has put there while marking it (its
+// lock, a marker not yet written whole) does not make the folder someone else's.
+TEST_F(ContentCacheTest, AFolderAnotherInstanceIsMarkingIsTaken) {
+  const fs::path cache = dir_ / "cache";
+  WriteFile(cache / ".lock", "");
+  WriteFile(cache / "CACHEDIR.TAG", "");
+  WriteFile(cache / "CACHEDIR.TAG.99999.part", "Signature");
+  const TestPackage p = MakePackage(dir_ / "work", 1, {{"a.txt", "x"}});
+  ContentCache::SetRoot(cache.string());
+  ContentFetch fetch = ContentCache::LoadFromCacheOrDownload(FileAddress(p), 1, p.crc);
+  ASSERT_TRUE(Await(fetch));
+  EXPECT_TRUE(fetch.error().empty()) << fetch.error();
+  EXPECT_EQ(ReadFile(cache / "CACHEDIR.TAG").rfind("Signature: 8a477f597d28d172789f06886806bc55\n", 0), 0u);
+}
+
 // Another instance holding the cache's lock (here a child process) makes the clean-up wait.
 TEST_F(ContentCacheTest, TheCleanUpWaitsForAnotherInstancesLock) {
   const fs::path cache = dir_ / "cache";
