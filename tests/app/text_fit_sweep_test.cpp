@@ -59,7 +59,6 @@ void CollectOverflows(const Node& node, const std::string& screen, std::vector<s
   for (const auto& child : node.children()) CollectOverflows(*child, screen, out);
 }
 
-
 // True when `node` is `ancestor` or lies below it.
 bool IsWithin(const Node* node, const Node& ancestor) {
   for (; node; node = node->parent())
@@ -143,8 +142,8 @@ void CollectOverlaps(const std::string& screen, std::vector<std::string>& out) {
     if (!sprite || drawn[i].alpha <= 0.01f || sprite->node().GetComponent<engine::Collider>()) continue;
     const engine::Rect back = sprite->WorldRect();
     for (Piece& label : labels)
-      if (static_cast<long>(i) < label.drawn && label.node != &sprite->node() &&
-          IsWithin(label.node, sprite->node()) && back.Intersect(label.rect) == label.rect)
+      if (static_cast<long>(i) < label.drawn && label.node != &sprite->node() && IsWithin(label.node, sprite->node()) &&
+          back.Intersect(label.rect) == label.rect)
         label.backing = std::max(label.backing, static_cast<long>(i));
   }
   std::vector<engine::UiHitItem> hits;
