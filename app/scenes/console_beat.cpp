@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/scenes/console_depths.h"
 #include "app/scenes/scene_pieces.h"
 #include "console/auto_gain.h"
 #include "console/beat_looper.h"
@@ -27,9 +28,6 @@ namespace {
 using engine::Node;
 using engine::Vec2;
 
-constexpr int kDepthControl = 1;
-constexpr int kDepthCap = 2;
-constexpr int kDepthSettingsControl = 17;
 constexpr float kRowY = -264;  // under the deck's title, time and tempo
 constexpr float kFaderTravel = 130;
 constexpr float kLoopRowY = -306;  // the loop and jump buttons, under the fader

@@ -1,5 +1,6 @@
 #include "app/scenes/console_cue.h"
 
+#include "app/scenes/console_depths.h"
 #include "app/scenes/scene_pieces.h"
 #include "console/headphone_cue.h"
 #include "console/midi_controller.h"
@@ -13,9 +14,6 @@ namespace {
 using engine::Node;
 using engine::Vec2;
 
-constexpr int kDepthControl = 1;
-constexpr int kDepthCap = 2;
-constexpr int kDepthSettingsControl = 17;
 constexpr float kCueRowY = -62;  // under the volume faders, above the display
 constexpr float kKnobSize = 46;
 

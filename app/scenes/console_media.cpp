@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/scenes/console_depths.h"
 #include "app/scenes/scene_pieces.h"
 #include "console/buttons_control.h"
 #include "console/disk_control.h"
@@ -36,8 +37,6 @@ namespace {
 using engine::Node;
 using engine::Vec2;
 
-constexpr int kDepthControl = 1;
-constexpr int kDepthText = 3;
 constexpr int kDepthAboveSettings = 20;
 constexpr int kDepthDialog = 20;
 constexpr int kDepthDialogControl = 21;

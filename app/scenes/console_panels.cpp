@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scenes/console_depths.h"
 #include "app/scenes/library_panel_view.h"
 #include "app/scenes/scene_pieces.h"
 #include "console/added_file_notice.h"
@@ -58,7 +59,6 @@ constexpr int kDepthTopButton = 12;
 constexpr int kDepthTourLabel = 13;
 constexpr int kDepthTourText = 14;
 constexpr int kDepthSettings = 16;
-constexpr int kDepthSettingsControl = 17;
 constexpr int kDepthSettingsText = 18;
 
 constexpr float kTopBarY = 336;

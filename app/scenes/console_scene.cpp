@@ -6,6 +6,7 @@
 
 #include "app/scenes/console_beat.h"
 #include "app/scenes/console_cue.h"
+#include "app/scenes/console_depths.h"
 #include "app/scenes/console_media.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
@@ -61,9 +62,6 @@ constexpr float kDesignHeight = 720;
 // Drawing depths: the playlist panels slide over the decks, their labels above their entries.
 constexpr int kDepthBackground = -1;
 constexpr int kDepthDeck = 0;
-constexpr int kDepthControl = 1;
-constexpr int kDepthCap = 2;
-constexpr int kDepthText = 3;
 constexpr int kDepthArm = 4;
 constexpr int kDepthPlaylist = 5;
 constexpr int kDepthEntry = 6;
