@@ -1,6 +1,7 @@
 #include "engine/midi/midi_input.h"
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,16 @@ RtMidi::Api ToRtMidi(MidiApi api) {
   return api == MidiApi::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
 }
 
+// Whether a JACK server runs, asked without starting one. RtMidi's JACK ports leak their buffers
+// when no server answers, and the controllers are looked for every few seconds.
+bool JackServerRuns() {
+  jack_status_t status{};
+  jack_client_t* client = jack_client_open("twindeck-midi-check", JackNoStartServer, &status);
+  if (!client) return false;
+  jack_client_close(client);
+  return true;
+}
+
 // The device part of a port's name ("client:port" under JACK, "client:port nn:mm" under ALSA).
 std::string DeviceOf(const std::string& port) { return port.substr(0, port.find(':')); }
 
@@ -49,15 +60,20 @@ MidiInput::~MidiInput() = default;
 void MidiInput::Poll() {
   std::vector<std::string> names;
   std::vector<std::string> outputs;
-  try {
-    RtMidiIn probe(ToRtMidi(api_), clientName_ + "-probe");
-    for (unsigned i = 0; i < probe.getPortCount(); ++i) names.push_back(probe.getPortName(i));
-    RtMidiOut outProbe(ToRtMidi(api_), clientName_ + "-probe");
-    for (unsigned i = 0; i < outProbe.getPortCount(); ++i) outputs.push_back(outProbe.getPortName(i));
-    available_ = true;
-  } catch (const RtMidiError& e) {
-    if (available_) Log::Warning(std::string("MIDI is not available: ") + e.what());
+  if (ToRtMidi(api_) == RtMidi::UNIX_JACK && !JackServerRuns()) {
+    if (available_) Log::Warning("MIDI is not available: no JACK server runs");
     available_ = false;
+  } else {
+    try {
+      RtMidiIn probe(ToRtMidi(api_), clientName_ + "-probe");
+      for (unsigned i = 0; i < probe.getPortCount(); ++i) names.push_back(probe.getPortName(i));
+      RtMidiOut outProbe(ToRtMidi(api_), clientName_ + "-probe");
+      for (unsigned i = 0; i < outProbe.getPortCount(); ++i) outputs.push_back(outProbe.getPortName(i));
+      available_ = true;
+    } catch (const RtMidiError& e) {
+      if (available_) Log::Warning(std::string("MIDI is not available: ") + e.what());
+      available_ = false;
+    }
   }
   // Our own clients' ports are no controllers.
   std::erase_if(names, [&](const std::string& n) { return n.rfind(clientName_, 0) == 0; });
