@@ -19,7 +19,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 struct Plan {
-  TrackSpec spec;
+  TrackSpec song;
   double introSeconds = 0.0;
 };
 
@@ -41,11 +41,11 @@ std::vector<Plan> Plans(int count) {
   for (int i = 0; i < count; ++i) {
     Rng rng(SeedOf(0x7E4B0ull, static_cast<uint64_t>(i)));
     Plan p;
-    p.spec.bpm = std::round(10.0 * (70.0 + 110.0 * (i + rng.Uniform()) / count)) / 10.0;
-    p.spec.genre = GenreFor(p.spec.bpm, rng);
-    p.spec.rootPitchClass = rng.Range(0, 11);
-    p.spec.seed = SeedOf(0x7E4B1ull, static_cast<uint64_t>(i));
-    p.spec.targetSeconds = static_cast<float>(60.0 + 10.0 * rng.Uniform());
+    p.song.bpm = std::round(10.0 * (70.0 + 110.0 * (i + rng.Uniform()) / count)) / 10.0;
+    p.song.genre = GenreFor(p.song.bpm, rng);
+    p.song.rootPitchClass = rng.Range(0, 11);
+    p.song.seed = SeedOf(0x7E4B1ull, static_cast<uint64_t>(i));
+    p.song.targetSeconds = static_cast<float>(60.0 + 10.0 * rng.Uniform());
     if (i % 3 == 2) p.introSeconds = 4.0 + 5.0 * rng.Uniform();
     plans.push_back(p);
   }
@@ -114,8 +114,8 @@ int WriteTempoSet(const TempoSetOptions& options) {
     for (size_t i = next++; i < plans.size(); i = next++) {
       char name[32];
       std::snprintf(name, sizeof name, "%02zu.wav", i);
-      StereoBuffer track = SongArranger(plans[i].spec).Render();
-      StereoBuffer audio = Drone(plans[i].introSeconds, plans[i].spec.rootPitchClass);
+      StereoBuffer track = SongArranger(plans[i].song).Render();
+      StereoBuffer audio = Drone(plans[i].introSeconds, plans[i].song.rootPitchClass);
       const size_t intro = audio.Frames();
       audio.left.resize(intro + track.Frames(), 0.0f);
       audio.right.resize(intro + track.Frames(), 0.0f);
@@ -140,8 +140,8 @@ int WriteTempoSet(const TempoSetOptions& options) {
   truth << "file\tbpm\tfirstBeat\tgenre\n";
   for (size_t i = 0; i < plans.size(); ++i) {
     char line[96];
-    std::snprintf(line, sizeof line, "%02zu.wav\t%.1f\t%.6f\t%d\n", i, plans[i].spec.bpm, plans[i].introSeconds,
-                  static_cast<int>(plans[i].spec.genre));
+    std::snprintf(line, sizeof line, "%02zu.wav\t%.1f\t%.6f\t%d\n", i, plans[i].song.bpm, plans[i].introSeconds,
+                  static_cast<int>(plans[i].song.genre));
     truth << line;
   }
   truth.close();
