@@ -4,11 +4,13 @@
 #include <jack/jack.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -25,9 +27,21 @@ bool WaitUntil(double seconds, auto condition) {
   return true;
 }
 
+// Waits until no other process uses JACK, then keeps it this process's until it exits.
+void TakeTheMachinesJack() {
+  static const int lock = [] {
+    const auto path = std::filesystem::temp_directory_path() / "twindeck-jack-tests.lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+    return fd;
+  }();
+  (void)lock;
+}
+
 }  // namespace
 
 JackTestServer::JackTestServer() : name_("twindeck-test-" + std::to_string(::getpid())) {
+  TakeTheMachinesJack();
   ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
   ::setenv("JACK_NO_START_SERVER", "1", 1);
 }

@@ -1,6 +1,11 @@
 #pragma once
 // A JACK dummy server of the test's own (a unique server name, no realtime), and a small JACK
 // client that listens to another client's output ports and keeps their latest samples.
+// The servers and clients of one user share libjack's shared-memory registry, and a process using
+// it while another starts or stops a server corrupts the other's clients. So only one test process
+// at a time on the machine uses JACK: the first test server a process makes takes a file lock
+// that the process keeps until it exits (libjack tidies the registry at exit too); the others
+// wait for it.
 #include <sys/types.h>
 
 #include <atomic>
