@@ -16,6 +16,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/label.h"
 #include "media/library/library_folders.h"
+#include "media/library/library_scanner.h"
 #include "media/library/search_query.h"
 #include "media/library/track_list_export.h"
 
@@ -160,7 +161,7 @@ void LibraryPanel::Update() {
   ShowProgress();
   // A load that failed since is marked on its row.
   for (std::size_t i = 0; i < rows.size() && i < page_.size(); ++i) {
-    const bool failed = unplayable && unplayable(page_[i].path);
+    const bool failed = !LibraryScanner::IsPlayable(page_[i].path) || (unplayable && unplayable(page_[i].path));
     for (engine::Label* cell : rows[i].cells)
       if (cell) cell->color = failed ? kFailedText : static_cast<int>(i) == selected_ ? kSelectedText : kRowText;
   }
@@ -245,6 +246,11 @@ bool LibraryPanel::LoadSelected(bool left) {
     Status("File not found: " + DisplayText(track.path));
     return false;
   }
+  // Listed so the collection is whole, but never put on a deck where it would fail to start.
+  if (!LibraryScanner::IsPlayable(track.path)) {
+    Status("Not playable here: " + track.title);
+    return false;
+  }
   if (load) load(track.path, left);
   db_.AddHistory(session_,
                  {std::time(nullptr), left ? "left" : "right", track.path, track.title, track.artist, track.bpm});
@@ -295,7 +301,9 @@ void LibraryPanel::Refill() {
     if (rows[i].node) rows[i].node->SetActive(filled);
     if (!filled) continue;
     const LibraryTrack& t = page_[i];
-    const std::string missing = t.tagsRead ? "" : " (no tags)";
+    const std::string missing = !LibraryScanner::IsPlayable(t.path) ? " (not playable here)"
+                                : t.tagsRead                        ? ""
+                                                                    : " (no tags)";
     const std::string texts[kColumns] = {t.title + missing,           t.artist, Bpm(t.bpm), t.key,
                                          Duration(t.durationSeconds), t.album};
     for (int c = 0; c < kColumns; ++c)
