@@ -212,11 +212,11 @@ media::LibraryPanel& BuildLibraryPanel(Node& root, std::function<void()> closePa
   toggle.pressedSprite = "BtnLibraryOn";
   toggle.onClick.SubscribeForever([&library] { library.Toggle(); });
 
-  // The same way as a file picked in the browser: an entry in the deck's playlist.
+  // Nearly the way a file picked in the browser goes: an entry in the deck's playlist.
   if (auto* pack = root.GetComponent<console::SoundPack>()) {
     library.load = [pack](const std::string& path, bool left) {
       pack->namePressedBtn = left ? "LeftAddTrackBtn" : "RightAddTrackBtn";
-      pack->AddLoadedFile(path);
+      pack->AddLibraryFile(path);
     };
     library.unplayable = [pack](const std::string& path) { return pack->IsUnplayable(path); };
     LinkDecks(root, library, *pack);

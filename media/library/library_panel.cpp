@@ -17,6 +17,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "media/library/library_folders.h"
+#include "media/library/library_scanner.h"
 #include "media/library/search_query.h"
 #include "media/library/track_list_export.h"
 
@@ -178,7 +179,7 @@ void LibraryPanel::Update() {
   ShowProgress();
   // A load that failed since is marked on its row.
   for (std::size_t i = 0; i < rows.size() && i < page_.size(); ++i) {
-    const bool failed = unplayable && unplayable(page_[i].path);
+    const bool failed = !LibraryScanner::IsPlayable(page_[i].path) || (unplayable && unplayable(page_[i].path));
     for (engine::Label* cell : rows[i].cells)
       if (cell) cell->color = failed ? kFailedText : static_cast<int>(i) == selected_ ? kSelectedText : kRowText;
   }
@@ -263,6 +264,11 @@ bool LibraryPanel::LoadRow(int row, bool left) {
   const LibraryTrack& track = page_[row];
   if (!IsRegularFile(track.path)) {
     Status("File not found: " + DisplayText(track.path));
+    return false;
+  }
+  // Listed so the collection is whole, but never put on a deck where it would fail to start.
+  if (!LibraryScanner::IsPlayable(track.path)) {
+    Status("Not playable here: " + track.title);
     return false;
   }
   if (load) load(track.path, left);
@@ -392,7 +398,9 @@ void LibraryPanel::Refill() {
     if (rows[i].node) rows[i].node->SetActive(filled);
     if (!filled) continue;
     const LibraryTrack& t = page_[i];
-    const std::string missing = t.tagsRead ? "" : " (no tags)";
+    const std::string missing = !LibraryScanner::IsPlayable(t.path) ? " (not playable here)"
+                                : t.tagsRead                        ? ""
+                                                                    : " (no tags)";
     const std::string texts[kColumns] = {t.title + missing,           t.artist, Bpm(t.bpm), t.key,
                                          Duration(t.durationSeconds), t.album};
     for (int c = 0; c < kColumns; ++c)
