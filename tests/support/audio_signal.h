@@ -11,6 +11,9 @@ namespace testing_support {
 // A clip of `seconds` holding a sine of `hz` at `amplitude` (same on every channel).
 engine::SoundClipPtr SineClip(double hz, double seconds, float amplitude = 0.5f, int channels = 2,
                               int frequency = 44100);
+// A stereo clip with a sine of `leftHz` on the left and one of `rightHz` on the right.
+engine::SoundClipPtr TwoToneClip(double leftHz, double rightHz, double seconds, float leftAmplitude = 0.4f,
+                                 float rightAmplitude = 0.3f, int frequency = 44100);
 // A clip whose every sample is `value`.
 engine::SoundClipPtr ConstantClip(float value, size_t frames, int channels = 2, int frequency = 44100);
 // A clip whose frame i holds (i + 1) / frames on every channel: the output names the position.
