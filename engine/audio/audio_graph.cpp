@@ -239,8 +239,8 @@ void AudioGraph::SteerKeyLock(int index, SmoothedValue::Ramp groupPitch) noexcep
     if (playing) s.fade.BeginIn(sampleRate_);
   } else if (!lock->engaged() && wanted && s.fade.tailLeft == 0) {
     const float ratio = float(s.clip->frequency()) / float(sampleRate_);
-    const float pitch = std::clamp(
-        c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed), 0.0f, kMaxVoicePitch);
+    const float pitch = std::clamp(c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed),
+                                   0.0f, kMaxVoicePitch);
     const float rate = (s.sounding ? s.pitch.current() : pitch) * groupPitch.from * ratio;
     s.fade.inLeft = 0;  // the stretched output fades in instead
     lock->Engage(*s.clip, s.reader, rate, c.loop.load(std::memory_order_relaxed),
