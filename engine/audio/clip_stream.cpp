@@ -101,13 +101,11 @@ void ClipStream::Reset(size_t frame) {
 
 void ClipStream::Append(const float* interleaved, size_t frames) {
   const size_t end = end_.load(std::memory_order_relaxed);
-  // The slots about to be written hold the oldest frames: they leave the window first.
+  // The slots about to be written hold the oldest frames: they leave the window first, and a
+  // reader that copied one of them while it changed sees the new start afterwards.
   if (end + frames - start_.load(std::memory_order_relaxed) > ringSize_) {
-    const uint64_t seq = seq_.load(std::memory_order_relaxed);
-    seq_.store(seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
     start_.store(end + frames - ringSize_, std::memory_order_relaxed);
-    seq_.store(seq + 2, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_release);
   }
   const size_t step = static_cast<size_t>(fileChannels_), channels = static_cast<size_t>(channels_);
   for (size_t i = 0; i < frames; ++i) {
@@ -131,6 +129,8 @@ bool ClipStream::TryCopy(size_t offset, size_t count, float* left, float* right,
     right[f - offset] = Load(slot + second);
   }
   std::atomic_thread_fence(std::memory_order_acquire);
+  // Frames that slid out of the window while they were copied may hold newer ones: not counted.
+  first = std::clamp(start_.load(std::memory_order_relaxed), first, last);
   return seq_.load(std::memory_order_relaxed) == seq;
 }
 

@@ -84,8 +84,9 @@ class ClipStream {
   size_t ringSize_ = 0;
   std::unique_ptr<float[]> ring_;  // ringSize_ frames; frame f lives at slot f % ringSize_
 
-  // The frames [start_, end_) are in the ring. seq_ is odd while the worker moves start_ (a reset
-  // or a slide); a reader whose copy spans a change of seq_ throws it away.
+  // The frames [start_, end_) are in the ring. seq_ is odd while the worker resets the window
+  // (a seek); a reader whose copy spans a change of seq_ throws it away, and one whose copy spans
+  // a slide of start_ keeps only the frames still inside.
   std::atomic<uint64_t> seq_{0};
   std::atomic<size_t> start_{0}, end_{0};
   std::atomic<size_t> wanted_{0};  // where the audio thread last read
