@@ -18,9 +18,10 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -136,7 +137,12 @@ class SaveWav : public engine::Component {
   Step Advance(double seconds, int maxChunks);
   bool Finish();
   void FinishAllNow();
-  bool ConvertAndWrite(std::span<const float> block);
+  // Room for `samples` more samples at the end of the output buffer, which is written out first
+  // when they do not fit; null with errno set when that write fails.
+  int16_t* Room(size_t samples);
+  // Writes the output buffer to the file; with `wholePages`, only up to the last page boundary
+  // of the file, keeping the rest (under a page) for the next write, so writes stay page aligned.
+  bool WriteOut(bool wholePages);
   Step AdvanceTake(double seconds, int maxChunks);
   Step Succeed(const std::string& path);
   // By value: the arguments often name the job this clears.
@@ -152,11 +158,16 @@ class SaveWav : public engine::Component {
   Job job_;
   uint64_t total_ = 0, position_ = 0;
   off_t syncStarted_ = 0;  // bytes handed to the disk so far
-  std::FILE* fileStream = nullptr;
+  int fileStream = -1;
   std::string filePath_;  // the temporary file being written
-  std::vector<char> streamBuffer_;
+  // What is converted and not yet written: page-aligned memory, written a megabyte at a time.
+  struct FreeOutput {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], FreeOutput> output_;
+  size_t outputBytes_ = 0;
+  off_t fileLength_ = 0;  // bytes written to the file so far
   std::vector<float> block_;
-  std::vector<int16_t> converted_;
   Outcome outcome_;
   // The running save's journal file, when its clip is a take (RecordedTakes).
   int takeFd_ = -1;
