@@ -3,7 +3,6 @@
 #include "app/scenes/console_depths.h"
 #include "app/scenes/scene_pieces.h"
 #include "console/headphone_cue.h"
-#include "console/midi_controller.h"
 #include "console/ui_knob.h"
 #include "engine/ui/button.h"
 #include "engine/ui/circle_collider.h"
@@ -48,8 +47,6 @@ void BuildConsoleCue(Node& root, Node& settingsPanel) {
   Node& mode = TextButton(settingsPanel, "CueModeBtn", console::HeadphoneCue::ModeText(engine::CueOutputMode::Stereo),
                           {-150, -114}, {116, 28}, kDepthSettingsControl, &cue.modeLabel);
   mode.GetComponent<engine::Button>()->onClick.SubscribeForever([&cue] { cue.NextMode(); });
-
-  Group(root, "MidiControllers").AddComponent<console::MidiController>().console = &root;
 }
 
 }  // namespace app
