@@ -205,7 +205,10 @@ engine::Routine SoundPack::LoadAudioFile(std::string _path, engine::Node* disk) 
     // The clip replaced may be an hour of audio that nothing else holds.
     engine::BackgroundReleaser::Shared().Release(std::move(new_clip));
     new_clip = clip;
-    if (auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr) voice->SetClip(new_clip);
+    if (auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr) {
+      voice->SetClip(new_clip);
+      deckLoaded.Raise(_path, disk);
+    }
   } else {
     MarkUnplayable(_path);  // the deck keeps its clip; the waiting entry does not start it
   }

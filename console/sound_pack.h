@@ -66,6 +66,8 @@ class SoundPack : public engine::Component {
   engine::Event<const std::string&> packsMissing;
   // A picked file was listed in a deck's playlist: its display name, and true for the left deck.
   engine::Event<const std::string&, bool> fileAdded;
+  // A device file was decoded and put on the voice of a deck (its platter node): its path.
+  engine::Event<const std::string&, engine::Node*> deckLoaded;
   // The added file at this path was found not to play (its length measurement or its load failed).
   bool IsUnplayable(const std::string& path) const;
 

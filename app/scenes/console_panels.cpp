@@ -248,14 +248,15 @@ void BuildTour(Node& root, console::OtherButtonControl* padsButton, console::Oth
                               {0, 40}, 200);
   auto& keys = Group(root, "TourKeys").AddComponent<console::TourShortcutsPage>();
   keys.tour = &tour;
-  keys.page = &TourLabel(root, 4,
-                         {"tour.keys",
-                          "Beat keys, left deck / right deck: A / L sync (held: sync holds),\n"
-                          "1-5 / 6-0 loop 1, 2, 4, 8, 16 beats, Z X / N M jump -4 +4 beats,\n"
-                          "C V / comma period jump -16 +16, Q W / O P nudge, D / K tempo to the middle.\n"
-                          "Ctrl+L music library: type to search, Up and Down pick a track,\n"
-                          "Page Up and Page Down scroll."},
-                         {0, -180}, 210);
+  keys.page =
+      &TourLabel(root, 4,
+                 {"tour.keys",
+                  "Beat keys, left deck / right deck: A / L sync (held: sync holds),\n"
+                  "1-5 / 6-0 loop 1, 2, 4, 8, 16 beats, Z X / N M jump -4 +4 beats,\n"
+                  "C V / comma period jump -16 +16, Q W / O P nudge, D / K tempo to the middle.\n"
+                  "Ctrl+L music library: type to search, Up and Down pick a track,\n"
+                  "Page Up and Page Down scroll, Shift+Left and Shift+Right load it to the left or right deck."},
+                 {0, -192}, 240);
 
   // The tour presents its panels by clicking their buttons: it starts from a console with every
   // panel closed, so that each click slides its panel in (this runs before the tour's handler).

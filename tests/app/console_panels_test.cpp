@@ -252,8 +252,9 @@ TEST_F(ConsolePanelsTest, TheTourListsTheShortcutsBesideItsLastPage) {
   }
   engine::Localization::SetLanguage("EN");
   world.Step();
-  for (const char* keys : {"A / L sync", "1-5 / 6-0 loop", "Z X / N M jump", "C V / comma period jump",
-                           "Q W / O P nudge", "D / K tempo", "Ctrl+L music library", "Up and Down", "Page Up"})
+  for (const char* keys :
+       {"A / L sync", "1-5 / 6-0 loop", "Z X / N M jump", "C V / comma period jump", "Q W / O P nudge", "D / K tempo",
+        "Ctrl+L music library", "Up and Down", "Page Up", "Shift+Left and Shift+Right load"})
     EXPECT_NE(text().find(keys), std::string::npos) << keys;
 }
 
