@@ -28,6 +28,10 @@ engine::SoundClipPtr TwoToneClip(double leftHz, double rightHz, double seconds, 
   return engine::SoundClip::CreateFloat("two tones", std::move(data), 2, frequency);
 }
 
+engine::SoundClipPtr TwoTonesClip(double seconds, int frequency) {
+  return TwoToneClip(441.0, 663.0, seconds, 0.4f, 0.3f, frequency);
+}
+
 engine::SoundClipPtr ConstantClip(float value, size_t frames, int channels, int frequency) {
   return engine::SoundClip::CreateFloat("constant", std::vector<float>(frames * size_t(channels), value), channels,
                                         frequency);
