@@ -4,6 +4,7 @@
 #include "app/scenes/scene_pieces.h"
 #include "console/headphone_cue.h"
 #include "console/midi_controller.h"
+#include "console/output_device_picker.h"
 #include "console/ui_knob.h"
 #include "engine/ui/button.h"
 #include "engine/ui/circle_collider.h"
@@ -48,6 +49,14 @@ void BuildConsoleCue(Node& root, Node& settingsPanel) {
   Node& mode = TextButton(settingsPanel, "CueModeBtn", console::HeadphoneCue::ModeText(engine::CueOutputMode::Stereo),
                           {-150, -114}, {116, 28}, kDepthSettingsControl, &cue.modeLabel);
   mode.GetComponent<engine::Button>()->onClick.SubscribeForever([&cue] { cue.NextMode(); });
+  // The two cards of the two devices mode, high on the panel beside the title.
+  auto& picker = settingsPanel.AddComponent<console::OutputDevicePicker>();
+  Node& master = TextButton(settingsPanel, "MasterDeviceBtn", console::OutputDevicePicker::MasterText(""), {-112, 66},
+                            {200, 28}, kDepthSettingsControl, &picker.masterLabel);
+  master.GetComponent<engine::Button>()->onClick.SubscribeForever([&picker] { picker.NextMaster(); });
+  Node& phones = TextButton(settingsPanel, "PhonesDeviceBtn", console::OutputDevicePicker::PhonesText(""), {112, 66},
+                            {200, 28}, kDepthSettingsControl, &picker.phonesLabel);
+  phones.GetComponent<engine::Button>()->onClick.SubscribeForever([&picker] { picker.NextPhones(); });
 
   Group(root, "MidiControllers").AddComponent<console::MidiController>().console = &root;
 }
