@@ -5,6 +5,7 @@
 #include "media/save_wav.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,11 +108,13 @@ int MakeRaw(const char* path, double seconds) {
   return out ? 0 : 1;
 }
 
+// The input is mapped, not loaded: its pages are read as the save reaches them, as sox streams
+// its input, and the process does what a save does with a recording already in memory.
 int SaveRaw(const char* in, const char* out) {
-  std::ifstream file(in, std::ios::binary);
-  std::vector<float> data(fs::file_size(in) / sizeof(float));
-  file.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size() * sizeof(float)));
-  if (!file) return 1;
+  const int fd = ::open(in, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 1;
+  auto data = engine::SampleBuffer<float>::MapFile(fd, 0, fs::file_size(in) / sizeof(float));
+  ::close(fd);
   const auto clip = engine::SoundClip::CreateFloat("recorded", std::move(data), 2, 44100);
   const SaveRun run = RunSave(clip, out);
   std::printf("seconds=%.3f max_frame_ms=%.2f frames=%ld\n", run.seconds, run.maxFrameMs, run.frames);

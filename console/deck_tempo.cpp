@@ -76,6 +76,7 @@ void DeckTempo::Update() {
     known_ = true;
     analysis_ = std::move(result->analysis);
     if (!analysis_.hasTempo()) engine::Log::Info(nodeName() + ": no tempo for the track (" + analysis_.error + ")");
+    if (const engine::SoundClipPtr analysedClip = clip_.lock()) analysed.Raise(analysedClip, analysis_);
   }
   if (known_) Show(TempoText(analysis_, PlaybackRate()));
 }

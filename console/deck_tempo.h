@@ -11,7 +11,9 @@
 #include <string>
 
 #include "engine/analysis/track_analysis.h"
+#include "engine/audio/sound_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace engine {
 class AnalysisWorker;
@@ -29,6 +31,9 @@ class DeckTempo : public engine::Component {
 
   engine::Node* disk = nullptr;  // the deck's platter, with its voice
   engine::Label* bpmText = nullptr;
+
+  // Raised when an analysis of the clip on the deck ends (from the cache too), with that clip.
+  engine::Event<const engine::SoundClipPtr&, const engine::TrackAnalysis&> analysed;
 
   // Decks created afterwards keep their analyses in this folder; empty: no cache.
   static void SetCacheFolder(std::string folder);

@@ -43,7 +43,9 @@ void DeskShortcuts::Update() {
   if (chord(Key::Q)) Quit();
   if (chord(Key::Equals)) Zoom(kZoomStep);
   if (chord(Key::Minus)) Zoom(-kZoomStep);
-  // Zoomed in, the arrow keys move the view over what the zoom crops.
+  // Zoomed in, the arrow keys move the view over what the zoom crops; the library's rows take
+  // them while it is open.
+  if (libraryPanel && libraryPanel->activeInHierarchy()) return;
   const engine::Vec2 steps[] = {{-kPanStep, 0}, {kPanStep, 0}, {0, kPanStep}, {0, -kPanStep}};
   const Key arrows[] = {Key::LeftArrow, Key::RightArrow, Key::UpArrow, Key::DownArrow};
   for (int i = 0; i < 4; ++i)

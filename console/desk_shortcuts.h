@@ -8,7 +8,8 @@
 //   Ctrl/Command+=   zoom the interface in; Ctrl/Command+minus zooms out
 // A press on the left or right third of the screen makes that deck the last touched. While the
 // file browser is open (a node "PopupOpenFile(Clone)" exists) or the music library panel is shown
-// (its search takes the typing), only quitting acts. Main thread.
+// (its search takes the typing, its rows the arrow keys, Shift+Left/Right load a row to a deck),
+// only quitting acts. Main thread.
 #include <vector>
 
 #include "engine/core/component.h"

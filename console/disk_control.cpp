@@ -23,7 +23,6 @@ namespace console {
 namespace {
 
 constexpr float kStepSeconds = 0.1f;
-constexpr float kStepDegrees = 5;
 constexpr float kSpinDegrees = 1.5f;
 constexpr float kForwardPitch = 1.5f;
 constexpr float kBackwardPitch = 0.2f;
@@ -103,26 +102,55 @@ void DiskControl::Release() {
 
 void DiskControl::Update() {
   EndOfTrack();
-  if (isPressed) Scratch();
+  if (jogHeld_) {
+    // A wheel held still holds the record still, as a finger does.
+    if (!jogStepped_) HoldStill();
+    jogStepped_ = false;
+  } else if (isPressed) {
+    Scratch();
+  }
+}
+
+void DiskControl::HoldPlatter(bool held) {
+  if (held == jogHeld_) return;
+  jogHeld_ = held;
+  jogStepped_ = false;
+  if (held) {
+    isPressed = true;
+    HoldStill();
+  } else {
+    Release();
+  }
+}
+
+void DiskControl::ScratchStep(bool forward) {
+  stateOfMooveBack = false;
+  jogStepped_ = true;
+  Step(forward);
+}
+
+// One platter step in either direction.
+void DiskControl::Step(bool forward) {
+  if (isPlaying) forward ? ForwardStep() : BackwardStep();
+  povorot += forward ? -kStepDegrees : kStepDegrees;
+  node().localRotation = povorot;
+}
+
+void DiskControl::HoldStill() {
+  if (!isPlaying) return;
+  SetPitch(1);
+  if (auto* voice = GetComponent<engine::AudioVoice>()) voice->Pause();
 }
 
 void DiskControl::Scratch() {
   stateOfMooveBack = false;
-  auto* voice = GetComponent<engine::AudioVoice>();
   const float width = static_cast<float>(engine::Device::ScreenWidth());
   const float centre = (isLeft == 1 ? 0.185f : 0.816f) * width;
 
-  // One platter step in either direction; only the sign of the movement counts.
+  // Only the sign of the movement counts.
   auto step = [&](bool forward, engine::Vec2 pointer) {
     mousePos = pointer;
-    if (isPlaying) forward ? ForwardStep() : BackwardStep();
-    povorot += forward ? -kStepDegrees : kStepDegrees;
-    node().localRotation = povorot;
-  };
-  auto holdStill = [&] {
-    if (!isPlaying) return;
-    SetPitch(1);
-    if (voice) voice->Pause();
+    Step(forward);
   };
 
   const engine::Vec2 pointer = engine::Input::PointerScreenPosition();
@@ -133,7 +161,7 @@ void DiskControl::Scratch() {
     } else if (dy < 0) {
       step(false, pointer);
     } else {
-      holdStill();
+      HoldStill();
     }
   }
   if (mousePos.x < centre) {
@@ -143,7 +171,7 @@ void DiskControl::Scratch() {
     } else if (dy > 0) {
       step(false, pointer);
     } else {
-      holdStill();
+      HoldStill();
     }
   }
 }

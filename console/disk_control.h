@@ -18,6 +18,7 @@ namespace console {
 
 class DiskControl : public engine::Component, public engine::PointerHandler {
  public:
+  static constexpr float kStepDegrees = 5;  // one scratch step turns the platter this far
   // Links set with the scene.
   engine::Node* root = nullptr;         // "UI Root": MainControl and SoundPack
   engine::Node* loopBtn = nullptr;      // the deck's "LoopBtn"; its isPlaying is the loop flag
@@ -50,6 +51,12 @@ class DiskControl : public engine::Component, public engine::PointerHandler {
   void OnDestroy() override;
   void OnPress(bool pressed) override;
 
+  // A controller's jog wheel: held, the record stops as under a still finger; each step while it
+  // is held turns the platter one scratch step, as a finger's drag does. Let go, the deck plays on.
+  void HoldPlatter(bool held);
+  void ScratchStep(bool forward);
+  bool platterHeld() const { return jogHeld_; }
+
   void NeedleMove();
   // One automix step: the crossfader moves 0.01 towards the other deck.
   void ChangeCrossFade();
@@ -75,6 +82,8 @@ class DiskControl : public engine::Component, public engine::PointerHandler {
 
  private:
   void Scratch();
+  void Step(bool forward);
+  void HoldStill();
   void EndOfTrack();
   void ForwardStep();
   void BackwardStep();
@@ -87,6 +96,8 @@ class DiskControl : public engine::Component, public engine::PointerHandler {
   engine::Subscription crossFadeSubscription_;
   engine::Node* subscribedSlider_ = nullptr;
   bool faderMuted_ = false;
+  bool jogHeld_ = false;
+  bool jogStepped_ = false;  // a jog step since the last frame
 };
 
 }  // namespace console

@@ -7,6 +7,9 @@
 #include "console/beat_looper.h"
 #include "console/deck_sync.h"
 #include "console/headphone_cue.h"
+#include "console/jog_wheel.h"
+#include "console/pad.h"
+#include "console/pad_creator.h"
 #include "console/ui_knob.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/engine.h"
@@ -61,9 +64,12 @@ void MidiController::Update() {
   }
   std::vector<engine::MidiMessage> messages;
   input_->Drain(messages);
-  for (const auto& m : messages)
-    if (const auto control = router_.Route(m.status, m.data1, m.data2)) Apply(*control);
+  for (const auto& m : messages) Receive(m);
   for (const auto& led : LedChanges()) input_->SendNote(led.status & 0x0F, led.data1, led.data2);
+}
+
+void MidiController::Receive(const engine::MidiMessage& m) {
+  if (const auto control = router_.Route(m.status, m.data1, m.data2)) Apply(*control);
 }
 
 bool MidiController::LedLit(const engine::MidiBinding& b) const {
@@ -108,6 +114,15 @@ engine::Node* MidiController::Find(const std::string& name) const {
   return console ? console->FindDescendant(name) : nullptr;
 }
 
+// Pads are numbered across the rows: pad 12 is the third of the second row.
+Pad* MidiController::FindPad(int index) const {
+  engine::Node* row = Find("Pads" + std::to_string(index / PadCreator::kPadsPerRow + 1));
+  if (!row) return nullptr;
+  for (const auto& child : row->children())
+    if (auto* pad = child->GetComponent<Pad>(); pad && pad->padNum == index) return pad;
+  return nullptr;
+}
+
 void MidiController::Apply(const engine::MidiControl& c) {
   const std::string side = c.deck == engine::MidiDeck::Left ? "Left" : "Right";
   const bool pressed = c.value > 0.5f;
@@ -130,8 +145,9 @@ void MidiController::Apply(const engine::MidiControl& c) {
         if (auto* cue = Find("Mixer")->GetComponent<HeadphoneCue>()) cue->ToggleCue(c.deck == engine::MidiDeck::Left);
       break;
     case MidiAction::Sync:
-      if (engine::Node* node = Find(side + "SyncBtn"); node && pressed)
-        if (auto* sync = node->GetComponent<DeckSync>()) sync->SyncOnce();
+      // Pressed and let go as a finger: a tap syncs once, a long press holds the sync.
+      if (engine::Node* node = Find(side + "SyncBtn"))
+        if (auto* sync = node->GetComponent<DeckSync>()) sync->OnPress(pressed);
       break;
     case MidiAction::Tempo:
       slider(side + "Tempo");
@@ -160,14 +176,23 @@ void MidiController::Apply(const engine::MidiControl& c) {
     case MidiAction::Distortion:
       knob(side + "DistorKnob");
       break;
+    case MidiAction::Pitch:
+      knob(side + "PitchKnob");
+      break;
     case MidiAction::Loop:
       if (engine::Node* node = Find(side + "Deck"); node && pressed)
         if (auto* looper = node->GetComponent<BeatLooper>()) looper->ToggleLoop(c.index);
       break;
     case MidiAction::Jog:
+      if (engine::Node* disk = Find(side + "Disk"))
+        if (auto* jog = disk->GetComponent<JogWheel>()) c.touch ? jog->Touch(c.scratch) : jog->Turn(c.turns, c.scratch);
+      break;
     case MidiAction::Pad:
+      if (Pad* pad = FindPad(c.index)) pressed ? pad->Press() : pad->Release();
+      break;
     case MidiAction::Load:
-      break;  // not driven from controllers yet
+      if (pressed && load) load(c.deck == engine::MidiDeck::Left);
+      break;
   }
 }
 

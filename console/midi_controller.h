@@ -2,9 +2,11 @@
 // MIDI controllers driving the console: the mapping (the user's own in the persistent folder's
 // Controllers/mapping.json, else the shipped generic two-deck one) routes notes and controls to
 // the console's own controls, found by their node names under `console`: transport buttons,
-// volume faders, the crossfader, tempo faders, the effect and equaliser knobs, SYNC, CUE and
-// beat loops. Controllers are looked for every 2 s. Not run headless (no controller there).
-// Main thread only.
+// volume faders, the crossfader, tempo faders, the effect and equaliser knobs, SYNC, CUE, beat
+// loops, the jog wheels (a JogWheel on each platter), the sample pads and, through `load`, the
+// library's selected track. Controllers are looked for every 2 s. Not run headless (no
+// controller there). Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +21,14 @@ class Node;
 
 namespace console {
 
+class Pad;
+
 class MidiController : public engine::Component {
  public:
   static constexpr double kPollSeconds = 2.0;
 
   engine::Node* console = nullptr;
+  std::function<void(bool left)> load;  // loads the library's selected track to a deck
 
   MidiController();
   ~MidiController() override;
@@ -31,6 +36,8 @@ class MidiController : public engine::Component {
   // Replaces the mapping with the file's; on an error logs it (file and line) and keeps the
   // mapping in use. False on an error.
   bool LoadMapping(const std::string& path);
+  // One message from a controller: routed, then acted on.
+  void Receive(const engine::MidiMessage& message);
   // Acts on one routed control.
   void Apply(const engine::MidiControl& control);
   const engine::MidiRouter& router() const { return router_; }
@@ -43,6 +50,7 @@ class MidiController : public engine::Component {
 
  private:
   engine::Node* Find(const std::string& name) const;
+  Pad* FindPad(int index) const;
   bool LedLit(const engine::MidiBinding& binding) const;
 
   engine::MidiRouter router_;

@@ -32,8 +32,8 @@ std::string Extension(const std::string& path) {
   return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-// Only exactly ".mp3" and ".wav" are decoded.
-engine::AudioType DecodeTypeOf(const std::string& path) {
+// A picked file decodes only when its extension is exactly ".mp3" or ".wav".
+engine::AudioType PickedFileType(const std::string& path) {
   const std::string ext = Extension(path);
   if (ext == ".mp3") return engine::AudioType::Mpeg;
   if (ext == ".wav") return engine::AudioType::Wav;
@@ -163,6 +163,16 @@ void SoundPack::AddTrack(const std::string& path, engine::Node* disk) {
   StartCoroutine(LoadAudioFile(path, disk));
 }
 
+engine::AudioType SoundPack::DecodeTypeOf(const std::string& path) const {
+  const engine::AudioType picked = PickedFileType(path);
+  if (picked != engine::AudioType::Unknown || !IsLibraryFile(path)) return picked;
+  return engine::AudioTypeFromExtension(path);
+}
+
+bool SoundPack::IsLibraryFile(const std::string& path) const {
+  return std::find(libraryFiles_.begin(), libraryFiles_.end(), path) != libraryFiles_.end();
+}
+
 engine::Routine SoundPack::FetchClip(std::string path, engine::SoundClipPtr& out) {
   out = nullptr;
   const engine::AudioType type = DecodeTypeOf(path);
@@ -176,7 +186,7 @@ engine::Routine SoundPack::FetchClip(std::string path, engine::SoundClipPtr& out
       continue;
     }
     if (type == engine::AudioType::Unknown) {
-      engine::Log::Warning("SoundPack: " + path + " is neither .mp3 nor .wav; not decoded");
+      engine::Log::Warning("SoundPack: " + path + " is " + NotDecodedReason(path) + "; not decoded");
       co_return;
     }
     out = fetch.audioClip(type);
@@ -195,7 +205,10 @@ engine::Routine SoundPack::LoadAudioFile(std::string _path, engine::Node* disk) 
     // The clip replaced may be an hour of audio that nothing else holds.
     engine::BackgroundReleaser::Shared().Release(std::move(new_clip));
     new_clip = clip;
-    if (auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr) voice->SetClip(new_clip);
+    if (auto* voice = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr) {
+      voice->SetClip(new_clip);
+      deckLoaded.Raise(_path, disk);
+    }
   } else {
     MarkUnplayable(_path);  // the deck keeps its clip; the waiting entry does not start it
   }
@@ -219,7 +232,7 @@ engine::Routine SoundPack::LoadAudioFile2(std::string path) {
     co_return;
   }
   if (type == engine::AudioType::Unknown) {
-    engine::Log::Warning("SoundPack: " + path + " is neither .mp3 nor .wav; not decoded");
+    engine::Log::Warning("SoundPack: " + path + " is " + NotDecodedReason(path) + "; not decoded");
   } else if (std::error_code ec; std::filesystem::is_regular_file(path, ec)) {
     engine::Log::Warning("SoundPack: " + path + " does not decode: " + length.error);
   } else {
@@ -238,7 +251,8 @@ bool SoundPack::IsUnplayable(const std::string& path) const {
 void SoundPack::MarkUnplayable(const std::string& path) {
   if (IsUnplayable(path)) return;
   unplayable_.push_back(path);
-  const std::string message = DisplayName(path) + " cannot be played: it is unreadable or not MP3 or WAV audio";
+  const std::string message = DisplayName(path) + " cannot be played: it is unreadable or not " +
+                              (IsLibraryFile(path) ? "MP3, WAV, FLAC, Ogg Vorbis or Opus" : "MP3 or WAV") + " audio";
   engine::Log::Warning("SoundPack: " + message);
   fileFailed.Raise(message);
 }
@@ -267,6 +281,15 @@ void SoundPack::ShowOpenFileDialog() {
     namePressedBtn = opener;
     AddLoadedFile(dialog->SelectedPath());
   });
+}
+
+std::string SoundPack::NotDecodedReason(const std::string& path) const {
+  return IsLibraryFile(path) ? "not MP3, WAV, FLAC, Ogg Vorbis or Opus" : "neither .mp3 nor .wav";
+}
+
+void SoundPack::AddLibraryFile(const std::string& path) {
+  if (!IsLibraryFile(path)) libraryFiles_.push_back(path);
+  AddLoadedFile(path);
 }
 
 void SoundPack::AddLoadedFile(const std::string& path) {

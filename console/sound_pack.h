@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/track.h"
+#include "engine/audio/audio_decoder.h"
 #include "engine/audio/sound_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -65,6 +66,8 @@ class SoundPack : public engine::Component {
   engine::Event<const std::string&> packsMissing;
   // A picked file was listed in a deck's playlist: its display name, and true for the left deck.
   engine::Event<const std::string&, bool> fileAdded;
+  // A device file was decoded and put on the voice of a deck (its platter node): its path.
+  engine::Event<const std::string&, engine::Node*> deckLoaded;
   // The added file at this path was found not to play (its length measurement or its load failed).
   bool IsUnplayable(const std::string& path) const;
 
@@ -113,6 +116,9 @@ class SoundPack : public engine::Component {
   // The add-file handler: appends the path and its display name, starts measuring the length,
   // and asks the add-track button named in namePressedBtn to add a playlist entry.
   void AddLoadedFile(const std::string& path);
+  // A file from the music library: added as a picked file is, but decoded by any format the
+  // engine reads (FLAC, Ogg Vorbis and Opus besides MP3 and WAV, the extension in any case).
+  void AddLibraryFile(const std::string& path);
 
  private:
   engine::Subscription fileSelected_;  // the open browser's
@@ -124,6 +130,11 @@ class SoundPack : public engine::Component {
   engine::Routine FetchClip(std::string path, engine::SoundClipPtr& out);
 
   void MarkUnplayable(const std::string& path);
+  engine::AudioType DecodeTypeOf(const std::string& path) const;
+  bool IsLibraryFile(const std::string& path) const;
+  std::string NotDecodedReason(const std::string& path) const;
+
+  std::vector<std::string> libraryFiles_;  // added through AddLibraryFile
 
   std::vector<std::string> unplayable_;
   // Measurements run at once on workers but append their lengths in the order they were started.

@@ -5,14 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "engine/audio/audio_voice.h"
 #include "engine/core/background_releaser.h"
@@ -30,7 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kStreamBufferBytes = 1 << 20;
+// Converted samples go to the file in writes of this size, from page-aligned memory.
+constexpr size_t kOutputBytes = 1 << 20;
+constexpr size_t kPageBytes = 4096;
+static_assert(SaveWav::bufferSize * sizeof(int16_t) <= kPageBytes);
 constexpr const char* kTempSuffix = ".part";
 // With a quit waiting the save takes most of each frame; the progress is still drawn.
 constexpr double kQuitFrameBudgetSeconds = 0.05;
@@ -94,6 +101,21 @@ void SyncFolder(const std::string& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// Writes all of `data`, retrying short writes; false with errno set.
+bool WriteAll(int fd, const uint8_t* data, size_t bytes) {
+  while (bytes > 0) {
+    const ssize_t n = ::write(fd, data, bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    bytes -= size_t(n);
+  }
+  return true;
 }
 
 bool IsLeftoverName(const std::string& name) {
@@ -272,7 +294,20 @@ std::array<uint8_t, SaveWav::headerSize> SaveWav::Header(int64_t fileLength, int
 }
 
 void SaveWav::Convert(std::span<const float> in, int16_t* out) {
-  for (size_t i = 0; i < in.size(); ++i) out[i] = ToPcm16(in[i]);
+  size_t i = 0;
+#if defined(__SSE2__)
+  // ToPcm16 eight at a time: the clamp keeps every value inside int16_t, so the saturating pack
+  // gives the same bits as the scalar cast (which compilers widen into a slow shuffle).
+  const __m128 scale = _mm_set1_ps(32767.0f), high = _mm_set1_ps(32767.0f), low = _mm_set1_ps(-32767.0f);
+  auto four = [&](const float* p) {
+    __m128 v = _mm_mul_ps(_mm_loadu_ps(p), scale);
+    v = _mm_and_ps(v, _mm_cmpord_ps(v, v));  // NaN gives 0
+    return _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(v, high), low));
+  };
+  for (; i + 8 <= in.size(); i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(four(&in[i]), four(&in[i + 4])));
+#endif
+  for (; i < in.size(); ++i) out[i] = ToPcm16(in[i]);
   if constexpr (std::endian::native == std::endian::big) {
     for (size_t i = 0; i < in.size(); ++i) out[i] = int16_t(__builtin_bswap16(uint16_t(out[i])));
   }
@@ -377,7 +412,7 @@ void SaveWav::FinishAllNow() {
   if (!running_) return;
   // The scene is going away: its labels and listeners may already be gone.
   quiet_ = true;
-  if (fileStream || takeFd_ >= 0) {
+  if (fileStream >= 0 || takeFd_ >= 0) {
     Step step = Step::Running;
     while (step == Step::Running) step = Advance(1e9, -1);
   }
@@ -418,27 +453,24 @@ bool SaveWav::OpenDestination() {
     Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
-  fileStream = ::fdopen(fd, "wb");
+  fileStream = fd;
   filePath_ = temp;
-  if (!fileStream) {
-    ::close(fd);
-    Fail(job_.path, engine::ErrorText(errno));
+  fileLength_ = 0;
+  if (!output_) output_.reset(static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, kOutputBytes)));
+  if (!output_) {
+    Fail(job_.path, "there is no memory for the file's buffer");
     return false;
   }
-  streamBuffer_.resize(kStreamBufferBytes);
-  std::setvbuf(fileStream, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
   const auto placeholder = Header(0, pintOutputRate, job_.clip->channels());
-  if (std::fwrite(placeholder.data(), 1, placeholder.size(), fileStream) != placeholder.size()) {
-    Fail(job_.path, engine::ErrorText(errno));
-    return false;
-  }
+  std::memcpy(output_.get(), placeholder.data(), placeholder.size());
+  outputBytes_ = placeholder.size();
   block_.resize(size_t(bufferSize) + 2 * size_t(job_.clip->channels()));
   return true;
 }
 
 SaveWav::Step SaveWav::AdvanceTake(double seconds, int maxChunks) {
   if (maxChunks == 0) return Step::Running;
-  if (!fileStream) {
+  if (fileStream < 0) {
     if (const std::string path = MoveToFreeName(takePath_, job_.path); !path.empty()) {
       SyncFolder(fs::path(path).parent_path().string());
       return Succeed(path);
@@ -453,16 +485,17 @@ SaveWav::Step SaveWav::AdvanceTake(double seconds, int maxChunks) {
   const double until = Now() + seconds;
   for (int chunk = 0; position_ < total_ && (maxChunks < 0 || chunk < maxChunks); ++chunk) {
     const size_t n = size_t(std::min<uint64_t>(bufferSize, total_ - position_));
-    converted_.resize(n);
-    const ssize_t got = ::pread(takeFd_, converted_.data(), n * sizeof(int16_t), off_t(headerSize + position_ * 2));
+    int16_t* out = Room(n);
+    if (!out) {
+      Fail(job_.path, engine::ErrorText(errno));
+      return Step::Failed;
+    }
+    const ssize_t got = ::pread(takeFd_, out, n * sizeof(int16_t), off_t(headerSize + position_ * 2));
     if (got != ssize_t(n * sizeof(int16_t))) {
       Fail(job_.path, got < 0 ? engine::ErrorText(errno) : "the recording's file is shorter than the recording");
       return Step::Failed;
     }
-    if (std::fwrite(converted_.data(), sizeof(int16_t), n, fileStream) != n) {
-      Fail(job_.path, engine::ErrorText(errno));
-      return Step::Failed;
-    }
+    outputBytes_ += n * sizeof(int16_t);
     position_ += n;
     if ((chunk & 7) == 7 && Now() >= until) break;
   }
@@ -486,10 +519,13 @@ SaveWav::Step SaveWav::Advance(double seconds, int maxChunks) {
       Fail(job_.path, "the clip could not be read");
       return Step::Failed;
     }
-    if (!ConvertAndWrite(std::span<const float>(block_.data() + skip, n))) {
+    int16_t* out = Room(n);
+    if (!out) {
       Fail(job_.path, engine::ErrorText(errno));
       return Step::Failed;
     }
+    Convert(std::span<const float>(block_.data() + skip, n), out);
+    outputBytes_ += n * sizeof(int16_t);
     before = position_;
     position_ += bufferSize;
     if ((chunk & 7) == 7 && Now() >= until) break;
@@ -497,12 +533,13 @@ SaveWav::Step SaveWav::Advance(double seconds, int maxChunks) {
   if (position_ < total_) {
     progress = std::clamp(float((100.0 * double(before) + 4300800.0) / double(total_)), 0.0f, 100.0f);
     // The disk starts on what is written so far, so the sync at the end has little left to wait for.
-    if (std::fflush(fileStream) == 0) {
-      const off_t written = ::ftello(fileStream);
-      if (written > syncStarted_) {
-        ::sync_file_range(::fileno(fileStream), syncStarted_, written - syncStarted_, SYNC_FILE_RANGE_WRITE);
-        syncStarted_ = written;
-      }
+    if (!WriteOut(true)) {
+      Fail(job_.path, engine::ErrorText(errno));
+      return Step::Failed;
+    }
+    if (fileLength_ > syncStarted_) {
+      ::sync_file_range(fileStream, syncStarted_, fileLength_ - syncStarted_, SYNC_FILE_RANGE_WRITE);
+      syncStarted_ = fileLength_;
     }
     return Step::Running;
   }
@@ -511,15 +548,12 @@ SaveWav::Step SaveWav::Advance(double seconds, int maxChunks) {
 
 bool SaveWav::Finish() {
   const int channels = job_.clip->channels();
-  if (std::fflush(fileStream) != 0) {
+  if (!WriteOut(false)) {
     Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
-  const off_t length = ::ftello(fileStream);
-  const auto header = Header(int64_t(length), pintOutputRate, channels);
-  if (length < 0 || ::fseeko(fileStream, 0, SEEK_SET) != 0 ||
-      std::fwrite(header.data(), 1, header.size(), fileStream) != header.size() || std::fflush(fileStream) != 0 ||
-      ::fsync(::fileno(fileStream)) != 0) {
+  const auto header = Header(int64_t(fileLength_), pintOutputRate, channels);
+  if (::pwrite(fileStream, header.data(), header.size(), 0) != ssize_t(header.size()) || ::fsync(fileStream) != 0) {
     Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
@@ -529,10 +563,8 @@ bool SaveWav::Finish() {
     Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
-  std::FILE* done = fileStream;
-  fileStream = nullptr;
+  ::close(std::exchange(fileStream, -1));  // the data are synced: closing cannot lose them
   filePath_.clear();
-  std::fclose(done);  // the data are synced: closing cannot lose them
   SyncFolder(fs::path(path).parent_path().string());
   // A take copied to another filesystem: its journal is no longer needed.
   if (takeFd_ >= 0) ::unlink(takePath_.c_str());
@@ -555,10 +587,23 @@ SaveWav::Step SaveWav::Succeed(const std::string& path) {
   return Step::Done;
 }
 
-bool SaveWav::ConvertAndWrite(std::span<const float> block) {
-  converted_.resize(block.size());
-  Convert(block, converted_.data());
-  return std::fwrite(converted_.data(), sizeof(int16_t), block.size(), fileStream) == block.size();
+int16_t* SaveWav::Room(size_t samples) {
+  const size_t bytes = samples * sizeof(int16_t);
+  // A chunk is at most a page and a whole-page write leaves less than a page: it then fits.
+  if (outputBytes_ + bytes > kOutputBytes && !WriteOut(true)) return nullptr;
+  // Even byte offsets only (the header is 44 bytes, samples 2), so this is a valid int16_t.
+  return reinterpret_cast<int16_t*>(output_.get() + outputBytes_);
+}
+
+bool SaveWav::WriteOut(bool wholePages) {
+  size_t bytes = outputBytes_;
+  if (wholePages) bytes = size_t((fileLength_ + off_t(bytes)) / off_t(kPageBytes) * off_t(kPageBytes) - fileLength_);
+  if (bytes == 0) return true;
+  if (!WriteAll(fileStream, output_.get(), bytes)) return false;
+  fileLength_ += off_t(bytes);
+  outputBytes_ -= bytes;
+  std::memmove(output_.get(), output_.get() + bytes, outputBytes_);
+  return true;
 }
 
 // `path` is taken by value: callers pass job_.path, which this empties.
@@ -578,8 +623,9 @@ void SaveWav::Fail(std::string path, const std::string& why) {
 }
 
 void SaveWav::CloseAndRemove() {
-  if (fileStream) std::fclose(fileStream);
-  fileStream = nullptr;
+  if (fileStream >= 0) ::close(fileStream);
+  fileStream = -1;
+  outputBytes_ = 0;
   if (!filePath_.empty()) ::unlink(filePath_.c_str());
   filePath_.clear();
 }

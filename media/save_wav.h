@@ -1,7 +1,9 @@
 #pragma once
 // Writes a clip to a 16-bit PCM WAV file (44-byte header, the clip's own channel count), 2048
 // samples a chunk, as many chunks a frame as fit in frameBudgetSeconds, then hides the label on
-// the node "Saving". The file is written under a temporary name beside the final one
+// the node "Saving". Chunks are converted into a megabyte buffer that goes to the file in
+// page-aligned writes; each frame hands the whole pages written so far to the disk. The file is written under a
+// temporary name beside the final one
 // ("<name>.part", locked while written), synced, and only then renamed to its final name, so a
 // file under a "rec_…wav" name is always complete; leftovers of a run that was killed are
 // removed when the writer starts. Files are never replaced: when the name is taken, "_2", "_3"
@@ -18,9 +20,10 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -136,7 +139,12 @@ class SaveWav : public engine::Component {
   Step Advance(double seconds, int maxChunks);
   bool Finish();
   void FinishAllNow();
-  bool ConvertAndWrite(std::span<const float> block);
+  // Room for `samples` more samples at the end of the output buffer, which is written out first
+  // when they do not fit; null with errno set when that write fails.
+  int16_t* Room(size_t samples);
+  // Writes the output buffer to the file; with `wholePages`, only up to the last page boundary
+  // of the file, keeping the rest (under a page) for the next write, so writes stay page aligned.
+  bool WriteOut(bool wholePages);
   Step AdvanceTake(double seconds, int maxChunks);
   Step Succeed(const std::string& path);
   // By value: the arguments often name the job this clears.
@@ -152,11 +160,16 @@ class SaveWav : public engine::Component {
   Job job_;
   uint64_t total_ = 0, position_ = 0;
   off_t syncStarted_ = 0;  // bytes handed to the disk so far
-  std::FILE* fileStream = nullptr;
+  int fileStream = -1;
   std::string filePath_;  // the temporary file being written
-  std::vector<char> streamBuffer_;
+  // What is converted and not yet written: page-aligned memory, written a megabyte at a time.
+  struct FreeOutput {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], FreeOutput> output_;
+  size_t outputBytes_ = 0;
+  off_t fileLength_ = 0;  // bytes written to the file so far
   std::vector<float> block_;
-  std::vector<int16_t> converted_;
   Outcome outcome_;
   // The running save's journal file, when its clip is a take (RecordedTakes).
   int takeFd_ = -1;

@@ -3,7 +3,6 @@
 #include "app/scenes/console_depths.h"
 #include "app/scenes/scene_pieces.h"
 #include "console/headphone_cue.h"
-#include "console/midi_controller.h"
 #include "console/output_device_picker.h"
 #include "console/ui_knob.h"
 #include "engine/ui/button.h"
@@ -57,8 +56,6 @@ void BuildConsoleCue(Node& root, Node& settingsPanel) {
   Node& phones = TextButton(settingsPanel, "PhonesDeviceBtn", console::OutputDevicePicker::PhonesText(""), {112, 66},
                             {200, 28}, kDepthSettingsControl, &picker.phonesLabel);
   phones.GetComponent<engine::Button>()->onClick.SubscribeForever([&picker] { picker.NextPhones(); });
-
-  Group(root, "MidiControllers").AddComponent<console::MidiController>().console = &root;
 }
 
 }  // namespace app

@@ -2,8 +2,7 @@
 // The headphone cue's controls, added to a built console: a CUE toggle under each deck's volume
 // fader ("LeftCueBtn", "RightCueBtn"), the cue/master mix and cue volume knobs beside them
 // ("CueMix", "CueVolume"), all on the mixer strip, and the headphone output mode switch
-// ("CueModeBtn") in the settings panel; and the MIDI controllers ("MidiControllers"), which
-// drive these and the other console controls. Main thread, inside the scene builder.
+// ("CueModeBtn") in the settings panel. Main thread, inside the scene builder.
 
 namespace engine {
 class Node;

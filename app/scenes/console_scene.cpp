@@ -8,6 +8,7 @@
 #include "app/scenes/console_cue.h"
 #include "app/scenes/console_depths.h"
 #include "app/scenes/console_media.h"
+#include "app/scenes/console_midi.h"
 #include "app/scenes/console_panels.h"
 #include "app/scenes/file_browser_template.h"
 #include "app/scenes/internet_alert.h"
@@ -478,6 +479,7 @@ void BuildConsoleScene() {
   BuildConsoleMedia(root, &settingsPanel);
   BuildConsoleBeat(root, settingsPanel);
   BuildConsoleCue(root, settingsPanel);
+  BuildConsoleMidi(root, settingsPanel);
   BuildKeyboard(root, left, right);
   BuildToast(root, pack);
   BuildPauseOverlay(root);

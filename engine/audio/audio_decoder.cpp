@@ -188,33 +188,6 @@ struct SndHandle {
   }
 };
 
-const char* KindName(AudioType type) {
-  switch (type) {
-    case AudioType::Wav:
-      return "WAV";
-    case AudioType::Flac:
-      return "FLAC";
-    case AudioType::OggVorbis:
-      return "Ogg Vorbis";
-    default:
-      return "audio";
-  }
-}
-
-bool MatchesType(int format, AudioType type) {
-  const int major = format & SF_FORMAT_TYPEMASK;
-  switch (type) {
-    case AudioType::Wav:
-      return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
-    case AudioType::Flac:
-      return major == SF_FORMAT_FLAC;
-    case AudioType::OggVorbis:
-      return major == SF_FORMAT_OGG;
-    default:
-      return true;
-  }
-}
-
 // Subformats of at most 16 bits are kept as int16; everything else as float.
 bool FitsPcm16(int format) {
   switch (format & SF_FORMAT_SUBMASK) {
@@ -260,7 +233,7 @@ DecodedAudio DecodeWithSndfile(std::span<const unsigned char> bytes, AudioType t
   SF_VIRTUAL_IO io{SfLength, SfSeek, SfRead, SfWrite, SfTell};
   SF_INFO info{};
   SndHandle sf;
-  const std::string kind = KindName(type);
+  const std::string kind = AudioTypeName(type);
   {
     // A failed open leaves its message in libsndfile's one global buffer: decoders on other
     // threads must not open at the same moment.
@@ -269,7 +242,7 @@ DecodedAudio DecodeWithSndfile(std::span<const unsigned char> bytes, AudioType t
     sf.f = sf_open_virtual(&io, SFM_READ, &info, &reader);
     if (!sf.f) return Failure("not a readable " + kind + " file: " + sf_strerror(nullptr));
   }
-  if (!MatchesType(info.format, type)) return Failure("not a " + kind + " file");
+  if (!SndfileFormatIs(info.format, type)) return Failure("not a " + kind + " file");
   std::string warning = type == AudioType::Wav ? WavTruncation(bytes) : std::string();
   if (info.channels <= 0 || info.channels > 8 || info.samplerate <= 0 || info.samplerate > 384000)
     return Failure(kind + " file has an unsupported format");
@@ -344,6 +317,7 @@ DecodedAudio DecodeByType(std::span<const unsigned char> bytes, AudioType type, 
       case AudioType::Wav:
       case AudioType::Flac:
       case AudioType::OggVorbis:
+      case AudioType::Opus:
         return DecodeWithSndfile(bytes, type, std::move(name));
       case AudioType::Unknown:
         break;
@@ -379,7 +353,43 @@ AudioType AudioTypeFromExtension(std::string_view extension) {
   if (ext == "wav" || ext == "wave") return AudioType::Wav;
   if (ext == "ogg" || ext == "oga") return AudioType::OggVorbis;
   if (ext == "flac") return AudioType::Flac;
+  if (ext == "opus") return AudioType::Opus;
   return AudioType::Unknown;
+}
+
+const char* AudioTypeName(AudioType type) {
+  switch (type) {
+    case AudioType::Mpeg:
+      return "MP3";
+    case AudioType::Wav:
+      return "WAV";
+    case AudioType::Flac:
+      return "FLAC";
+    case AudioType::OggVorbis:
+      return "Ogg Vorbis";
+    case AudioType::Opus:
+      return "Opus";
+    case AudioType::Unknown:
+      break;
+  }
+  return "audio";
+}
+
+bool SndfileFormatIs(int format, AudioType type) {
+  const int major = format & SF_FORMAT_TYPEMASK;
+  switch (type) {
+    case AudioType::Wav:
+      return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    case AudioType::Flac:
+      return major == SF_FORMAT_FLAC;
+    case AudioType::OggVorbis:
+    case AudioType::Opus:
+      return major == SF_FORMAT_OGG;
+    case AudioType::Mpeg:
+    case AudioType::Unknown:
+      break;
+  }
+  return true;
 }
 
 }  // namespace engine

@@ -185,6 +185,7 @@ AudioGraph::VoiceSlot* AudioGraph::SlotOf(int voice) noexcept {
 
 void AudioGraph::Restart(VoiceSlot& slot, double frame) noexcept {
   const int voice = int(&slot - slots_.get());
+  slot.heard = false;
   if (slot.clip) slot.reader.Start(*slot.clip, frame, controls_[voice].loop.load(std::memory_order_relaxed));
 }
 
@@ -223,6 +224,7 @@ void AudioGraph::ApplyCommand(audio_command::Play& c) noexcept {
   inUse_[c.voice] = true;
   if (s->state == PlayState::Stopped && s->reader.ended()) Restart(*s, 0);
   if (s->state == PlayState::Paused) s->fade.BeginIn(sampleRate_);
+  if (s->state != PlayState::Playing) s->heard = false;
   s->state = PlayState::Playing;
   SetOneShotsPaused(c.voice, false);
 }
@@ -243,6 +245,7 @@ void AudioGraph::ApplyCommand(audio_command::UnPause& c) noexcept {
   if (s->state == PlayState::Paused) {
     s->fade.BeginIn(sampleRate_);
     s->state = PlayState::Playing;
+    s->heard = false;
   }
   SetOneShotsPaused(c.voice, false);
 }
@@ -256,9 +259,20 @@ void AudioGraph::ApplyCommand(audio_command::Stop& c) noexcept {
   StopOneShots(c.voice);
 }
 
+// A jump in audible playback crossfades, as a loop seam does: the old position plays on as the
+// fading tail while the new one, placed exactly, fades in. The gains sum to one (equal gain):
+// the jumps are whole beats or a small phase correction of the same music, so the two sides are
+// mostly in step, and equal power would swell them by up to 3 dB for the few milliseconds. A
+// reader not yet heard (just placed, started or resumed) simply moves: its own fade, or its
+// sample-exact start, holds.
 void AudioGraph::ApplyCommand(audio_command::Seek& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
-  if (s && s->clip) Restart(*s, std::clamp(c.frame, 0.0, double(s->clip->samples())));
+  if (!s || !s->clip) return;
+  if (s->state == PlayState::Playing && s->heard) {
+    BeginFadeOut(*s);
+    s->fade.BeginIn(sampleRate_);
+  }
+  Restart(*s, std::clamp(c.frame, 0.0, double(s->clip->samples())));
 }
 
 void AudioGraph::ApplyCommand(audio_command::OneShot& c) noexcept {
@@ -341,6 +355,7 @@ void AudioGraph::RenderVoiceInRegion(int index, float* busL, float* busR, float*
     s.fade.BeginOut(s.reader, sampleRate_);
     s.reader.Start(*s.clip, position, c.loop.load(std::memory_order_relaxed));
     s.fade.BeginIn(sampleRate_);
+    s.heard = false;
     return position;
   };
   int done = 0;
@@ -380,6 +395,7 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     s.reader.Render(*s.clip, vl, vr, frames, factorFrom * ratio, factorTo * ratio,
                     c.loop.load(std::memory_order_relaxed), scratch_->reader);
     s.fade.ScaleIn(vl, vr, frames, sampleRate_);
+    s.heard = true;
     if (s.reader.ended()) {
       s.state = PlayState::Stopped;
       s.reader.Start(*s.clip, 0, false);

@@ -36,15 +36,16 @@ AudioLength MeasureMpeg(const std::string& path) {
   return AudioLength{double(samples) / double(rate), {}};
 }
 
-AudioLength MeasureWav(const std::string& path) {
+// For a compressed format libsndfile gives the length its header (FLAC's stream info, the last
+// Ogg page) states.
+AudioLength MeasureWithSndfile(const std::string& path, AudioType type) {
+  const std::string kind = AudioTypeName(type);
   SF_INFO info{};
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) return Failure(std::string("WAV file could not be opened: ") + sf_strerror(nullptr));
+  if (!f) return Failure(kind + " file could not be opened: " + sf_strerror(nullptr));
   sf_close(f);
-  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAVEX &&
-      (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RF64)
-    return Failure("not a WAV file");
-  if (info.samplerate <= 0 || info.frames <= 0) return Failure("WAV file holds no audio");
+  if (!SndfileFormatIs(info.format, type)) return Failure("not a " + kind + " file");
+  if (info.samplerate <= 0 || info.frames <= 0) return Failure(kind + " file holds no audio");
   return AudioLength{double(info.frames) / double(info.samplerate), {}};
 }
 
@@ -52,8 +53,8 @@ AudioLength MeasureWav(const std::string& path) {
 
 AudioLength MeasureAudioFile(const std::string& path, AudioType type) {
   if (type == AudioType::Mpeg) return MeasureMpeg(path);
-  if (type == AudioType::Wav) return MeasureWav(path);
-  return Failure("only MP3 and WAV files are measured");
+  if (type == AudioType::Unknown) return Failure("not a kind of audio file that is measured");
+  return MeasureWithSndfile(path, type);
 }
 
 }  // namespace engine

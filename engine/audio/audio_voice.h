@@ -11,7 +11,9 @@
 //   end of a non-looping clip: stops (isPlaying false, time 0); looping wraps sample-accurately
 //
 // `time` (seconds) and `timeSamples` (frames) are positions in the clip; a value set here reads
-// back at once, and the read-back follows the audio thread's progress afterwards. `pitch` is a
+// back at once, and the read-back follows the audio thread's progress afterwards. Setting it while
+// the voice plays crossfades over 5 ms from the old position to the new one, which is exact;
+// before the voice is heard (stopped, paused, just started) it moves without a fade. `pitch` is a
 // playback-rate factor 0 … 4 (1 normal; the group's "Pitch" multiplies it); `volume` 0 … 1;
 // `mute` silences without stopping. Main thread only. Disabling the component stops it.
 #include <cstdint>

@@ -9,9 +9,9 @@
 namespace engine {
 namespace {
 
-constexpr const char* kActionNames[] = {"play", "cue", "sync", "tempo",   "volume", "crossfader",
-                                        "low",  "mid", "high", "flanger", "echo",   "distortion",
-                                        "jog",  "pad", "loop", "load"};
+constexpr const char* kActionNames[] = {"play",  "cue", "sync", "tempo",   "volume", "crossfader",
+                                        "low",   "mid", "high", "flanger", "echo",   "distortion",
+                                        "pitch", "jog", "pad",  "loop",    "load"};
 constexpr size_t kMaxFileBytes = 1 << 20;
 
 int LineAt(std::string_view text, size_t offset) {

@@ -23,6 +23,7 @@ enum class MidiAction {
   Flanger,
   Echo,
   Distortion,
+  Pitch,
   Jog,
   Pad,
   Loop,

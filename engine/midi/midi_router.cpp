@@ -21,7 +21,10 @@ std::optional<MidiControl> MidiRouter::Route(uint8_t status, uint8_t data1, uint
     MidiControl c{b.action, b.deck, b.index};
     if (b.action == MidiAction::Jog && (noteOn || noteOff) && data1 == b.touch) {
       state.touched = noteOn;
-      return std::nullopt;
+      c.touch = true;
+      c.scratch = noteOn;
+      c.value = noteOn ? 1.0f : 0.0f;
+      return c;
     }
     if (b.kind == MidiBinding::Kind::Note && (noteOn || noteOff) && data1 == b.number) {
       c.value = noteOn ? 1.0f : 0.0f;

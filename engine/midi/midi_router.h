@@ -19,6 +19,7 @@ struct MidiControl {
   float value = 0;       // buttons 1 pressed, 0 released; absolute controls 0 … 1
   double turns = 0;      // jog wheels: how far the wheel turned (negative: backwards)
   bool scratch = false;  // jog wheels: touched (scratch) or not (nudge)
+  bool touch = false;    // jog wheels: the touch sensor changed (value 1 touched, 0 let go)
 };
 
 class MidiRouter {
@@ -26,8 +27,7 @@ class MidiRouter {
   void SetMapping(MidiMapping mapping);
   const MidiMapping& mapping() const { return mapping_; }
 
-  // One message of up to three bytes; a control when the mapping names it. Touch notes of jog
-  // wheels only change the wheel's state and give no control.
+  // One message of up to three bytes; a control when the mapping names it.
   std::optional<MidiControl> Route(uint8_t status, uint8_t data1, uint8_t data2);
   uint64_t unknownMessages() const { return unknown_; }
 

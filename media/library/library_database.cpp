@@ -10,7 +10,7 @@
 namespace media {
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS tracks(
@@ -20,11 +20,13 @@ CREATE TABLE IF NOT EXISTS tracks(
   genre TEXT NOT NULL DEFAULT '', musical_key TEXT NOT NULL DEFAULT '',
   year INTEGER NOT NULL DEFAULT 0, duration REAL NOT NULL DEFAULT 0, bpm REAL NOT NULL DEFAULT 0,
   has_cover INTEGER NOT NULL DEFAULT 0, tags_read INTEGER NOT NULL DEFAULT 0,
-  size INTEGER NOT NULL DEFAULT 0, mtime_ns INTEGER NOT NULL DEFAULT 0, added_at INTEGER NOT NULL DEFAULT 0);
+  size INTEGER NOT NULL DEFAULT 0, mtime_ns INTEGER NOT NULL DEFAULT 0, added_at INTEGER NOT NULL DEFAULT 0,
+  analysed_bpm REAL NOT NULL DEFAULT 0, first_beat REAL NOT NULL DEFAULT 0,
+  tempo REAL GENERATED ALWAYS AS (CASE WHEN analysed_bpm > 0 THEN analysed_bpm ELSE bpm END) VIRTUAL);
 CREATE INDEX IF NOT EXISTS tracks_title ON tracks(title COLLATE NOCASE);
 CREATE INDEX IF NOT EXISTS tracks_artist ON tracks(artist COLLATE NOCASE);
 CREATE INDEX IF NOT EXISTS tracks_album ON tracks(album COLLATE NOCASE);
-CREATE INDEX IF NOT EXISTS tracks_bpm ON tracks(bpm);
+CREATE INDEX IF NOT EXISTS tracks_tempo ON tracks(tempo);
 CREATE INDEX IF NOT EXISTS tracks_added ON tracks(added_at);
 CREATE VIRTUAL TABLE IF NOT EXISTS tracks_fts USING fts5(
   title, artist, album, genre, content='tracks', content_rowid='id', tokenize='unicode61 remove_diacritics 2',
@@ -48,9 +50,17 @@ CREATE TABLE IF NOT EXISTS history(
 CREATE INDEX IF NOT EXISTS history_session ON history(session, id);
 )sql";
 
+// Version 2's tracks learn the deck analysis's tempo; the tag's stays in `bpm` as the fallback.
+constexpr const char* kAnalysisColumns = R"sql(
+ALTER TABLE tracks ADD COLUMN analysed_bpm REAL NOT NULL DEFAULT 0;
+ALTER TABLE tracks ADD COLUMN first_beat REAL NOT NULL DEFAULT 0;
+ALTER TABLE tracks ADD COLUMN tempo REAL GENERATED ALWAYS AS (CASE WHEN analysed_bpm > 0 THEN analysed_bpm ELSE bpm END) VIRTUAL;
+DROP INDEX IF EXISTS tracks_bpm;
+)sql";
+
 constexpr const char* kColumns =
-    "t.id, t.path, t.title, t.artist, t.album, t.genre, t.musical_key, t.year, t.duration, t.bpm, t.has_cover, "
-    "t.tags_read, t.size, t.mtime_ns, t.added_at";
+    "t.id, t.path, t.title, t.artist, t.album, t.genre, t.musical_key, t.year, t.duration, t.tempo, t.has_cover, "
+    "t.tags_read, t.size, t.mtime_ns, t.added_at, t.analysed_bpm > 0, t.first_beat";
 
 // Fixed texts only: the user's choice picks one of these, it never becomes SQL itself. Ties fall
 // back to the title and then the id, so a page boundary never shows a row twice.
@@ -68,7 +78,8 @@ const char* OrderBy(LibrarySort sort, bool descending) {
       return descending ? "t.album COLLATE NOCASE DESC, t.title COLLATE NOCASE DESC, t.id DESC"
                         : "t.album COLLATE NOCASE, t.title COLLATE NOCASE, t.id";
     case LibrarySort::Bpm:
-      return descending ? "t.bpm DESC, t.title COLLATE NOCASE DESC, t.id DESC" : "t.bpm, t.title COLLATE NOCASE, t.id";
+      return descending ? "t.tempo DESC, t.title COLLATE NOCASE DESC, t.id DESC"
+                        : "t.tempo, t.title COLLATE NOCASE, t.id";
     case LibrarySort::Key:
       return descending ? "t.musical_key DESC, t.title COLLATE NOCASE DESC, t.id DESC"
                         : "t.musical_key, t.title COLLATE NOCASE, t.id";
@@ -97,14 +108,36 @@ LibraryTrack ReadTrack(const engine::SqlStatement& row) {
   track.size = row.ColumnInt(12);
   track.mtimeNs = row.ColumnInt(13);
   track.addedAt = row.ColumnInt(14);
+  track.bpmAnalysed = row.ColumnInt(15) != 0;
+  track.firstBeatSeconds = row.ColumnReal(16);
   return track;
+}
+
+// The conditions of `filter` after WHERE or AND, as fixed texts around parameters ?4 and ?5.
+std::string FilterSql(const LibraryFilter& filter) {
+  std::string sql;
+  if (filter.HasTempoRange()) sql += " AND t.tempo > 0 AND t.tempo BETWEEN ?4 AND ?5";
+  if (filter.notPlayed) sql += " AND t.path NOT IN (SELECT path FROM temp.played)";
+  return sql;
+}
+
+void BindFilter(engine::SqlStatement& statement, const LibraryFilter& filter) {
+  if (filter.HasTempoRange()) statement.BindReal(4, filter.minBpm).BindReal(5, filter.maxBpm);
+}
+
+// SELECT `what` over the tracks matching the search (?3) and the filter.
+std::string MatchingSql(const char* what, bool match, const LibraryFilter& filter) {
+  std::string sql = std::string("SELECT ") + what;
+  sql += match ? " FROM tracks_fts JOIN tracks t ON t.id = tracks_fts.rowid WHERE tracks_fts MATCH ?3"
+               : " FROM tracks t WHERE 1";
+  return sql + FilterSql(filter);
 }
 
 }  // namespace
 
 bool LibraryDatabase::Open(const std::string& path) {
   movedAside_.clear();
-  upsert_ = {}, remove_ = {}, findPath_ = {}, addHistory_ = {};
+  upsert_ = {}, remove_ = {}, findPath_ = {}, addHistory_ = {}, storeAnalysis_ = {}, markPlayed_ = {};
   if (db_.Open(path) && CreateSchema()) return true;
   const bool damaged = db_.LastFailureIsDamage();
   const std::string reason = db_.LastError();
@@ -131,14 +164,17 @@ bool LibraryDatabase::CreateSchema() {
   // The first read shows a damaged file; an integrity check of a big library would cost seconds.
   const auto version = db_.QueryText("PRAGMA user_version");
   if (!version || !db_.QueryText("SELECT COUNT(*) FROM sqlite_schema")) return false;
+  if (!db_.Exec("CREATE TEMP TABLE IF NOT EXISTS played(path TEXT PRIMARY KEY)")) return false;
   if (std::stoi(*version) > kSchemaVersion) {
     engine::Log::Warning("Music library: the file was written by a newer version; reading it as it is");
     return true;
   }
   engine::SqlTransaction transaction(db_);
+  const int old = std::stoi(*version);
   // Version 1's full-text index had no prefix tables: it is made again from the tracks.
-  const bool upgrade = std::stoi(*version) == 1;
-  if (!transaction.active() || (upgrade && !db_.Exec("DROP TABLE IF EXISTS tracks_fts")) || !db_.Exec(kSchema) ||
+  const bool upgrade = old == 1;
+  if (!transaction.active() || (old >= 1 && old < 3 && !db_.Exec(kAnalysisColumns)) ||
+      (upgrade && !db_.Exec("DROP TABLE IF EXISTS tracks_fts")) || !db_.Exec(kSchema) ||
       (upgrade && !db_.Exec("INSERT INTO tracks_fts(tracks_fts) VALUES('rebuild')")) ||
       !db_.Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()))
     return false;
@@ -166,7 +202,8 @@ bool LibraryDatabase::Upsert(const LibraryTrack& track) {
                            "has_cover, tags_read, size, mtime_ns, added_at) "
                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
                            "ON CONFLICT(path) DO UPDATE SET title=?2, artist=?3, album=?4, genre=?5, musical_key=?6, "
-                           "year=?7, duration=?8, bpm=?9, has_cover=?10, tags_read=?11, size=?12, mtime_ns=?13");
+                           "year=?7, duration=?8, bpm=?9, has_cover=?10, tags_read=?11, size=?12, mtime_ns=?13, "
+                           "analysed_bpm=0, first_beat=0");
   statement.Bind(1, track.path)
       .Bind(2, track.title)
       .Bind(3, track.artist)
@@ -192,29 +229,34 @@ bool LibraryDatabase::Remove(std::int64_t id) {
 }
 
 std::vector<LibraryTrack> LibraryDatabase::Find(std::string_view search, LibrarySort sort, bool descending,
-                                                std::int64_t offset, std::int64_t limit) {
+                                                std::int64_t offset, std::int64_t limit, const LibraryFilter& filter) {
   std::vector<LibraryTrack> tracks;
   const std::string match = FtsPrefixQuery(search);
   // Ranking costs time in proportion to the matches; a search that matches this many tracks
   // (a letter or two typed) lists them by title until the next letters narrow it.
-  if (sort == LibrarySort::Relevance && (match.empty() || Count(search) > kMostRanked)) sort = LibrarySort::Title;
-  std::string sql = std::string("SELECT ") + kColumns;
-  sql += match.empty() ? " FROM tracks t"
-                       : " FROM tracks_fts JOIN tracks t ON t.id = tracks_fts.rowid WHERE tracks_fts MATCH ?3";
-  sql += std::string(" ORDER BY ") + OrderBy(sort, descending) + " LIMIT ?1 OFFSET ?2";
+  if (sort == LibrarySort::Relevance && (match.empty() || Count(search, filter) > kMostRanked))
+    sort = LibrarySort::Title;
+  const std::string sql =
+      MatchingSql(kColumns, !match.empty(), filter) + " ORDER BY " + OrderBy(sort, descending) + " LIMIT ?1 OFFSET ?2";
   auto statement = db_.Prepare(sql.c_str());
   statement.Bind(1, limit).Bind(2, offset);
   if (!match.empty()) statement.Bind(3, match);
+  BindFilter(statement, filter);
   while (statement.Step()) tracks.push_back(ReadTrack(statement));
   if (statement.Failed()) engine::Log::Error("Music library: search failed: " + statement.Error());
   return tracks;
 }
 
-std::int64_t LibraryDatabase::Count(std::string_view search) {
+std::int64_t LibraryDatabase::Count(std::string_view search, const LibraryFilter& filter) {
   const std::string match = FtsPrefixQuery(search);
-  auto statement = db_.Prepare(match.empty() ? "SELECT COUNT(*) FROM tracks"
-                                             : "SELECT COUNT(*) FROM tracks_fts WHERE tracks_fts MATCH ?1");
-  if (!match.empty()) statement.Bind(1, match);
+  std::string sql;
+  if (filter.HasTempoRange() || filter.notPlayed)
+    sql = MatchingSql("COUNT(*)", !match.empty(), filter);
+  else
+    sql = match.empty() ? "SELECT COUNT(*) FROM tracks" : "SELECT COUNT(*) FROM tracks_fts WHERE tracks_fts MATCH ?3";
+  auto statement = db_.Prepare(sql.c_str());
+  if (!match.empty()) statement.Bind(3, match);
+  BindFilter(statement, filter);
   return statement.Step() ? statement.ColumnInt(0) : 0;
 }
 
@@ -223,6 +265,21 @@ std::optional<LibraryTrack> LibraryDatabase::FindPath(const std::string& path) {
   statement.Bind(1, path);
   if (!statement.Step()) return std::nullopt;
   return ReadTrack(statement);
+}
+
+bool LibraryDatabase::StoreAnalysis(const std::string& path, double bpm, double firstBeatSeconds) {
+  auto& statement = Cached(storeAnalysis_, "UPDATE tracks SET analysed_bpm=?2, first_beat=?3 WHERE path=?1");
+  statement.Bind(1, path).BindReal(2, bpm).BindReal(3, firstBeatSeconds);
+  if (!statement.Run()) {
+    engine::Log::Error("Music library: cannot store the tempo of " + path + ": " + statement.Error());
+    return false;
+  }
+  return db_.Changes() > 0;
+}
+
+void LibraryDatabase::MarkPlayed(const std::string& path) {
+  auto& statement = Cached(markPlayed_, "INSERT OR IGNORE INTO temp.played(path) VALUES (?1)");
+  if (!statement.Bind(1, path).Run()) engine::Log::Error("Music library: cannot note a play: " + statement.Error());
 }
 
 bool LibraryDatabase::AddHistory(std::int64_t session, const HistoryEntry& entry) {

@@ -25,6 +25,14 @@ struct HistoryEntry {
   double bpm = 0.0;
 };
 
+// What a list leaves out besides the search. A tempo range keeps only tracks with a tempo in it.
+struct LibraryFilter {
+  double minBpm = 0.0, maxBpm = 0.0;  // both 0: any tempo, and tracks without one
+  bool notPlayed = false;             // leave out what MarkPlayed named on this connection
+
+  bool HasTempoRange() const { return maxBpm > 0.0; }
+};
+
 class LibraryDatabase {
  public:
   static constexpr const char* kFileName = "library.db";
@@ -50,11 +58,19 @@ class LibraryDatabase {
 
   // --- the readers' side ---
   // Tracks matching `search` (every word as a prefix of title, artist, album or genre; every
-  // track when empty) in `sort` order, `limit` of them from `offset`.
+  // track when empty) and `filter` in `sort` order, `limit` of them from `offset`.
   std::vector<LibraryTrack> Find(std::string_view search, LibrarySort sort, bool descending, std::int64_t offset,
-                                 std::int64_t limit);
-  std::int64_t Count(std::string_view search);
+                                 std::int64_t limit, const LibraryFilter& filter = {});
+  std::int64_t Count(std::string_view search, const LibraryFilter& filter = {});
   std::optional<LibraryTrack> FindPath(const std::string& path);
+
+  // The deck analysis's tempo and first beat for the track at `path`; sorting and the tempo
+  // range use it from then on in place of the tag's. False when no track has that path. A rescan
+  // that finds the file changed forgets it.
+  bool StoreAnalysis(const std::string& path, double bpm, double firstBeatSeconds);
+  // The file at `path` was played in this session: a notPlayed filter leaves it out. Kept by this
+  // connection only, and forgotten when it closes.
+  void MarkPlayed(const std::string& path);
 
   bool AddHistory(std::int64_t session, const HistoryEntry& entry);
   // The given session's plays in order; session 0 means the latest session.
@@ -66,7 +82,7 @@ class LibraryDatabase {
 
   engine::SqlDatabase db_;
   std::string movedAside_;
-  engine::SqlStatement upsert_, remove_, findPath_, addHistory_;
+  engine::SqlStatement upsert_, remove_, findPath_, addHistory_, storeAnalysis_, markPlayed_;
 };
 
 }  // namespace media

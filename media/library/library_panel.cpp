@@ -15,7 +15,9 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/label.h"
+#include "engine/ui/panel.h"
 #include "media/library/library_folders.h"
+#include "media/library/library_scanner.h"
 #include "media/library/search_query.h"
 #include "media/library/track_list_export.h"
 
@@ -28,6 +30,10 @@ using engine::Key;
 constexpr engine::Color kRowText{0.86f, 0.90f, 0.94f, 1};
 constexpr engine::Color kSelectedText{0, 0.8f, 1, 1};
 constexpr engine::Color kFailedText{1, 0.23f, 0.29f, 1};
+constexpr engine::Color kFilterOff{0.58f, 0.63f, 0.70f, 1};
+constexpr engine::Color kFilterOn{0, 0.8f, 1, 1};
+constexpr float kDraggedAlpha = 0.3f;
+constexpr double kAnyTempo = 1e9;
 
 constexpr LibrarySort kColumnSort[LibraryPanel::kColumns] = {LibrarySort::Title,    LibrarySort::Artist,
                                                              LibrarySort::Bpm,      LibrarySort::Key,
@@ -86,6 +92,13 @@ bool Chord(Key key) {
   return false;
 }
 
+bool ShiftChord(Key key) {
+  return Input::GetKeyDownWith(Key::LeftShift, key) || Input::GetKeyDownWith(Key::RightShift, key);
+}
+
+// Steps of a tenth of a BPM, so a tempo fader at rest does not query again every frame.
+double RoundedTempo(double bpm) { return bpm > 0 ? std::round(bpm * 10.0) / 10.0 : 0.0; }
+
 LibraryPanel* openPanel = nullptr;
 
 }  // namespace
@@ -102,6 +115,8 @@ void LibraryPanel::Start() {
   session_ = std::time(nullptr);
   if (!db_.Open(databasePath)) engine::Log::Error("Music library: not available in this run");
   if (panel) panel->SetActive(false);
+  if (dragLabel) dragLabel->node().SetActive(false);
+  ShowFilters();
   indexer_.Start(databasePath, folders);
   watcher_.Watch(folders);
   Requery();
@@ -131,6 +146,7 @@ void LibraryPanel::Open() {
 
 void LibraryPanel::Close() {
   if (!panel) return;
+  EndDrag();
   panel->SetActive(false);
   if (openPanel == this) openPanel = nullptr;
 }
@@ -151,7 +167,10 @@ void LibraryPanel::Update() {
     if (!indexer_.Start(databasePath, folders)) scanAgain_ = true;
   }
   if (!IsOpen()) return;
+  if (tempoFilter_ && referenceTempo && RoundedTempo(referenceTempo()) != shownTempo_) Requery();
   ReadTyping();
+  if (ShiftChord(Key::LeftArrow)) LoadSelected(true);
+  if (ShiftChord(Key::RightArrow)) LoadSelected(false);
   if (const float wheel = Input::ScrollDelta(); wheel != 0) Scroll(wheel > 0 ? -3 : 3);
   if (Input::GetKeyDown(Key::DownArrow)) Select(selected_ + 1);
   if (Input::GetKeyDown(Key::UpArrow)) Select(selected_ - 1);
@@ -160,7 +179,7 @@ void LibraryPanel::Update() {
   ShowProgress();
   // A load that failed since is marked on its row.
   for (std::size_t i = 0; i < rows.size() && i < page_.size(); ++i) {
-    const bool failed = unplayable && unplayable(page_[i].path);
+    const bool failed = !LibraryScanner::IsPlayable(page_[i].path) || (unplayable && unplayable(page_[i].path));
     for (engine::Label* cell : rows[i].cells)
       if (cell) cell->color = failed ? kFailedText : static_cast<int>(i) == selected_ ? kSelectedText : kRowText;
   }
@@ -235,14 +254,21 @@ void LibraryPanel::Scroll(std::int64_t by) {
   Refill();
 }
 
-bool LibraryPanel::LoadSelected(bool left) {
-  if (selected_ < 0 || selected_ >= static_cast<int>(page_.size())) {
+bool LibraryPanel::LoadSelected(bool left) { return LoadRow(selected_, left); }
+
+bool LibraryPanel::LoadRow(int row, bool left) {
+  if (row < 0 || row >= static_cast<int>(page_.size())) {
     Status("Pick a track first");
     return false;
   }
-  const LibraryTrack& track = page_[selected_];
+  const LibraryTrack& track = page_[row];
   if (!IsRegularFile(track.path)) {
     Status("File not found: " + DisplayText(track.path));
+    return false;
+  }
+  // Listed so the collection is whole, but never put on a deck where it would fail to start.
+  if (!LibraryScanner::IsPlayable(track.path)) {
+    Status("Not playable here: " + track.title);
     return false;
   }
   if (load) load(track.path, left);
@@ -250,6 +276,82 @@ bool LibraryPanel::LoadSelected(bool left) {
                  {std::time(nullptr), left ? "left" : "right", track.path, track.title, track.artist, track.bpm});
   Status(std::string("Loaded to the ") + (left ? "left" : "right") + " deck: " + track.title);
   return true;
+}
+
+void LibraryPanel::SetTempoFilter(bool on) {
+  tempoFilter_ = on;
+  offset_ = 0;
+  selected_ = -1;
+  ShowFilters();
+  Requery();
+}
+
+void LibraryPanel::SetNotPlayedFilter(bool on) {
+  notPlayedFilter_ = on;
+  offset_ = 0;
+  selected_ = -1;
+  ShowFilters();
+  Requery();
+}
+
+LibraryFilter LibraryPanel::Filter() const {
+  LibraryFilter filter;
+  filter.notPlayed = notPlayedFilter_;
+  const double tempo = tempoFilter_ && referenceTempo ? RoundedTempo(referenceTempo()) : 0.0;
+  if (tempo > 0) {
+    filter.minBpm = tempo * (1.0 - tempoRangePercent / 100.0);
+    filter.maxBpm = tempo * (1.0 + tempoRangePercent / 100.0);
+  } else if (tempoFilter_) {
+    // Nothing to match yet: every track with a tempo.
+    filter.maxBpm = kAnyTempo;
+  }
+  return filter;
+}
+
+void LibraryPanel::ShowFilters() {
+  if (tempoFilterLabel) tempoFilterLabel->color = tempoFilter_ ? kFilterOn : kFilterOff;
+  if (notPlayedLabel) notPlayedLabel->color = notPlayedFilter_ ? kFilterOn : kFilterOff;
+}
+
+void LibraryPanel::TrackPlayed(const std::string& path) {
+  db_.MarkPlayed(path);
+  if (notPlayedFilter_) Requery();
+}
+
+bool LibraryPanel::StoreAnalysis(const std::string& path, double bpm, double firstBeatSeconds) {
+  if (!db_.StoreAnalysis(path, bpm, firstBeatSeconds)) return false;
+  Requery();
+  return true;
+}
+
+bool LibraryPanel::BeginDrag(int row) {
+  if (row < 0 || row >= static_cast<int>(page_.size())) return false;
+  selected_ = row;
+  dragRow_ = row;
+  if (fade) fade->alpha = kDraggedAlpha;
+  if (dragLabel) {
+    dragLabel->text = page_[row].title;
+    dragLabel->node().SetActive(true);
+  }
+  return true;
+}
+
+void LibraryPanel::DragTo(engine::Vec2 ui) {
+  if (dragging() && dragLabel) dragLabel->node().SetWorldPosition(ui);
+}
+
+bool LibraryPanel::Drop(engine::Vec2 ui) {
+  if (!dragging()) return false;
+  const int row = dragRow_;
+  EndDrag();
+  const std::optional<bool> deck = deckAt ? deckAt(ui) : std::nullopt;
+  return deck && LoadRow(row, *deck);
+}
+
+void LibraryPanel::EndDrag() {
+  dragRow_ = -1;
+  if (fade) fade->alpha = 1;
+  if (dragLabel) dragLabel->node().SetActive(false);
 }
 
 bool LibraryPanel::ExportHistory() {
@@ -283,19 +385,22 @@ bool LibraryPanel::ExportHistory() {
 }
 
 void LibraryPanel::Requery() {
-  count_ = db_.Count(search_);
+  shownTempo_ = tempoFilter_ && referenceTempo ? RoundedTempo(referenceTempo()) : 0.0;
+  count_ = db_.Count(search_, Filter());
   offset_ = std::clamp<std::int64_t>(offset_, 0, std::max<std::int64_t>(0, count_ - 1));
   Refill();
 }
 
 void LibraryPanel::Refill() {
-  page_ = db_.Find(search_, sort_, descending_, offset_, static_cast<std::int64_t>(rows.size()));
+  page_ = db_.Find(search_, sort_, descending_, offset_, static_cast<std::int64_t>(rows.size()), Filter());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const bool filled = i < page_.size();
     if (rows[i].node) rows[i].node->SetActive(filled);
     if (!filled) continue;
     const LibraryTrack& t = page_[i];
-    const std::string missing = t.tagsRead ? "" : " (no tags)";
+    const std::string missing = !LibraryScanner::IsPlayable(t.path) ? " (not playable here)"
+                                : t.tagsRead                        ? ""
+                                                                    : " (no tags)";
     const std::string texts[kColumns] = {t.title + missing,           t.artist, Bpm(t.bpm), t.key,
                                          Duration(t.durationSeconds), t.album};
     for (int c = 0; c < kColumns; ++c)
@@ -314,8 +419,15 @@ void LibraryPanel::ShowProgress() {
                             : "Indexing " + Thousands(indexer_.Done()) + " of " + Thousands(indexer_.Total());
     return;
   }
-  if (statusLabel->text.starts_with("Indexing") || statusLabel->text.empty())
-    statusLabel->text = Thousands(count_) + (count_ == 1 ? " track" : " tracks");
+  if (statusLabel->text.starts_with("Indexing") || statusLabel->text.empty() || statusLabel->text == listed_) {
+    const LibraryFilter filter = Filter();
+    listed_ = Thousands(count_) + (count_ == 1 ? " track" : " tracks");
+    if (filter.HasTempoRange() && filter.maxBpm < kAnyTempo)
+      listed_ += " at " + Bpm(filter.minBpm) + "\xE2\x80\x93" + Bpm(filter.maxBpm) + " BPM";
+    else if (tempoFilter_)
+      listed_ += ", no deck tempo to match";
+    statusLabel->text = listed_;
+  }
 }
 
 void LibraryPanel::Status(const std::string& text) {

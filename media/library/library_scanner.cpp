@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -170,7 +171,13 @@ LibraryTrack ReadTrack(const FoundFile& file, std::int64_t now) {
 
 }  // namespace
 
-bool LibraryScanner::IsAudioFile(const std::string& path) { return path.ends_with(".mp3") || path.ends_with(".wav"); }
+bool LibraryScanner::IsAudioFile(const std::string& path) {
+  static constexpr std::string_view kExtensions[] = {".mp3", ".wav", ".flac", ".ogg", ".oga", ".opus", ".m4a"};
+  return std::any_of(std::begin(kExtensions), std::end(kExtensions),
+                     [&](std::string_view ext) { return path.ends_with(ext); });
+}
+
+bool LibraryScanner::IsPlayable(const std::string& path) { return IsAudioFile(path) && !path.ends_with(".m4a"); }
 
 ScanResult LibraryScanner::Scan(const std::vector<std::string>& roots, std::stop_token stop, const Progress& progress) {
   ScanResult result;

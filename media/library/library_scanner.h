@@ -32,8 +32,10 @@ class LibraryScanner {
   using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
   ScanResult Scan(const std::vector<std::string>& roots, std::stop_token stop = {}, const Progress& progress = {});
 
-  // The files a deck loads: names ending in ".mp3" or ".wav", as the console's load path decodes.
+  // The files indexed: names ending in ".mp3", ".wav", ".flac", ".ogg", ".oga", ".opus" or ".m4a".
   static bool IsAudioFile(const std::string& path);
+  // The indexed files a deck plays: all but M4A, which no decoder here reads.
+  static bool IsPlayable(const std::string& path);
 
  private:
   LibraryDatabase& db_;

@@ -12,7 +12,10 @@ struct LibraryTrack {
   std::string title, artist, album, genre, key;
   int year = 0;
   double durationSeconds = 0.0;
-  double bpm = 0.0;  // 0: unknown
+  // The tempo of the deck analysis once a deck has analysed the file, else the tag's; 0: unknown.
+  double bpm = 0.0;
+  bool bpmAnalysed = false;       // bpm came from the deck analysis
+  double firstBeatSeconds = 0.0;  // the analysis's first beat, with bpmAnalysed
   bool hasCover = false;
   bool tagsRead = false;  // false: TagLib could not parse the file (it may still fail to play)
   std::int64_t size = 0;

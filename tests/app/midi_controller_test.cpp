@@ -3,25 +3,40 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/scenes/console_scene.h"
 #include "app_test_files.h"
+#include "console/beat_looper.h"
+#include "console/deck_sync.h"
+#include "console/deck_tempo.h"
+#include "console/disk_control.h"
 #include "console/headphone_cue.h"
+#include "console/jog_wheel.h"
+#include "console/pad.h"
+#include "console/tempo_fader.h"
 #include "console/ui_knob.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/audio_voice.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/paths.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/label.h"
 #include "engine/ui/slider.h"
 #include "shell/back_button.h"
+#include "support/beat_signal.h"
 #include "support/console_fixture.h"
 #include "support/ui_world.h"
 
 using engine::MidiAction;
 using engine::MidiControl;
 using engine::MidiDeck;
+using engine::MidiMessage;
 using engine::Node;
 
 namespace {
@@ -33,9 +48,19 @@ T& Get(const std::string& name) {
   return *node->GetComponent<T>();
 }
 
+console::Pad* PadNumber(int n) {
+  for (const auto& child : Node::Find("Pads1")->children())
+    if (auto* pad = child->GetComponent<console::Pad>(); pad && pad->padNum == n) return pad;
+  return nullptr;
+}
+
 class MidiControllerTest : public ::testing::Test {
  protected:
   MidiControllerTest() {
+    // The shipped mappings where the app finds them, and a persistent folder of the test's own.
+    std::filesystem::create_directories(data.path() + "/Controllers");
+    std::filesystem::copy(std::string(TWINDECK_SOURCE_DIR) + "/resources/Controllers", data.path() + "/Controllers");
+    engine::Paths::SetPersistentDataPath(persistent.path());
     engine::SettingsStore::DeleteAll();
     shell::BackButton::Forget();
     engine::AudioSystemOptions audio;
@@ -45,10 +70,25 @@ class MidiControllerTest : public ::testing::Test {
                    shell::BackButton::menuScene);
     world.Step(2);
   }
-  ~MidiControllerTest() override { shell::BackButton::Forget(); }
+  ~MidiControllerTest() override {
+    shell::BackButton::Forget();
+    engine::Paths::SetPersistentDataPath(previousPersistent);
+  }
 
   console::MidiController& midi() { return Get<console::MidiController>("MidiControllers"); }
+  void Send(const std::vector<MidiMessage>& messages) {
+    for (const MidiMessage& m : messages) midi().Receive(m);
+  }
+  // A twelve-second beat on the deck, playing.
+  console::DiskControl& PlayingDeck(const std::string& side) {
+    Get<engine::AudioVoice>(side + "Disk").SetClip(testing_support::BeatClip({}));
+    auto& disk = Get<console::DiskControl>(side + "Disk");
+    if (!disk.isPlaying) Send({{uint8_t(side == "Left" ? 0x90 : 0x91), 36, 127}});
+    return disk;
+  }
 
+  const std::string previousPersistent = engine::Paths::PersistentDataPath();
+  app_tests::TempFolder persistent;
   testing_support::TempArtwork data;
   testing_support::UiWorld world{testing_support::World::HeadlessOptions(1.0 / 8)};
 };
@@ -107,6 +147,112 @@ TEST_F(MidiControllerTest, LedsFollowTheStateTheyShowAndAreSentOnlyWhenItChanges
   ASSERT_EQ(lit.size(), 1u);
   EXPECT_EQ(lit[0].data1, 37);
   EXPECT_EQ(lit[0].data2, 127);
+}
+
+// The shipped generic mapping: the left deck on channel 1, the right on 2, the crossfader and the
+// pads on 3. Each control moved as the hardware sends it reaches the console's own control.
+TEST_F(MidiControllerTest, EveryKindOfActionActsOnTheConsoleAsAFingerWould) {
+  ASSERT_EQ(midi().router().mapping().name(), "Generic two-deck controller");
+  std::string syncMessage, loopMessage;
+  auto syncSaid =
+      Get<console::DeckSync>("LeftSyncBtn").message.Subscribe([&](const std::string& m) { syncMessage = m; });
+  auto loopSaid =
+      Get<console::BeatLooper>("RightDeck").message.Subscribe([&](const std::string& m) { loopMessage = m; });
+  struct Case {
+    const char* what;
+    std::vector<MidiMessage> messages;
+    std::function<bool()> done;
+  };
+  const float tempo14 = float((0x40 << 7) | 0x11) / 16383.0f;
+  const Case cases[] = {
+      {"play", {{0x90, 36, 127}, {0x80, 36, 0}}, [] { return Get<console::DiskControl>("LeftDisk").isPlaying; }},
+      {"cue", {{0x91, 37, 127}, {0x81, 37, 0}}, [] { return Get<console::HeadphoneCue>("Mixer").cued(false); }},
+      {"sync, a tap", {{0x90, 38, 127}, {0x80, 38, 0}}, [&] { return !syncMessage.empty(); }},
+      {"tempo, both halves",
+       {{0xB1, 0, 0x40}, {0xB1, 32, 0x11}},
+       [&] { return Get<console::TempoFader>("RightTempo").value() == tempo14; }},
+      {"volume", {{0xB1, 7, 0}}, [] { return Get<engine::Slider>("RightVolume").value() == 0.0f; }},
+      {"crossfader, both halves",
+       {{0xB2, 8, 127}, {0xB2, 40, 127}},
+       [] { return Get<engine::Slider>("CrossFade").value() == 1.0f; }},
+      {"low", {{0xB0, 18, 0}}, [] { return Get<console::UIKnob>("LeftLowKnob").value() == 0.0f; }},
+      {"echo", {{0xB1, 20, 127}}, [] { return Get<console::UIKnob>("RightEchoKnob").value() == 1.0f; }},
+      {"pitch", {{0xB0, 23, 127}}, [] { return Get<console::UIKnob>("LeftPitchKnob").value() == 1.0f; }},
+      {"pad", {{0x92, 62, 100}}, [] { return PadNumber(2) && PadNumber(2)->statePress; }},
+      {"loop", {{0x91, 40, 127}}, [&] { return !loopMessage.empty(); }},
+      {"load", {{0x90, 39, 127}}, [] { return Get<engine::Label>("LibraryStatus").text == "Pick a track first"; }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.done()) << c.what << " before its message";
+    Send(c.messages);
+    world.Step(1);
+    EXPECT_TRUE(c.done()) << c.what;
+  }
+  EXPECT_EQ(midi().router().unknownMessages(), 0u);
+  Send({{0x95, 1, 1}, {0xB0, 99, 1}});
+  EXPECT_EQ(midi().router().unknownMessages(), 2u);
+}
+
+TEST_F(MidiControllerTest, AJogWheelScratchesWhileTouchedAndNudgesOtherwise) {
+  console::DiskControl& disk = PlayingDeck("Left");
+  auto& voice = Get<engine::AudioVoice>("LeftDisk");
+  auto& fader = Get<console::TempoFader>("LeftTempo");
+  voice.SetTime(5.0);
+  const float rotation = disk.node().localRotation;
+
+  Send({{0x90, 44, 127}});  // touched: the record stops as under a finger
+  world.Step(1);
+  EXPECT_TRUE(disk.platterHeld());
+  EXPECT_FALSE(voice.isPlaying());
+  Send({{0xB0, 22, 9}});  // 9 of 128 ticks: 25.3 degrees, five steps of 5 forwards
+  EXPECT_NEAR(voice.time(), 5.5, 1e-6);
+  EXPECT_FLOAT_EQ(disk.node().localRotation, rotation - 25);
+  Send({{0xB0, 22, 127}, {0xB0, 22, 126}});  // three ticks back: one step back, the rest kept
+  EXPECT_NEAR(voice.time(), 5.4, 1e-6);
+  world.Step(2);
+  EXPECT_FALSE(voice.isPlaying()) << "a wheel held still holds the record";
+  Send({{0x90, 44, 0}});  // let go: the deck plays on
+  EXPECT_FALSE(disk.platterHeld());
+  EXPECT_TRUE(voice.isPlaying());
+
+  // Untouched, a quarter turn forwards carries the playing deck an eighth of a second ahead
+  // through the tempo fader's bend, at most a quarter faster, then the fader's own rate returns.
+  const double own = fader.rate();
+  Send({{0xB0, 22, 32}});
+  EXPECT_NEAR(voice.time(), 5.4, 1e-6) << "no jump";
+  world.Step(1);
+  EXPECT_NEAR(fader.rate(), own * (1 + console::JogWheel::kMaxBend), 1e-9);
+  EXPECT_GT(Get<console::JogWheel>("LeftDisk").owedNudge(), 0);
+  world.StepSeconds(1);
+  EXPECT_DOUBLE_EQ(fader.rate(), own);
+  EXPECT_NEAR(Get<console::JogWheel>("LeftDisk").owedNudge(), 0, 1e-9);
+  Send({{0xB0, 22, 96}});  // backwards: slower
+  world.Step(1);
+  EXPECT_LT(fader.rate(), own);
+
+  // A deck that is not playing moves at once.
+  Send({{0x90, 36, 127}});
+  ASSERT_FALSE(disk.isPlaying);
+  const double paused = voice.time();
+  Send({{0xB0, 22, 64 + 32}});  // a quarter turn back
+  EXPECT_NEAR(voice.time(), paused - 0.125, 1e-6);
+  world.Step(1);
+  EXPECT_DOUBLE_EQ(fader.rate(), own) << "no bend left over on a stopped deck";
+}
+
+TEST_F(MidiControllerTest, HoldingSyncHoldsTheTempoAndATapLetsGo) {
+  PlayingDeck("Left");
+  PlayingDeck("Right");
+  ASSERT_TRUE(world.StepUntil([] {
+    return Get<console::DeckTempo>("LeftDeck").analysis() && Get<console::DeckTempo>("RightDeck").analysis();
+  }));
+  auto& sync = Get<console::DeckSync>("LeftSyncBtn");
+  Send({{0x90, 38, 127}});
+  world.StepSeconds(console::DeckSync::kHoldSeconds + 0.2);
+  Send({{0x80, 38, 0}});
+  EXPECT_TRUE(sync.holding()) << "a long press holds";
+  Send({{0x90, 38, 127}, {0x80, 38, 0}});
+  EXPECT_FALSE(sync.holding()) << "a tap lets go";
 }
 
 }  // namespace

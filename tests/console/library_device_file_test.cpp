@@ -9,6 +9,7 @@
 #include "console/file_dialog.h"
 #include "engine/audio/audio_decoder.h"
 #include "support/console_fixture.h"
+#include "support/encoded_audio.h"
 
 namespace {
 
@@ -130,6 +131,44 @@ TEST_F(LibraryDeviceFileTest, ADeckBoundLoadPutsTheClipOnTheDeck) {
   ASSERT_TRUE(world.StepUntil([&] { return world.pack->isLoaded; }));
   EXPECT_EQ(world.left.ClipName(), "deck");
   EXPECT_EQ(world.pack->new_clip, world.left.voice->clip());
+}
+
+// The music library's files play in every format the engine decodes; a picked file keeps the
+// browser's two extensions.
+TEST_F(LibraryDeviceFileTest, LibraryFilesOfEveryFormatPlayAndPickedOnesStayMp3OrWav) {
+  const std::vector<float> signal = testing_support::StereoTestSignal(24000, 48000);
+  const struct {
+    const char* file;
+    engine::AudioType type;
+  } files[] = {{"a.flac", engine::AudioType::Flac},
+               {"b.ogg", engine::AudioType::OggVorbis},
+               {"c.opus", engine::AudioType::Opus},
+               {"d.FLAC", engine::AudioType::Flac}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    const std::string path = world.WriteFile(f.file, "");
+    ASSERT_TRUE(testing_support::WriteEncodedAudio(path, f.type, signal, 48000));
+    world.pack->AddLibraryFile(path);
+    world.pack->isLoaded = false;
+    world.pack->AddTrack(path, world.left.disk);
+    ASSERT_TRUE(world.StepUntil([&] { return world.pack->isLoaded; }));
+    ASSERT_EQ(world.pack->new_clip, world.left.voice->clip());
+    EXPECT_EQ(world.left.voice->clip()->samples(), 24000u);
+    EXPECT_FALSE(world.pack->IsUnplayable(path));
+  }
+  ASSERT_TRUE(MeasureFinished(4));
+  EXPECT_EQ(world.pack->durationLoadTrack, std::vector<float>(4, 0.5f));
+
+  const std::string picked = world.WriteFile("picked.flac", "");
+  ASSERT_TRUE(testing_support::WriteEncodedAudio(picked, engine::AudioType::Flac, signal, 48000));
+  const engine::SoundClipPtr before = world.left.voice->clip();
+  world.pack->AddLoadedFile(picked);
+  world.pack->isLoaded = false;
+  world.pack->AddTrack(picked, world.left.disk);
+  ASSERT_TRUE(world.StepUntil([&] { return world.pack->isLoaded && world.pack->durationLoadTrack.size() == 5; }));
+  EXPECT_EQ(world.left.voice->clip(), before);
+  EXPECT_TRUE(world.pack->IsUnplayable(picked));
+  EXPECT_EQ(WarningsMentioning("picked.flac is neither .mp3 nor .wav; not decoded"), 2);
 }
 
 // A stand-in for the file browser: it reports a picked file the way the browser does.

@@ -131,6 +131,14 @@ TEST(SaveWavConvertTest, ScalesTruncatesAndClamps) {
       {3e9f, 32767},         {-inf, -32767},      {inf, 32767},     {nan, 0},
   };
   for (auto [in, out] : cases) EXPECT_EQ(SaveWav::ToPcm16(in), out) << in;
+  // Blocks are converted several samples at a time: each case in each of eight places.
+  for (size_t lane = 0; lane < 8; ++lane) {
+    std::vector<float> block(8 * cases.size() + 3, 0.25f);
+    for (size_t k = 0; k < cases.size(); ++k) block[8 * k + lane] = cases[k].first;
+    std::vector<int16_t> pcm(block.size());
+    SaveWav::Convert(block, pcm.data());
+    for (size_t i = 0; i < block.size(); ++i) ASSERT_EQ(pcm[i], SaveWav::ToPcm16(block[i])) << lane << " " << i;
+  }
 
   // The same values through a saved file: no loud peak wraps round into a click.
   std::vector<float> samples;

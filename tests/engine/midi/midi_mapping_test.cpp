@@ -91,12 +91,15 @@ TEST(MidiRouterTest, JogScratchesWhileTouchedAndNudgesOtherwise) {
   ASSERT_TRUE(nudge);
   EXPECT_FALSE(nudge->scratch);
   EXPECT_DOUBLE_EQ(nudge->turns, 3.0 / 256);
-  EXPECT_FALSE(router.Route(0x90, 44, 100)) << "the touch itself is no control";
+  const auto touched = router.Route(0x90, 44, 100);
+  ASSERT_TRUE(touched);
+  EXPECT_TRUE(touched->touch && touched->scratch) << "the touch holds the record";
+  EXPECT_EQ(touched->turns, 0.0);
   auto scratch = router.Route(0xB0, 22, 126);
   ASSERT_TRUE(scratch);
   EXPECT_TRUE(scratch->scratch);
   EXPECT_DOUBLE_EQ(scratch->turns, -2.0 / 256);
-  router.Route(0x90, 44, 0);  // a note on at velocity 0 lets go
+  EXPECT_FALSE(router.Route(0x90, 44, 0)->scratch) << "a note on at velocity 0 lets go";
   EXPECT_FALSE(router.Route(0xB0, 22, 1)->scratch);
   EXPECT_EQ(router.Route(0x90, 36, 90)->value, 1.0f);
   EXPECT_EQ(router.Route(0x80, 36, 0)->value, 0.0f);

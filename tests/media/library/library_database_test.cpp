@@ -113,6 +113,108 @@ TEST_F(LibraryDatabaseTest, HistoryIsKeptPerSession) {
   EXPECT_EQ(db.History(1).size(), 1u);
 }
 
+TEST_F(LibraryDatabaseTest, TheDecksTempoSortsAndFiltersWithTheTagsAsFallback) {
+  using V = std::vector<std::string>;
+  // Modern Love's tag says 93; the deck heard 128.
+  ASSERT_TRUE(db.StoreAnalysis("/music/3.mp3", 128.0, 0.42));
+  EXPECT_FALSE(db.StoreAnalysis("/elsewhere/3.mp3", 128.0, 0.42)) << "only tracks of the library";
+  const auto stored = db.FindPath("/music/3.mp3");
+  EXPECT_DOUBLE_EQ(stored->bpm, 128.0);
+  EXPECT_TRUE(stored->bpmAnalysed);
+  EXPECT_DOUBLE_EQ(stored->firstBeatSeconds, 0.42);
+  EXPECT_FALSE(db.FindPath("/music/2.mp3")->bpmAnalysed);
+  EXPECT_EQ(Titles("", media::LibrarySort::Bpm), (V{"Song \"Quoted\" OR NEAR", "Enjoy the Silence", "Personal Jesus",
+                                                    "Modern Love", "Blue Monday", "Café del Mar"}));
+  media::LibraryFilter around125;
+  around125.minBpm = 120, around125.maxBpm = 130;
+  EXPECT_EQ(db.Count("", around125), 3);
+  EXPECT_EQ(db.Find("", media::LibrarySort::Bpm, false, 0, 10, around125).at(1).title, "Modern Love");
+
+  // A rescan that finds the file changed reads its tags again and forgets what the deck found.
+  auto changed = *stored;
+  changed.bpm = 93, changed.size += 1;
+  ASSERT_TRUE(db.Upsert(changed));
+  EXPECT_DOUBLE_EQ(db.FindPath("/music/3.mp3")->bpm, 93.0);
+  EXPECT_FALSE(db.FindPath("/music/3.mp3")->bpmAnalysed);
+}
+
+TEST_F(LibraryDatabaseTest, FiltersByTempoRangeAndWhatWasPlayed) {
+  using V = std::vector<std::string>;
+  db.MarkPlayed("/music/1.mp3");  // Personal Jesus, 120
+  db.MarkPlayed("/music/1.mp3");
+  db.MarkPlayed("/not/in/the/library.mp3");
+  struct Case {
+    const char* search;
+    double minBpm, maxBpm;
+    bool notPlayed;
+    V titles;  // by title
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", 110, 125, false, {"Enjoy the Silence", "Personal Jesus"}},
+           {"", 110, 125, true, {"Enjoy the Silence"}},
+           {"",
+            0,
+            0,
+            true,
+            {"Blue Monday", "Café del Mar", "Enjoy the Silence", "Modern Love", "Song \"Quoted\" OR NEAR"}},
+           {"depeche", 0, 0, true, {"Enjoy the Silence", "Song \"Quoted\" OR NEAR"}},
+           {"depeche", 0.01, 1e9, false, {"Enjoy the Silence", "Personal Jesus"}},  // a tempo at all
+           {"depeche", 114, 119, false, {}},
+           {"dance", 125, 140, true, {"Blue Monday"}},
+           {"", 130, 130, false, {"Blue Monday"}},  // the ends belong to the range
+       }) {
+    media::LibraryFilter filter;
+    filter.minBpm = c.minBpm, filter.maxBpm = c.maxBpm, filter.notPlayed = c.notPlayed;
+    SCOPED_TRACE(std::string(c.search) + " " + std::to_string(c.minBpm) + "-" + std::to_string(c.maxBpm) +
+                 (c.notPlayed ? " not played" : ""));
+    V titles;
+    for (const auto& track : db.Find(c.search, media::LibrarySort::Title, false, 0, 100, filter))
+      titles.push_back(track.title);
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(db.Count(c.search, filter), static_cast<std::int64_t>(c.titles.size()));
+    // Best match first keeps to the filter too.
+    EXPECT_EQ(db.Find(c.search, media::LibrarySort::Relevance, false, 0, 100, filter).size(), c.titles.size());
+  }
+  media::LibraryDatabase other;  // plays belong to the connection that heard of them
+  ASSERT_TRUE(other.Open(folder / "library.db"));
+  media::LibraryFilter notPlayed;
+  notPlayed.notPlayed = true;
+  EXPECT_EQ(other.Count("", notPlayed), 6);
+}
+
+TEST(LibraryDatabaseUpgradeTest, AVersionTwoFileKeepsItsTracksAndLearnsTempos) {
+  testing_support::TempFolder folder;
+  const std::string path = folder / "library.db";
+  {
+    engine::SqlDatabase old;
+    ASSERT_TRUE(old.Open(path));
+    ASSERT_TRUE(old.Exec(
+        "CREATE TABLE tracks(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, title TEXT NOT NULL DEFAULT '', "
+        "artist TEXT NOT NULL DEFAULT '', album TEXT NOT NULL DEFAULT '', genre TEXT NOT NULL DEFAULT '', "
+        "musical_key TEXT NOT NULL DEFAULT '', year INTEGER NOT NULL DEFAULT 0, duration REAL NOT NULL DEFAULT 0, "
+        "bpm REAL NOT NULL DEFAULT 0, has_cover INTEGER NOT NULL DEFAULT 0, tags_read INTEGER NOT NULL DEFAULT 0, "
+        "size INTEGER NOT NULL DEFAULT 0, mtime_ns INTEGER NOT NULL DEFAULT 0, added_at INTEGER NOT NULL DEFAULT 0);"
+        "CREATE INDEX tracks_bpm ON tracks(bpm);"
+        "CREATE VIRTUAL TABLE tracks_fts USING fts5(title, artist, album, genre, content='tracks', "
+        "content_rowid='id', tokenize='unicode61 remove_diacritics 2', prefix='1 2');"
+        "INSERT INTO tracks(path, title, bpm) VALUES ('/m/a.mp3', 'Alpha', 100), ('/m/b.mp3', 'Beta', 0);"
+        "INSERT INTO tracks_fts(tracks_fts) VALUES('rebuild');"
+        "PRAGMA user_version=2;"));
+  }
+  media::LibraryDatabase db;
+  ASSERT_TRUE(db.Open(path));
+  EXPECT_TRUE(db.MovedAside().empty());
+  EXPECT_EQ(db.Count("alp"), 1);
+  EXPECT_TRUE(db.StoreAnalysis("/m/b.mp3", 140, 0.1));
+  const auto tracks = db.Find("", media::LibrarySort::Bpm, true, 0, 10);
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[0].title, "Beta");
+  EXPECT_DOUBLE_EQ(tracks[1].bpm, 100.0) << "the tag's tempo where no deck has analysed it";
+  db.Close();
+  ASSERT_TRUE(db.Open(path));
+  EXPECT_DOUBLE_EQ(db.FindPath("/m/b.mp3")->bpm, 140.0) << "opened again, the upgraded file is as it was left";
+}
+
 TEST(LibraryDatabaseDamageTest, ADamagedFileIsMovedAsideAndRebuilt) {
   testing_support::TempFolder folder;
   const std::string path = folder / "library.db";

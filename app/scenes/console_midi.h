@@ -1,0 +1,15 @@
+#pragma once
+// The MIDI controllers, added to a built console: the controllers' node ("MidiControllers"),
+// which drives the console's own controls, and a jog wheel on each deck's platter. Needs the
+// tempo faders ("LeftTempo", "RightTempo") and the library ("Library") built first. Main thread,
+// inside the scene builder.
+
+namespace engine {
+class Node;
+}
+
+namespace app {
+
+void BuildConsoleMidi(engine::Node& root, engine::Node& settingsPanel);
+
+}  // namespace app
