@@ -46,7 +46,7 @@ void MidiController::Start() {
   if (!std::filesystem::exists(user, ec) || !LoadMapping(user))
     LoadMapping(engine::Paths::DataPath() + "/Controllers/generic-two-deck.json");
   const auto* engine = engine::Engine::Instance();
-  if (engine && engine->Options().headless) return;
+  if (input_ || (engine && engine->Options().headless)) return;
   input_ = std::make_unique<engine::MidiInput>();
 }
 
@@ -54,21 +54,24 @@ void MidiController::Update() {
   if (!input_) return;
   if ((untilPoll_ -= engine::Time::unscaledDeltaTime) <= 0) {
     untilPoll_ = kPollSeconds;
-    const size_t before = input_->openPorts().size();
-    input_->Poll();
+    input_->ScanInBackground();
+  }
+  const size_t before = input_->openPorts().size();
+  if (input_->ApplyFinishedScan()) {
     // A controller just plugged in may miss notes while its connection settles: its LEDs are
-    // sent now and once more at the next poll.
+    // sent now and once more after the next scan.
     const bool plugged = input_->openPorts().size() != before;
     if (plugged || ledResends_ > 0) leds_.clear();
     ledResends_ = plugged ? 1 : std::max(0, ledResends_ - 1);
   }
-  std::vector<engine::MidiMessage> messages;
-  input_->Drain(messages);
-  for (const auto& m : messages) Receive(m);
+  messages_.clear();
+  input_->Drain(messages_);
+  for (const auto& m : messages_) Receive(m);
   for (const auto& led : LedChanges()) input_->SendNote(led.status & 0x0F, led.data1, led.data2);
 }
 
 void MidiController::Receive(const engine::MidiMessage& m) {
+  ++received_;
   if (const auto control = router_.Route(m.status, m.data1, m.data2)) Apply(*control);
 }
 

@@ -6,6 +6,7 @@
 // loops, the jog wheels (a JogWheel on each platter), the sample pads and, through `load`, the
 // library's selected track. Controllers are looked for every 2 s. Not run headless (no
 // controller there). Main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,11 @@ class MidiController : public engine::Component {
   // Acts on one routed control.
   void Apply(const engine::MidiControl& control);
   const engine::MidiRouter& router() const { return router_; }
+  // Messages received from controllers, known or not.
+  uint64_t received() const { return received_; }
+  // Drives the console from these controllers instead (a headless run opens none of its own).
+  void UseInput(std::unique_ptr<engine::MidiInput> input) { input_ = std::move(input); }
+  const engine::MidiInput* input() const { return input_.get(); }
   // The LED notes (play, cue and sync state) that changed since the last call, as note-on
   // messages (velocity 127 lit, 0 dark); every LED once after a mapping or controller change.
   std::vector<engine::MidiMessage> LedChanges();
@@ -55,9 +61,11 @@ class MidiController : public engine::Component {
 
   engine::MidiRouter router_;
   std::unique_ptr<engine::MidiInput> input_;
+  std::vector<engine::MidiMessage> messages_;  // this frame's, kept to spare an allocation a frame
   double untilPoll_ = 0;
   std::vector<int> leds_;  // per binding: -1 not sent yet, else the state sent
   int ledResends_ = 0;
+  uint64_t received_ = 0;
 };
 
 }  // namespace console

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "app/scenes/scene_pieces.h"
+#include "console/debug_counters.h"
 #include "console/disk_control.h"
 #include "console/jog_wheel.h"
 #include "console/midi_controller.h"
 #include "console/tempo_fader.h"
 #include "engine/core/node.h"
+#include "framework/custom_resources_manager.h"
 #include "media/library/library_panel.h"
 
 namespace app {
@@ -29,6 +31,14 @@ void BuildConsoleMidi(Node& root, Node& settingsPanel) {
   Node* libraryNode = root.FindDescendant("Library");
   if (auto* library = libraryNode ? libraryNode->GetComponent<media::LibraryPanel>() : nullptr)
     midi.load = [library](bool left) { library->LoadSelected(left); };
+
+  auto& counters = Group(root, "DebugCounters").AddComponent<console::DebugCounters>();
+  counters.shown = [] {
+    const auto* host = framework::CustomResourcesManager::Instance;
+    return host && host->debugMenu;
+  };
+  counters.Add("MIDI messages not mapped", [&midi] { return midi.router().unknownMessages(); });
+  counters.Add("MIDI messages dropped", [&midi] { return midi.input() ? midi.input()->dropped() : 0; });
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "app/scenes/console_scene.h"
 #include "app_test_files.h"
 #include "console/beat_looper.h"
+#include "console/debug_counters.h"
 #include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/disk_control.h"
@@ -188,9 +189,11 @@ TEST_F(MidiControllerTest, EveryKindOfActionActsOnTheConsoleAsAFingerWould) {
     world.Step(1);
     EXPECT_TRUE(c.done()) << c.what;
   }
-  EXPECT_EQ(midi().router().unknownMessages(), 0u);
-  Send({{0x95, 1, 1}, {0xB0, 99, 1}});
-  EXPECT_EQ(midi().router().unknownMessages(), 2u);
+  auto& counters = Get<console::DebugCounters>("DebugCounters");
+  EXPECT_FALSE(counters.shown()) << "only in debug mode";
+  EXPECT_NE(counters.Text().find("MIDI messages not mapped: 0"), std::string::npos) << counters.Text();
+  Send({{0x95, 1, 1}, {0xB0, 99, 1}, {0xF8, 0, 0}});  // another channel, an unmapped control, a clock
+  EXPECT_NE(counters.Text().find("MIDI messages not mapped: 3"), std::string::npos) << counters.Text();
 }
 
 TEST_F(MidiControllerTest, AJogWheelScratchesWhileTouchedAndNudgesOtherwise) {

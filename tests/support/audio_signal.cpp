@@ -16,6 +16,16 @@ engine::SoundClipPtr SineClip(double hz, double seconds, float amplitude, int ch
   return engine::SoundClip::CreateFloat("sine", std::move(data), channels, frequency);
 }
 
+engine::SoundClipPtr TwoTonesClip(double seconds, int frequency) {
+  std::vector<float> lr(2 * size_t(seconds * frequency));
+  for (size_t i = 0; i < lr.size() / 2; ++i) {
+    const double t = double(i) / frequency;
+    lr[2 * i] = float(0.4 * std::sin(2 * std::numbers::pi * 441.0 * t));
+    lr[2 * i + 1] = float(0.3 * std::sin(2 * std::numbers::pi * 663.0 * t));
+  }
+  return engine::SoundClip::CreateFloat("tones", std::move(lr), 2, frequency);
+}
+
 engine::SoundClipPtr ConstantClip(float value, size_t frames, int channels, int frequency) {
   return engine::SoundClip::CreateFloat("constant", std::vector<float>(frames * size_t(channels), value), channels,
                                         frequency);
