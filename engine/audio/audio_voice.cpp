@@ -155,6 +155,7 @@ void AudioVoice::SetTime(double seconds) {
   if (!clip_ || !(seconds == seconds)) return;
   SyncFromAudio();
   position_ = std::clamp(seconds * clip_->frequency(), 0.0, double(clip_->samples()));
+  clip_->Prefetch(size_t(position_));
   Send(audio_command::Seek{-1, position_});
 }
 
@@ -167,6 +168,7 @@ void AudioVoice::SetTimeSamples(int64_t frames) {
   if (!clip_) return;
   SyncFromAudio();
   position_ = double(std::clamp<int64_t>(frames, 0, int64_t(clip_->samples())));
+  clip_->Prefetch(size_t(position_));
   Send(audio_command::Seek{-1, position_});
 }
 
