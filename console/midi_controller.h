@@ -5,15 +5,19 @@
 // volume faders, the crossfader, tempo faders, the effect and equaliser knobs, SYNC, CUE, beat
 // loops, the jog wheels (a JogWheel on each platter), the sample pads and, through `load`, the
 // library's selected track. Controllers are looked for every 2 s. Not run headless (no
-// controller there). Main thread only.
+// controller there). MIDI learn records the next control moved for a chosen action and keeps the
+// result as the user's own mapping. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/midi/midi_input.h"
+#include "engine/midi/midi_learn.h"
 #include "engine/midi/midi_router.h"
 
 namespace engine {
@@ -30,6 +34,12 @@ class MidiController : public engine::Component {
 
   engine::Node* console = nullptr;
   std::function<void(bool left)> load;  // loads the library's selected track to a deck
+  // Raised when learning starts or stops (false) and when it records its control (true).
+  engine::Event<bool> learnChanged;
+
+  // The persistent folder's Controllers/mapping.json, and the shipped generic-two-deck.json.
+  static std::string UserMappingPath();
+  static std::string ShippedMappingPath();
 
   MidiController();
   ~MidiController() override;
@@ -37,7 +47,16 @@ class MidiController : public engine::Component {
   // Replaces the mapping with the file's; on an error logs it (file and line) and keeps the
   // mapping in use. False on an error.
   bool LoadMapping(const std::string& path);
-  // One message from a controller: routed, then acted on.
+  // MIDI learn: the next note or control a controller sends is recorded for `target` in place of
+  // its entry, and the mapping saved as the user's own; until then the messages act on nothing.
+  void StartLearning(const engine::MidiLearnTarget& target);
+  void StopLearning();
+  // Waiting for the control to learn.
+  bool learning() const { return learn_ && !learn_->complete(); }
+  // Drops the user's own mapping for the shipped one; false (logged) when the file stays.
+  bool UseShippedMapping();
+
+  // One message from a controller: learned, or routed and acted on.
   void Receive(const engine::MidiMessage& message);
   // Acts on one routed control.
   void Apply(const engine::MidiControl& control);
@@ -56,6 +75,7 @@ class MidiController : public engine::Component {
 
  private:
   engine::Node* Find(const std::string& name) const;
+  void Learned(const engine::MidiBinding& binding);
   Pad* FindPad(int index) const;
   bool LedLit(const engine::MidiBinding& binding) const;
 
@@ -66,6 +86,7 @@ class MidiController : public engine::Component {
   std::vector<int> leds_;  // per binding: -1 not sent yet, else the state sent
   int ledResends_ = 0;
   uint64_t received_ = 0;
+  std::optional<engine::MidiLearn> learn_;
 };
 
 }  // namespace console
