@@ -12,7 +12,7 @@ namespace console {
 namespace {
 
 // System device names are long ("Built-in Audio Analog Stereo"): the caption shows their start.
-constexpr size_t kShownBytes = 16;
+constexpr size_t kShownBytes = 9;
 
 std::string Caption(const char* what, const std::string& device) {
   if (device.empty()) return std::string(what) + "DEFAULT";
@@ -24,9 +24,9 @@ std::string Caption(const char* what, const std::string& device) {
 
 }  // namespace
 
-std::string OutputDevicePicker::MasterText(const std::string& device) { return Caption("MASTER CARD: ", device); }
+std::string OutputDevicePicker::MasterText(const std::string& device) { return Caption("MAIN: ", device); }
 
-std::string OutputDevicePicker::PhonesText(const std::string& device) { return Caption("PHONES CARD: ", device); }
+std::string OutputDevicePicker::PhonesText(const std::string& device) { return Caption("CUE: ", device); }
 
 void OutputDevicePicker::Start() { Show(); }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The two sound cards of the "two devices" headphone mode: one button each in the settings
-// panel steps through the system's output devices (and back to the default), stored by name
-// under `twindeck.` keys and opened at the next start. Main thread only.
+// The two sound cards of the "two devices" headphone mode ("MAIN", the master's; "CUE", the
+// headphones'): one button each in the settings panel steps through the system's output devices
+// (and back to the default), stored by name under `twindeck.` keys and opened at the next start.
+// Main thread only.
 #include <string>
 
 #include "engine/core/component.h"

@@ -48,13 +48,13 @@ void BuildConsoleCue(Node& root, Node& settingsPanel) {
   Node& mode = TextButton(settingsPanel, "CueModeBtn", console::HeadphoneCue::ModeText(engine::CueOutputMode::Stereo),
                           {-150, -114}, {116, 28}, kDepthSettingsControl, &cue.modeLabel);
   mode.GetComponent<engine::Button>()->onClick.SubscribeForever([&cue] { cue.NextMode(); });
-  // The two cards of the two devices mode, high on the panel beside the title.
+  // The two cards of the two devices mode: over the microphone, and beside the mode switch.
   auto& picker = settingsPanel.AddComponent<console::OutputDevicePicker>();
-  Node& master = TextButton(settingsPanel, "MasterDeviceBtn", console::OutputDevicePicker::MasterText(""), {-112, 66},
-                            {200, 28}, kDepthSettingsControl, &picker.masterLabel);
+  Node& master = TextButton(settingsPanel, "MasterDeviceBtn", console::OutputDevicePicker::MasterText(""), {155, 12},
+                            {116, 28}, kDepthSettingsControl, &picker.masterLabel);
   master.GetComponent<engine::Button>()->onClick.SubscribeForever([&picker] { picker.NextMaster(); });
-  Node& phones = TextButton(settingsPanel, "PhonesDeviceBtn", console::OutputDevicePicker::PhonesText(""), {112, 66},
-                            {200, 28}, kDepthSettingsControl, &picker.phonesLabel);
+  Node& phones = TextButton(settingsPanel, "PhonesDeviceBtn", console::OutputDevicePicker::PhonesText(""), {150, -114},
+                            {116, 28}, kDepthSettingsControl, &picker.phonesLabel);
   phones.GetComponent<engine::Button>()->onClick.SubscribeForever([&picker] { picker.NextPhones(); });
 }
 

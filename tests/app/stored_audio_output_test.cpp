@@ -96,9 +96,9 @@ TEST_F(StoredAudioOutputTest, TheCardsAreStoredByNameAndReachTheAudioSystem) {
   EXPECT_EQ(options.phonesDevice, "USB headset");
   // A stored card that is gone steps to the first one there (headless: none), then the default.
   picker.NextPhones();
-  EXPECT_EQ(picker.phonesLabel->text, "PHONES CARD: DEFAULT");
+  EXPECT_EQ(picker.phonesLabel->text, "CUE: DEFAULT");
   EXPECT_EQ(StartWith({}).phonesDevice, "");
-  EXPECT_EQ(picker.masterLabel->text, "MASTER CARD: Desk card");
+  EXPECT_EQ(picker.masterLabel->text, "MAIN: Desk card");
 }
 
 }  // namespace
