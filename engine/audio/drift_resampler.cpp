@@ -84,7 +84,7 @@ void DriftResampler::Pull(float* out, size_t frames) noexcept {
 }
 
 double DriftResampler::readPosition() const {
-  if (!primed_) return -1;
+  if (!running_) return -1;
   return double(taken_.load(std::memory_order_relaxed)) - (kTaps - 1) + frac_;
 }
 

@@ -33,7 +33,7 @@ class DriftResampler {
   uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
   size_t queuedFrames() const { return fifo_.Available() / 2; }
   // reader thread: the input frame (counted from the first pushed, with its fraction) that the
-  // next pulled frame stands at; negative before the reader has started.
+  // next pulled frame stands at; negative while the reader waits for the queue to fill.
   double readPosition() const;
   // The ratio last used: input frames per output frame.
   double ratio() const { return ratio_.load(std::memory_order_relaxed); }
