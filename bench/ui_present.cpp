@@ -35,20 +35,21 @@
 
 namespace {
 
-// The engine's window: the only one this program opens.
-SDL_Window* OpenWindow() {
+// The engine's window (a probe of GL may have come and gone before it).
+SDL_Window* ShownWindow() {
   for (Uint32 id = 1; id < 64; ++id)
-    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    if (SDL_Window* w = SDL_GetWindowFromID(id); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) return w;
   return nullptr;
 }
 
 // Pixels of the window as the X server shows it that differ from `expected` (RGBA, top row
 // first); -1 when the window cannot be read.
 long ShownPixelsDiffering(const std::vector<engine::Rgba8>& expected, int width, int height) {
-  SDL_Window* window = OpenWindow();
+  SDL_Window* window = ShownWindow();
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   if (!window || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return -1;
+  XSync(wm.info.x11.display, False);
   XImage* image =
       XGetImage(wm.info.x11.display, wm.info.x11.window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
   if (!image) return -1;
@@ -89,7 +90,6 @@ void BM_PresentChangingLabel(benchmark::State& state, const char* renderer, bool
         label->text = "Count " + std::to_string(frame++);
         eng.Frame();
       }
-      SDL_Delay(50);  // the X server shows what the last frame sent
       state.counters["drawn_frames"] = double(ui.drawnFrames());
       // Drawing the whole interface again changes only the back buffer, not what is shown.
       std::vector<engine::Rgba8> whole;
