@@ -6,7 +6,6 @@
 // whole process per frame (llvmpipe draws on threads of its own). After each run the window as
 // the X server holds it is compared with the interface drawn whole: a present that leaves a
 // stale or torn area shows as pixels that differ.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -26,43 +25,9 @@
 #include "engine/core/scene.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_system.h"
-
-// Xlib's macros (None, Bool …) clash with engine names: its headers come after them.
-// clang-format off
-#include <SDL_syswm.h>
-#include <X11/Xutil.h>
-// clang-format on
+#include "support/x_window_pixels.h"
 
 namespace {
-
-// The engine's window (a probe of GL may have come and gone before it).
-SDL_Window* ShownWindow() {
-  for (Uint32 id = 1; id < 64; ++id)
-    if (SDL_Window* w = SDL_GetWindowFromID(id); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) return w;
-  return nullptr;
-}
-
-// Pixels of the window as the X server shows it that differ from `expected` (RGBA, top row
-// first); -1 when the window cannot be read.
-long ShownPixelsDiffering(const std::vector<engine::Rgba8>& expected, int width, int height) {
-  SDL_Window* window = ShownWindow();
-  SDL_SysWMinfo wm;
-  SDL_VERSION(&wm.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return -1;
-  XSync(wm.info.x11.display, False);
-  XImage* image =
-      XGetImage(wm.info.x11.display, wm.info.x11.window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-  if (!image) return -1;
-  long differing = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const engine::Rgba8& e = expected[size_t(y) * size_t(width) + size_t(x)];
-      const unsigned long rgb = (unsigned long)e.r << 16 | (unsigned long)e.g << 8 | e.b;
-      differing += (XGetPixel(image, x, y) & 0xffffff) != rgb;
-    }
-  XDestroyImage(image);
-  return differing;
-}
 
 void BM_PresentChangingLabel(benchmark::State& state, const char* renderer, bool onlyChanges) {
   engine::Log::SetEchoToStderr(false);
@@ -94,8 +59,9 @@ void BM_PresentChangingLabel(benchmark::State& state, const char* renderer, bool
       // Drawing the whole interface again changes only the back buffer, not what is shown.
       std::vector<engine::Rgba8> whole;
       int width = 0, height = 0;
-      state.counters["pixels_differing"] =
-          ui.CapturePixels(whole, width, height) ? double(ShownPixelsDiffering(whole, width, height)) : -1.0;
+      state.counters["pixels_differing"] = ui.CapturePixels(whole, width, height)
+                                               ? double(testing_support::ShownPixelsDiffering(whole, width, height))
+                                               : -1.0;
     }
   }
   engine::SceneManager::UnloadAll();

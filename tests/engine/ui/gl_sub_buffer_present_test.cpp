@@ -15,13 +15,7 @@
 #include "engine/ui/texture_widget.h"
 #include "engine/ui/ui_root.h"
 #include "support/ui_world.h"
-
-// Xlib's macros (None, Bool …) clash with engine names: its headers come after them.
-// clang-format off
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xutil.h>
-// clang-format on
+#include "support/x_window_pixels.h"
 
 namespace {
 
@@ -56,33 +50,6 @@ class VirtualDisplay {
  private:
   pid_t pid_ = -1;
 };
-
-// The shown window: the engine's (a probe of GL may have come and gone before it).
-SDL_Window* ShownWindow() {
-  for (Uint32 id = 1; id < 64; ++id)
-    if (SDL_Window* w = SDL_GetWindowFromID(id); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) return w;
-  return nullptr;
-}
-
-// Pixels of the window as the X server holds it that differ from `expected`; -1 when unreadable.
-long ShownPixelsDiffering(const std::vector<engine::Rgba8>& expected, int width, int height) {
-  SDL_SysWMinfo wm;
-  SDL_VERSION(&wm.version);
-  SDL_Window* window = ShownWindow();
-  if (!window || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return -1;
-  XSync(wm.info.x11.display, False);
-  XImage* image =
-      XGetImage(wm.info.x11.display, wm.info.x11.window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-  if (!image) return -1;
-  long differing = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const engine::Rgba8& e = expected[size_t(y) * size_t(width) + size_t(x)];
-      differing += (XGetPixel(image, x, y) & 0xffffff) != ((unsigned long)e.r << 16 | (unsigned long)e.g << 8 | e.b);
-    }
-  XDestroyImage(image);
-  return differing;
-}
 
 TEST(GlSubBufferPresentTest, TheWindowShowsTheWholeInterfaceAfterFramesThatPresentedOnlyChanges) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -139,7 +106,7 @@ TEST(GlSubBufferPresentTest, TheWindowShowsTheWholeInterfaceAfterFramesThatPrese
       std::vector<engine::Rgba8> whole;
       int width = 0, height = 0;
       ASSERT_TRUE(w.ui().CapturePixels(whole, width, height));
-      EXPECT_EQ(ShownPixelsDiffering(whole, width, height), 0) << "after \"" << texts[i] << "\"";
+      EXPECT_EQ(testing_support::ShownPixelsDiffering(whole, width, height), 0) << "after \"" << texts[i] << "\"";
     }
     EXPECT_GE(w.ui().drawnFrames(), long(texts.size()));
   }
