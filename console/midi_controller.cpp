@@ -40,13 +40,20 @@ bool MidiController::LoadMapping(const std::string& path) {
   return true;
 }
 
+std::string MidiController::UserMappingPath() {
+  return engine::Paths::PersistentDataPath() + "/Controllers/mapping.json";
+}
+
+std::string MidiController::ShippedMappingPath() {
+  return engine::Paths::DataPath() + "/Controllers/generic-two-deck.json";
+}
+
 void MidiController::Start() {
-  const std::string user = engine::Paths::PersistentDataPath() + "/Controllers/mapping.json";
   std::error_code ec;
-  if (!std::filesystem::exists(user, ec) || !LoadMapping(user))
-    LoadMapping(engine::Paths::DataPath() + "/Controllers/generic-two-deck.json");
+  if (!std::filesystem::exists(UserMappingPath(), ec) || !LoadMapping(UserMappingPath()))
+    LoadMapping(ShippedMappingPath());
   const auto* engine = engine::Engine::Instance();
-  if (engine && engine->Options().headless) return;
+  if (input_ || (engine && engine->Options().headless)) return;
   input_ = std::make_unique<engine::MidiInput>();
 }
 
@@ -54,21 +61,68 @@ void MidiController::Update() {
   if (!input_) return;
   if ((untilPoll_ -= engine::Time::unscaledDeltaTime) <= 0) {
     untilPoll_ = kPollSeconds;
-    const size_t before = input_->openPorts().size();
-    input_->Poll();
+    input_->ScanInBackground();
+  }
+  const size_t before = input_->openPorts().size();
+  if (input_->ApplyFinishedScan()) {
     // A controller just plugged in may miss notes while its connection settles: its LEDs are
-    // sent now and once more at the next poll.
+    // sent now and once more after the next scan.
     const bool plugged = input_->openPorts().size() != before;
     if (plugged || ledResends_ > 0) leds_.clear();
     ledResends_ = plugged ? 1 : std::max(0, ledResends_ - 1);
   }
-  std::vector<engine::MidiMessage> messages;
-  input_->Drain(messages);
-  for (const auto& m : messages) Receive(m);
+  messages_.clear();
+  input_->Drain(messages_);
+  for (const auto& m : messages_) Receive(m);
   for (const auto& led : LedChanges()) input_->SendNote(led.status & 0x0F, led.data1, led.data2);
 }
 
+void MidiController::StartLearning(const engine::MidiLearnTarget& target) {
+  learn_.emplace(target);
+  learnChanged.Raise(false);
+}
+
+void MidiController::StopLearning() {
+  if (!learn_) return;
+  learn_.reset();
+  learnChanged.Raise(false);
+}
+
+bool MidiController::UseShippedMapping() {
+  StopLearning();
+  std::error_code ec;
+  std::filesystem::remove(UserMappingPath(), ec);
+  if (ec) {
+    engine::Log::Warning("MIDI mapping " + UserMappingPath() + " could not be removed: " + ec.message());
+    return false;
+  }
+  return LoadMapping(ShippedMappingPath());
+}
+
+void MidiController::Learned(const engine::MidiBinding& binding) {
+  engine::MidiMapping mapping = router_.mapping();
+  mapping.Learn(binding);
+  router_.SetMapping(mapping);
+  leds_.clear();
+  const std::string what = binding.kind == engine::MidiBinding::Kind::Note ? "note " : "control ";
+  engine::Log::Info("MIDI learn: " + learn_->target().Text() + " is " + what + std::to_string(binding.number) +
+                    " on channel " + std::to_string(binding.channel + 1));
+  std::string error;
+  if (!mapping.Save(UserMappingPath(), error)) engine::Log::Warning("MIDI mapping not saved: " + error);
+  learnChanged.Raise(true);
+}
+
 void MidiController::Receive(const engine::MidiMessage& m) {
+  ++received_;
+  if (learn_) {
+    const bool waiting = !learn_->complete();
+    if (const auto binding = learn_->Take(m.status, m.data1, m.data2, engine::Time::unscaledTime)) {
+      Learned(*binding);
+      return;
+    }
+    if (waiting) return;
+    learn_.reset();  // past what belongs with the learned control: it acts again
+  }
   if (const auto control = router_.Route(m.status, m.data1, m.data2)) Apply(*control);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/audio/audio_length.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/clip_folder_load.h"
+#include "engine/audio/clip_stream.h"
 #include "engine/core/background_releaser.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -198,9 +199,26 @@ engine::Routine SoundPack::FetchClip(std::string path, engine::SoundClipPtr& out
   engine::Log::Warning("SoundPack: gave up loading " + path);
 }
 
+engine::Routine SoundPack::OpenLongFile(std::string path, engine::SoundClipPtr& out) {
+  out = nullptr;
+  const engine::AudioType type = DecodeTypeOf(path);
+  std::future<engine::SoundClipPtr> opening =
+      std::async(std::launch::async, [path, type, above = streamAboveSeconds]() -> engine::SoundClipPtr {
+        const engine::AudioLength length = engine::MeasureAudioFile(path, type);
+        if (!length.error.empty() || length.seconds <= above) return nullptr;
+        std::string error;
+        auto stream = engine::ClipStream::Open(path, type, error);
+        if (!stream) engine::Log::Warning("SoundPack: " + path + " cannot be streamed: " + error);
+        return engine::SoundClip::CreateStreamed(std::filesystem::path(path).stem().string(), std::move(stream));
+      });
+  while (opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await engine::EndOfFrame();
+  out = opening.get();
+}
+
 engine::Routine SoundPack::LoadAudioFile(std::string _path, engine::Node* disk) {
   engine::SoundClipPtr clip;
-  co_await FetchClip(_path, clip);
+  if (IsLibraryFile(_path)) co_await OpenLongFile(_path, clip);
+  if (!clip) co_await FetchClip(_path, clip);
   if (clip) {
     // The clip replaced may be an hour of audio that nothing else holds.
     engine::BackgroundReleaser::Shared().Release(std::move(new_clip));

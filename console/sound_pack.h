@@ -73,6 +73,8 @@ class SoundPack : public engine::Component {
 
   // Set with the scene.
   engine::NodeTemplate browserTemplate;
+  // A library file longer than this streams from disk on a deck instead of being decoded whole.
+  double streamAboveSeconds = 600;
   AddTrackTarget* RightAddTrackBtn = nullptr;
   AddTrackTarget* LeftAddTrackBtn = nullptr;
 
@@ -128,6 +130,9 @@ class SoundPack : public engine::Component {
   // Fetches the file under the four addresses in turn and decodes it by its extension; null
   // when every fetch failed or the body is not ".mp3"/".wav" audio.
   engine::Routine FetchClip(std::string path, engine::SoundClipPtr& out);
+  // A streamed clip of a library file longer than streamAboveSeconds, opened on a worker; null
+  // for a shorter file or one that cannot be streamed.
+  engine::Routine OpenLongFile(std::string path, engine::SoundClipPtr& out);
 
   void MarkUnplayable(const std::string& path);
   engine::AudioType DecodeTypeOf(const std::string& path) const;

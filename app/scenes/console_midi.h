@@ -1,6 +1,8 @@
 #pragma once
 // The MIDI controllers, added to a built console: the controllers' node ("MidiControllers"),
-// which drives the console's own controls, and a jog wheel on each deck's platter. Needs the
+// which drives the console's own controls, a jog wheel on each deck's platter, and the debug
+// overlay's counters ("DebugCounters", shown in the host's debug mode) of the controllers'
+// messages that no mapping entry names and that a full queue dropped. Needs the
 // tempo faders ("LeftTempo", "RightTempo") and the library ("Library") built first. Main thread,
 // inside the scene builder.
 

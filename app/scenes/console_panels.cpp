@@ -20,6 +20,7 @@
 #include "console/panel_settings.h"
 #include "console/settings.h"
 #include "console/sound_pack.h"
+#include "console/tour_shortcuts_page.h"
 #include "console/ui_knob.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/log.h"
@@ -245,6 +246,17 @@ void BuildTour(Node& root, console::OtherButtonControl* padsButton, console::Oth
                                "Keys: Space play/pause the deck you touched last, Ctrl+O add a file,\n"
                                "Ctrl+S save the recording, Ctrl+Q quit, Ctrl+= and Ctrl+- zoom."},
                               {0, 40}, 200);
+  auto& keys = Group(root, "TourKeys").AddComponent<console::TourShortcutsPage>();
+  keys.tour = &tour;
+  keys.page =
+      &TourLabel(root, 4,
+                 {"tour.keys",
+                  "Beat keys, left deck / right deck: A / L sync (held: sync holds),\n"
+                  "1-5 / 6-0 loop 1, 2, 4, 8, 16 beats, Z X / N M jump -4 +4 beats,\n"
+                  "C V / comma period jump -16 +16, Q W / O P nudge, D / K tempo to the middle.\n"
+                  "Ctrl+L music library: type to search, Up and Down pick a track,\n"
+                  "Page Up and Page Down scroll, Shift+Left and Shift+Right load it to the left or right deck."},
+                 {0, -192}, 240);
 
   // The tour presents its panels by clicking their buttons: it starts from a console with every
   // panel closed, so that each click slides its panel in (this runs before the tour's handler).

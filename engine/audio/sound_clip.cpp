@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/audio/clip_stream.h"
 #include "engine/audio/dsp_target.h"
 
 namespace engine {
@@ -73,12 +74,28 @@ SoundClipPtr SoundClip::CreateFloat(std::string name, std::vector<float> interle
   return CreateFloat(std::move(name), std::move(buffer), channels, frequency);
 }
 
-size_t SoundClip::sampleBytes() const { return storage_ == Storage::Float ? floats_.bytes() : pcm16_.bytes(); }
+SoundClipPtr SoundClip::CreateStreamed(std::string name, std::unique_ptr<ClipStream> stream) {
+  if (!stream) return nullptr;
+  SoundClipPtr clip(
+      new SoundClip(std::move(name), stream->frames(), stream->channels(), stream->frequency(), true, Storage::Float));
+  clip->streamSource_ = std::move(stream);
+  return clip;
+}
+
+size_t SoundClip::sampleBytes() const {
+  if (streamSource_) return streamSource_->ringBytes();
+  return storage_ == Storage::Float ? floats_.bytes() : pcm16_.bytes();
+}
+
+void SoundClip::Prefetch(size_t frame) const {
+  if (streamSource_) streamSource_->Prefetch(frame);
+}
 
 bool SoundClip::GetData(float* out, size_t frameCount, size_t offsetFrames) const {
   if (offsetFrames > frames_ || frameCount > frames_ - offsetFrames) return false;
   if (frameCount == 0) return true;
   if (!out) return false;
+  if (streamSource_) return streamSource_->Read(out, frameCount, offsetFrames);
   const size_t first = offsetFrames * static_cast<size_t>(channels_);
   const size_t count = frameCount * static_cast<size_t>(channels_);
   if (storage_ == Storage::Float) {
@@ -92,7 +109,7 @@ bool SoundClip::GetData(float* out, size_t frameCount, size_t offsetFrames) cons
 bool SoundClip::SetData(const float* data, size_t frameCount, size_t offsetFrames) {
   if (offsetFrames > frames_ || frameCount > frames_ - offsetFrames) return false;
   if (frameCount == 0) return true;
-  if (!data) return false;
+  if (!data || streamSource_) return false;
   const size_t first = offsetFrames * static_cast<size_t>(channels_);
   const size_t count = frameCount * static_cast<size_t>(channels_);
   if (storage_ == Storage::Float) {
@@ -104,12 +121,17 @@ bool SoundClip::SetData(const float* data, size_t frameCount, size_t offsetFrame
 }
 
 float SoundClip::SampleAt(size_t frame, int channel) const noexcept {
+  if (streamSource_) return streamSource_->SampleAt(frame, channel);
   const size_t i = frame * static_cast<size_t>(channels_) + static_cast<size_t>(channel);
   return storage_ == Storage::Float ? floats_.data()[i] : pcm16_.data()[i] * kFromPcm16;
 }
 
 AUDIO_DSP_CLONES void SoundClip::ReadStereo(size_t offsetFrames, size_t frameCount, float* left,
                                             float* right) const noexcept {
+  if (streamSource_) {
+    streamSource_->ReadStereo(offsetFrames, frameCount, left, right);
+    return;
+  }
   const size_t step = static_cast<size_t>(channels_);
   const size_t rightOffset = channels_ > 1 ? 1 : 0;
   const size_t first = offsetFrames * step;

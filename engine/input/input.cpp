@@ -21,7 +21,10 @@ struct KeyEvent {
 struct ScrollEvent {
   float steps;
 };
-using QueuedEvent = std::variant<PointerEvent, KeyEvent, ScrollEvent>;
+struct TextEvent {
+  std::string utf8;
+};
+using QueuedEvent = std::variant<PointerEvent, KeyEvent, ScrollEvent, TextEvent>;
 
 // The modifier keys, contiguous in Key, one bit each in State::modifiersAtDown.
 constexpr int kFirstModifier = static_cast<int>(Key::LeftShift);
@@ -35,6 +38,8 @@ struct State {
   bool buttonUp[kButtons] = {};
   Vec2 pointer;
   float scroll = 0;
+  std::string text;  // typed this frame
+  bool textInput = false;
   Acceleration acceleration;
   std::string clipboard;
   std::vector<QueuedEvent> queue;
@@ -76,6 +81,19 @@ float Input::ScrollDelta() { return S().scroll; }
 Acceleration Input::acceleration() { return S().acceleration; }
 void Input::SetAcceleration(Acceleration a) { S().acceleration = a; }
 
+const std::string& Input::TextTyped() { return S().text; }
+
+void Input::SetTextInput(bool on) {
+  S().textInput = on;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (on)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
+
+bool Input::TextInputOn() { return S().textInput; }
+
 std::string Input::ClipboardText() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     char* text = SDL_GetClipboardText();
@@ -101,6 +119,7 @@ void Input::InjectPointerUp(Vec2 p, int button) {
 void Input::InjectKeyDown(Key key) { S().queue.emplace_back(KeyEvent{key, true}); }
 void Input::InjectKeyUp(Key key) { S().queue.emplace_back(KeyEvent{key, false}); }
 void Input::InjectScroll(float steps) { S().queue.emplace_back(ScrollEvent{steps}); }
+void Input::InjectText(const std::string& utf8) { S().queue.emplace_back(TextEvent{utf8}); }
 
 void Input::NewFrame() {
   State& s = S();
@@ -108,6 +127,7 @@ void Input::NewFrame() {
   s.up.reset();
   for (int b = 0; b < kButtons; ++b) s.buttonDown[b] = s.buttonUp[b] = false;
   s.scroll = 0;
+  s.text.clear();
   s.framePointer.clear();
   std::vector<QueuedEvent> queue;
   queue.swap(s.queue);
@@ -134,6 +154,8 @@ void Input::NewFrame() {
       s.framePointer.push_back(*p);
     } else if (const auto* w = std::get_if<ScrollEvent>(&e)) {
       s.scroll += w->steps;
+    } else if (const auto* t = std::get_if<TextEvent>(&e)) {
+      s.text += t->utf8;
     }
   }
 }

@@ -51,6 +51,15 @@ class Input {
   static Acceleration acceleration();
   static void SetAcceleration(Acceleration a);
 
+  // What was typed this frame, as UTF-8: the characters the keyboard and the system's input method
+  // composed (é, ß, Cyrillic, kana ...), in order. Only while text input is on does the window
+  // system deliver any; keys still go down and up as well.
+  static const std::string& TextTyped();
+  // On while a text field has focus: the window system then takes typed text and lets an input
+  // method compose it (SDL_StartTextInput); off (the default) no text arrives from the keyboard.
+  static void SetTextInput(bool on);
+  static bool TextInputOn();
+
   static std::string ClipboardText();
   static void SetClipboardText(const std::string& text);
 
@@ -61,6 +70,8 @@ class Input {
   static void InjectKeyDown(Key key);
   static void InjectKeyUp(Key key);
   static void InjectScroll(float steps);
+  // Text as the keyboard or an input method commits it (UTF-8).
+  static void InjectText(const std::string& utf8);
 
   static void NewFrame();
   // The pointer events applied by the last NewFrame, in order (for the pointer dispatcher).

@@ -141,6 +141,13 @@ Key KeyFromName(std::string_view name) {
   return Key::None;
 }
 
+char KeyCharacter(Key key) {
+  // SDL's key codes of the printable keys are their characters.
+  for (const auto& k : kKeys)
+    if (k.key == key) return k.sdl >= 0x20 && k.sdl < 0x7f ? static_cast<char>(k.sdl) : '\0';
+  return 0;
+}
+
 Key KeyFromSdlKeycode(int keycode) {
   for (const auto& k : kKeys)
     if (k.sdl == keycode) return k.key;

@@ -100,6 +100,8 @@ constexpr Key kBackKey = Key::Escape;
 std::string KeyName(Key key);
 // Accepts the names above in any case, and single characters ("s", ",", "=", "-", "`").
 Key KeyFromName(std::string_view name);
+// The character the key types without Shift on a US layout ('a', '7', ' ', ','), or 0.
+char KeyCharacter(Key key);
 // From an SDL key code (SDL_Keycode); Key::None for keys we do not know.
 Key KeyFromSdlKeycode(int keycode);
 

@@ -195,6 +195,9 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
       if (argc != 1) return fail("'" + a.verb + "' wants one key name");
       a.key = KeyFromName(w[i + 1]);
       if (a.key == Key::None) return fail("unknown key '" + w[i + 1] + "'");
+    } else if (a.verb == "type") {
+      if (argc == 0) return fail("'type' wants a text");
+      a.path = Join(words, i + 1, w.size());
     } else if (a.verb == "screenshot") {
       if (argc == 0) return fail("'screenshot' wants a file name");
       a.path = Join(words, i + 1, w.size());
@@ -214,6 +217,23 @@ bool ScriptPlayer::Load(const std::string& text, std::string& error) {
     actions_.push_back(std::move(a));
   }
   return true;
+}
+
+// As a keyboard does: while a text field takes text, a character key also types its character,
+// unless a Control or Command key turns it into a shortcut.
+void ScriptPlayer::KeyDown(Key key) {
+  Input::InjectKeyDown(key);
+  held_.insert(key);
+  const char c = KeyCharacter(key);
+  bool shortcut = false;
+  for (const Key modifier : {Key::LeftControl, Key::RightControl, Key::LeftCommand, Key::RightCommand})
+    shortcut = shortcut || held_.contains(modifier);
+  if (c != 0 && !shortcut && Input::TextInputOn()) Input::InjectText(std::string(1, c));
+}
+
+void ScriptPlayer::KeyUp(Key key) {
+  Input::InjectKeyUp(key);
+  held_.erase(key);
 }
 
 void ScriptPlayer::Fail(const Action& a, const std::string& why) {
@@ -259,12 +279,14 @@ bool ScriptPlayer::Run(const Action& a, double now) {
     Input::InjectPointerDown(c);
     ongoing_.push_back({Ongoing::Kind::Drag, c, a.delta, now, a.seconds, Key::None, false});
   } else if (a.verb == "key") {
-    Input::InjectKeyDown(a.key);
+    KeyDown(a.key);
     ongoing_.push_back({Ongoing::Kind::KeyUp, {}, {}, now, 0, a.key, true});
   } else if (a.verb == "keydown") {
-    Input::InjectKeyDown(a.key);
+    KeyDown(a.key);
+  } else if (a.verb == "type") {
+    Input::InjectText(a.path);
   } else if (a.verb == "keyup") {
-    Input::InjectKeyUp(a.key);
+    KeyUp(a.key);
   } else if (a.verb == "screenshot") {
     if (screenshot) {
       screenshot(a.path);
@@ -287,7 +309,7 @@ void ScriptPlayer::Step(double now) {
         Input::InjectPointerUp(o.start + o.delta);
         break;
       case Ongoing::Kind::KeyUp:
-        Input::InjectKeyUp(o.key);
+        KeyUp(o.key);
         break;
       case Ongoing::Kind::Drag: {
         if (o.reachedEnd) {

@@ -9,6 +9,7 @@
 // engine with status 2. Main thread, once per frame,
 // before the frame's input is applied.
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,13 @@ class ScriptPlayer {
   bool NodeCenter(const Action& a, Vec2& out);
   // Logs the line's error and quits with status 2.
   void Fail(const Action& a, const std::string& why);
+  void KeyDown(Key key);
+  void KeyUp(Key key);
 
   std::vector<Action> actions_;
   std::size_t next_ = 0;
   std::vector<Ongoing> ongoing_;
+  std::set<Key> held_;  // keys this script holds down
   bool failed_ = false;
 };
 

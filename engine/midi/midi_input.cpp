@@ -55,37 +55,33 @@ std::string DeviceOf(const std::string& port) { return port.substr(0, port.find(
 
 MidiInput::MidiInput(MidiApi api, std::string clientName) : api_(api), clientName_(std::move(clientName)) {}
 
-MidiInput::~MidiInput() = default;
+MidiInput::~MidiInput() {
+  if (worker_.joinable()) {
+    worker_.request_stop();
+    worker_.join();
+  }
+}
 
-void MidiInput::Poll() {
-  std::vector<std::string> names;
+MidiInput::Scan MidiInput::ScanPorts(const std::vector<std::string>& open) const {
+  Scan scan;
   std::vector<std::string> outputs;
   if (ToRtMidi(api_) == RtMidi::UNIX_JACK && !JackServerRuns()) {
-    if (available_) Log::Warning("MIDI is not available: no JACK server runs");
-    available_ = false;
+    scan.unavailable = "no JACK server runs";
   } else {
     try {
       RtMidiIn probe(ToRtMidi(api_), clientName_ + "-probe");
-      for (unsigned i = 0; i < probe.getPortCount(); ++i) names.push_back(probe.getPortName(i));
+      for (unsigned i = 0; i < probe.getPortCount(); ++i) scan.present.push_back(probe.getPortName(i));
       RtMidiOut outProbe(ToRtMidi(api_), clientName_ + "-probe");
       for (unsigned i = 0; i < outProbe.getPortCount(); ++i) outputs.push_back(outProbe.getPortName(i));
-      available_ = true;
     } catch (const RtMidiError& e) {
-      if (available_) Log::Warning(std::string("MIDI is not available: ") + e.what());
-      available_ = false;
+      scan.unavailable = e.what();
     }
   }
   // Our own clients' ports are no controllers.
-  std::erase_if(names, [&](const std::string& n) { return n.rfind(clientName_, 0) == 0; });
+  std::erase_if(scan.present, [&](const std::string& n) { return n.rfind(clientName_, 0) == 0; });
   std::erase_if(outputs, [&](const std::string& n) { return n.rfind(clientName_, 0) == 0; });
-  std::erase_if(ports_, [&](const std::unique_ptr<Port>& p) {
-    if (std::find(names.begin(), names.end(), p->name) != names.end()) return false;
-    Log::Info("MIDI controller gone: " + p->name);
-    return true;
-  });
-  for (unsigned i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    if (std::any_of(ports_.begin(), ports_.end(), [&](const auto& p) { return p->name == name; })) continue;
+  for (const std::string& name : scan.present) {
+    if (std::find(open.begin(), open.end(), name) != open.end()) continue;
     auto port = std::make_unique<Port>();
     port->name = name;
     try {
@@ -106,11 +102,85 @@ void MidiInput::Poll() {
           if (port->out->getPortName(k) == *out) port->out->openPort(k, "out");
       }
     } catch (const RtMidiError& e) {
-      Log::Warning("MIDI controller " + name + " could not be opened: " + e.what());
+      scan.warnings.push_back("MIDI controller " + name + " could not be opened: " + e.what());
       continue;
     }
-    Log::Info("MIDI controller found: " + name);
+    scan.opened.push_back(std::move(port));
+  }
+  return scan;
+}
+
+void MidiInput::Apply(Scan scan, std::vector<std::unique_ptr<Port>>& gone) {
+  if (scan.unavailable && available_) Log::Warning("MIDI is not available: " + *scan.unavailable);
+  available_ = !scan.unavailable;
+  for (const std::string& warning : scan.warnings) Log::Warning(warning);
+  for (auto it = ports_.begin(); it != ports_.end();) {
+    if (std::find(scan.present.begin(), scan.present.end(), (*it)->name) != scan.present.end()) {
+      ++it;
+      continue;
+    }
+    Log::Info("MIDI controller gone: " + (*it)->name);
+    gone.push_back(std::move(*it));
+    it = ports_.erase(it);
+  }
+  for (auto& port : scan.opened) {
+    const bool known = std::any_of(ports_.begin(), ports_.end(), [&](const auto& p) { return p->name == port->name; });
+    if (known) {
+      gone.push_back(std::move(port));
+      continue;
+    }
+    Log::Info("MIDI controller found: " + port->name);
     ports_.push_back(std::move(port));
+  }
+}
+
+void MidiInput::Poll() {
+  std::vector<std::unique_ptr<Port>> gone;
+  Apply(ScanPorts(openPorts()), gone);
+}
+
+void MidiInput::ScanInBackground() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (scanning_) return;
+    scanning_ = true;
+    request_ = openPorts();
+  }
+  if (!worker_.joinable()) worker_ = std::jthread([this](const std::stop_token& stop) { Work(stop); });
+  wake_.notify_one();
+}
+
+bool MidiInput::ApplyFinishedScan() {
+  std::optional<Scan> scan;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!finished_) return false;
+    scan = std::move(finished_);
+    finished_.reset();
+    scanning_ = false;
+  }
+  std::vector<std::unique_ptr<Port>> gone;
+  Apply(std::move(*scan), gone);
+  if (!gone.empty()) {
+    const std::lock_guard lock(mutex_);
+    for (auto& port : gone) retired_.push_back(std::move(port));
+  }
+  return true;
+}
+
+// The worker: closes the retired ports and scans when asked, until stopped.
+void MidiInput::Work(const std::stop_token& stop) {
+  std::unique_lock lock(mutex_);
+  while (wake_.wait(lock, stop, [&] { return request_.has_value(); })) {
+    const std::vector<std::string> open = std::move(*request_);
+    request_.reset();
+    std::vector<std::unique_ptr<Port>> retired = std::move(retired_);
+    retired_.clear();
+    lock.unlock();
+    retired.clear();
+    Scan scan = ScanPorts(open);
+    lock.lock();
+    finished_ = std::move(scan);
   }
 }
 

@@ -102,6 +102,29 @@ std::optional<MidiBinding> ReadEntry(const nlohmann::json& entry, std::string& w
   return b;
 }
 
+// Whether a message meant for `b` could reach `other`.
+bool SharesAMessage(const MidiBinding& b, const MidiBinding& other) {
+  if (b.channel != other.channel) return false;
+  auto notes = [](const MidiBinding& x) {
+    std::vector<int> n;
+    if (x.kind == MidiBinding::Kind::Note) n.push_back(x.number);
+    if (x.touch >= 0) n.push_back(x.touch);
+    return n;
+  };
+  auto controls = [](const MidiBinding& x) {
+    std::vector<int> c;
+    if (x.kind == MidiBinding::Kind::Control) c.push_back(x.number);
+    if (x.lsb >= 0) c.push_back(x.lsb);
+    return c;
+  };
+  auto meet = [](const std::vector<int>& a, const std::vector<int>& b) {
+    return std::any_of(a.begin(), a.end(), [&](int x) { return std::find(b.begin(), b.end(), x) != b.end(); });
+  };
+  return meet(notes(b), notes(other)) || meet(controls(b), controls(other));
+}
+
+bool HasIndex(MidiAction a) { return a == MidiAction::Pad || a == MidiAction::Loop; }
+
 }  // namespace
 
 std::string MidiMappingError::Text() const {
@@ -141,6 +164,60 @@ std::optional<MidiMapping> MidiMapping::Parse(std::string_view text, const std::
   }
   error = {};
   return mapping;
+}
+
+std::string MidiMapping::Text() const {
+  std::string text = "{\n  \"name\": " + nlohmann::json(name_).dump() + ",\n  \"mappings\": [\n";
+  for (size_t i = 0; i < bindings_.size(); ++i) {
+    const MidiBinding& b = bindings_[i];
+    nlohmann::ordered_json entry;
+    entry["action"] = ActionName(b.action);
+    if (b.deck != MidiDeck::None) entry["deck"] = b.deck == MidiDeck::Left ? "left" : "right";
+    entry["channel"] = b.channel + 1;
+    entry[b.kind == MidiBinding::Kind::Note ? "note" : "cc"] = b.number;
+    if (b.lsb >= 0) entry["lsb"] = b.lsb;
+    if (b.touch >= 0) entry["touch"] = b.touch;
+    if (b.action == MidiAction::Jog) entry["ticksPerTurn"] = b.ticksPerTurn;
+    if (HasIndex(b.action)) entry["index"] = b.index;
+    if (b.led) entry["led"] = true;
+    text += "    " + entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+            (i + 1 < bindings_.size() ? ",\n" : "\n");
+  }
+  return text + "  ]\n}\n";
+}
+
+bool MidiMapping::Save(const std::string& path, std::string& error) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    const std::string text = Text();
+    out.write(text.data(), std::streamsize(text.size()));
+    out.close();
+    if (!out) {
+      error = "could not write " + temporary;
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    error = "could not replace " + path + ": " + ec.message();
+    fs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+void MidiMapping::Learn(const MidiBinding& binding) {
+  std::erase_if(bindings_, [&](const MidiBinding& b) {
+    const bool sameControl =
+        b.action == binding.action && b.deck == binding.deck && (!HasIndex(b.action) || b.index == binding.index);
+    return sameControl || SharesAMessage(binding, b);
+  });
+  bindings_.push_back(binding);
 }
 
 std::optional<MidiMapping> MidiMapping::Load(const std::string& path, MidiMappingError& error) {

@@ -59,6 +59,16 @@ class MidiMapping {
   static std::optional<MidiMapping> Load(const std::string& path, MidiMappingError& error);
   static const char* ActionName(MidiAction action);
 
+  // The mapping as a mapping file, one entry a line.
+  std::string Text() const;
+  // Writes Text() to `path` whole (a new file moved over the old one), making its folder; false
+  // with `error` set when it could not.
+  bool Save(const std::string& path, std::string& error) const;
+  // Puts `binding` in place of the entries for the same action of the same deck (and pad or
+  // loop), and of those the same note or control would reach.
+  void Learn(const MidiBinding& binding);
+  void SetName(std::string name) { name_ = std::move(name); }
+
   const std::string& name() const { return name_; }
   const std::vector<MidiBinding>& bindings() const { return bindings_; }
 

@@ -62,6 +62,8 @@ UiSystem::UiSystem() {
     });
     SyncWindowSize();
     SyncRefreshRate();
+    // SDL takes text from the start; here only a text field with focus asks for it.
+    Input::SetTextInput(false);
   } else {
     UiCanvas::SetWindowSize(options.windowWidth, options.windowHeight);
     Device::SetScreenSize(options.windowWidth, options.windowHeight);
@@ -177,6 +179,9 @@ void UiSystem::PollEvents() {
       }
       case SDL_MOUSEWHEEL:
         Input::InjectScroll(static_cast<float>(e.wheel.y));
+        break;
+      case SDL_TEXTINPUT:
+        if (Input::TextInputOn()) Input::InjectText(e.text.text);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {

@@ -68,19 +68,6 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The character a key types into the search, or 0.
-char Typed(Key key) {
-  if (key >= Key::A && key <= Key::Z)
-    return static_cast<char>('a' + (static_cast<int>(key) - static_cast<int>(Key::A)));
-  if (key >= Key::Alpha0 && key <= Key::Alpha9)
-    return static_cast<char>('0' + (static_cast<int>(key) - static_cast<int>(Key::Alpha0)));
-  if (key == Key::Space) return ' ';
-  if (key == Key::Minus) return '-';
-  if (key == Key::Period) return '.';
-  if (key == Key::Quote) return '\'';
-  return 0;
-}
-
 bool ControlHeld() {
   return Input::GetKey(Key::LeftControl) || Input::GetKey(Key::RightControl) || Input::GetKey(Key::LeftCommand) ||
          Input::GetKey(Key::RightCommand);
@@ -123,6 +110,7 @@ void LibraryPanel::Start() {
 }
 
 void LibraryPanel::OnDestroy() {
+  if (IsOpen()) Input::SetTextInput(false);
   watcher_.Stop();
   indexer_.Cancel();
   if (openPanel == this) openPanel = nullptr;
@@ -139,6 +127,7 @@ void LibraryPanel::Open() {
   if (opened) opened();
   panel->SetActive(true);
   openPanel = this;
+  Input::SetTextInput(true);
   // Files added since the last scan show up within the seconds a rescan takes.
   if (!indexer_.Start(databasePath, folders)) scanAgain_ = true;
   Requery();
@@ -147,6 +136,7 @@ void LibraryPanel::Open() {
 void LibraryPanel::Close() {
   if (!panel) return;
   EndDrag();
+  if (IsOpen()) Input::SetTextInput(false);
   panel->SetActive(false);
   if (openPanel == this) openPanel = nullptr;
 }
@@ -190,18 +180,12 @@ void LibraryPanel::ReadTyping() {
     if (Chord(Key::V)) SetSearch(search_ + Input::ClipboardText());
     return;
   }
-  std::string text = search_;
-  for (int k = static_cast<int>(Key::A); k < static_cast<int>(Key::Count); ++k) {
-    const auto key = static_cast<Key>(k);
-    if (!Input::GetKeyDown(key)) continue;
-    if (key == Key::Backspace && !text.empty()) {
-      // One whole character, however many bytes it takes.
-      std::size_t cut = text.size() - 1;
-      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
-      text.erase(cut);
-    } else if (const char c = Typed(key)) {
-      text += c;
-    }
+  std::string text = search_ + Input::TextTyped();
+  if (Input::GetKeyDown(Key::Backspace) && !text.empty()) {
+    // One whole character, however many bytes it takes.
+    std::size_t cut = text.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+    text.erase(cut);
   }
   if (text != search_) SetSearch(text);
 }

@@ -227,6 +227,37 @@ TEST_F(ConsolePanelsTest, InfoButtonRunsTheTourFromClosedPanels) {
   EXPECT_EQ(Get("TourLabel3").GetComponent<engine::Panel>()->alpha, 0);
 }
 
+// The tour's last page comes with the page of our keyboard shortcuts, in the interface language,
+// English where a language has no table.
+TEST_F(ConsolePanelsTest, TheTourListsTheShortcutsBesideItsLastPage) {
+  struct ResetLanguage {
+    ~ResetLanguage() { engine::Localization::Reset(); }
+  } resetLanguage;
+  std::filesystem::create_directory_symlink(std::filesystem::path(TWINDECK_SOURCE_DIR) / "resources" / "Localization",
+                                            std::filesystem::path(data.path()) / "Localization");
+  engine::Localization::Reset();  // forget that the data folder had no tables
+  auto shown = [](const char* name) { return Get(name).GetComponent<engine::Panel>()->alpha; };
+  auto text = [] { return Get("TourText4").GetComponent<engine::Label>()->text; };
+  for (const char* code : {"EN", "DE", "PL"}) {
+    SCOPED_TRACE(code);
+    engine::Localization::SetLanguage(code);
+    Tap("InfoBtn");
+    EXPECT_EQ(shown("TourLabel4"), 0) << "not with the first pages";
+    world.StepSeconds(7.5);
+    EXPECT_EQ(shown("TourLabel3"), 1);
+    EXPECT_EQ(shown("TourLabel4"), 1);
+    EXPECT_EQ(text(), engine::Localization::Find(code == std::string("PL") ? "EN" : code, "tour.keys").value_or("-"));
+    world.StepSeconds(2.5);
+    EXPECT_EQ(shown("TourLabel4"), 0) << "gone with the tour";
+  }
+  engine::Localization::SetLanguage("EN");
+  world.Step();
+  for (const char* keys :
+       {"A / L sync", "1-5 / 6-0 loop", "Z X / N M jump", "C V / comma period jump", "Q W / O P nudge", "D / K tempo",
+        "Ctrl+L music library", "Up and Down", "Page Up", "Shift+Left and Shift+Right load"})
+    EXPECT_NE(text().find(keys), std::string::npos) << keys;
+}
+
 // The longest recording time the top bar shows, printed where its label sits, touches neither
 // the record button, the info button nor the title.
 TEST_F(ConsolePanelsTest, RecordingTimeFitsBetweenTheTitleAndTheTopButtons) {

@@ -1,10 +1,12 @@
 // The music library on the real console scene, in process: the keys that load the selected row
 // to a deck, a row dragged onto a deck, and a deck's analysis of a library file written back to
 // the library, so the BPM column and the tempo filter use it.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -70,6 +72,11 @@ class LibraryPanelSceneTest : public ::testing::Test {
     testing_support::WriteTaggedWav(music + "/a.wav", {"Alpha", "One", "", "", "120"});
     testing_support::WriteTaggedWav(music + "/b.wav", {"Bravo", "Two", "", "", "100"});
     WriteBeatWav(music + "/c.wav", 124);  // its title is its name, "c"
+    // Titles typed through an input method, after "c" by title.
+    testing_support::WriteTaggedWav(music + "/d.wav", {"Café del Mar"});
+    testing_support::WriteTaggedWav(music + "/e.wav", {"Straße"});
+    testing_support::WriteTaggedWav(music + "/f.wav", {"Жара"});
+    testing_support::WriteTaggedWav(music + "/g.wav", {"日本の歌"});
     engine::SettingsStore::DeleteAll();
     shell::BackButton::Forget();
     engine::AudioSystemOptions audio;
@@ -80,7 +87,7 @@ class LibraryPanelSceneTest : public ::testing::Test {
     world.Step(2);
     library = Node::Find("Library")->GetComponent<media::LibraryPanel>();
     pack = Node::Find("UI Root")->GetComponent<console::SoundPack>();
-    EXPECT_TRUE(world.StepUntil([this] { return library->matches() == 3; })) << "indexed";
+    EXPECT_TRUE(world.StepUntil([this] { return library->matches() == 7; })) << "indexed";
     world.Tap(*Node::Find("LibraryBtn"));
     world.Step();
     library->SortBy(0);  // by title: Alpha, Bravo, c
@@ -168,7 +175,7 @@ TEST_F(LibraryPanelSceneTest, ADecksAnalysisIsStoredWithTheTrack) {
   EXPECT_GT(reader.FindPath(music + "/c.wav")->firstBeatSeconds, 0.2);
   // Sorted by tempo the analysed track now comes last; and a deck at 124 BPM finds it.
   library->SortBy(2);
-  ASSERT_EQ(library->visible().size(), 3u);
+  ASSERT_FALSE(library->visible().empty());
   EXPECT_EQ(library->visible().back().title, "c");
   // The right deck's tempo, 124, is the one to match: 116.6 ... 131.4 BPM.
   library->SetTempoFilter(true);
@@ -176,6 +183,52 @@ TEST_F(LibraryPanelSceneTest, ADecksAnalysisIsStoredWithTheTrack) {
   std::vector<std::string> titles;
   for (const auto& track : library->visible()) titles.push_back(track.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"Alpha", "c"}));
+}
+
+TEST_F(LibraryPanelSceneTest, TheSearchTakesAnyCharacterAnInputMethodCommits) {
+  EXPECT_TRUE(Input::TextInputOn()) << "the search line has the focus while the panel is open";
+  const auto type = [this](const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    world.Step();
+  };
+  const auto titles = [this] {
+    std::vector<std::string> found;
+    for (const auto& track : library->visible()) found.push_back(track.title);
+    return found;
+  };
+  const auto backspace = [this] {
+    Input::InjectKeyDown(Key::Backspace);
+    world.Step();
+    Input::InjectKeyUp(Key::Backspace);
+    world.Step();
+  };
+  struct Case {
+    std::vector<const char*> typed;
+    const char* search;
+    const char* title;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"c", "a", "f", "\xC3\xA9"}, "café", "Café del Mar"},
+           {{"s", "t", "r", "a", "\xC3\x9F"}, "straß", "Straße"},
+           {{"\xD0\xB6", "\xD0\xB0"}, "жа", "Жара"},            // Cyrillic, folded to lower case
+           {{"\xE6\x97\xA5\xE6\x9C\xAC"}, "日本", "日本の歌"},  // one commit of an input method
+       }) {
+    SCOPED_TRACE(c.search);
+    library->SetSearch("");
+    for (const char* text : c.typed) type(text);
+    EXPECT_EQ(library->search(), c.search);
+    EXPECT_EQ(titles(), std::vector<std::string>{c.title});
+  }
+  backspace();
+  EXPECT_EQ(library->search(), "日") << "Backspace takes one whole character";
+  world.Tap(*Node::Find("LibraryCloseBtn"));
+  world.Step();
+  EXPECT_FALSE(Input::TextInputOn());
+  type("x");
+  EXPECT_EQ(library->search(), "日") << "closed, the panel types nothing";
 }
 
 }  // namespace

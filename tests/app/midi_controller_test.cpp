@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "app/scenes/console_scene.h"
 #include "app_test_files.h"
 #include "console/beat_looper.h"
+#include "console/debug_counters.h"
 #include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/disk_control.h"
@@ -26,6 +28,7 @@
 #include "engine/core/node.h"
 #include "engine/core/paths.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/slider.h"
 #include "shell/back_button.h"
@@ -188,9 +191,11 @@ TEST_F(MidiControllerTest, EveryKindOfActionActsOnTheConsoleAsAFingerWould) {
     world.Step(1);
     EXPECT_TRUE(c.done()) << c.what;
   }
-  EXPECT_EQ(midi().router().unknownMessages(), 0u);
-  Send({{0x95, 1, 1}, {0xB0, 99, 1}});
-  EXPECT_EQ(midi().router().unknownMessages(), 2u);
+  auto& counters = Get<console::DebugCounters>("DebugCounters");
+  EXPECT_FALSE(counters.shown()) << "only in debug mode";
+  EXPECT_NE(counters.Text().find("MIDI messages not mapped: 0"), std::string::npos) << counters.Text();
+  Send({{0x95, 1, 1}, {0xB0, 99, 1}, {0xF8, 0, 0}});  // another channel, an unmapped control, a clock
+  EXPECT_NE(counters.Text().find("MIDI messages not mapped: 3"), std::string::npos) << counters.Text();
 }
 
 TEST_F(MidiControllerTest, AJogWheelScratchesWhileTouchedAndNudgesOtherwise) {
@@ -253,6 +258,51 @@ TEST_F(MidiControllerTest, HoldingSyncHoldsTheTempoAndATapLetsGo) {
   EXPECT_TRUE(sync.holding()) << "a long press holds";
   Send({{0x90, 38, 127}, {0x80, 38, 0}});
   EXPECT_FALSE(sync.holding()) << "a tap lets go";
+}
+
+void Tap(const std::string& button) { Get<engine::Button>(button).Click(); }
+
+// Learned in the settings panel: the crossfader on control 50 of channel 5 instead of the
+// generic mapping's control 8 of channel 3, kept over a restart, and dropped again for the shipped
+// mapping.
+TEST_F(MidiControllerTest, ALearnedCrossfaderMovesTheCrossfaderAndSurvivesARestart) {
+  const size_t shipped = midi().router().mapping().bindings().size();
+  const auto& targets = engine::MidiLearn::Targets();
+  const auto crossfader =
+      std::find_if(targets.begin(), targets.end(), [](const auto& t) { return t.action == MidiAction::Crossfader; });
+  for (auto i = targets.begin(); i != crossfader; ++i) Tap("MidiLearnNextBtn");
+  EXPECT_EQ(Get<engine::Label>("MidiLearnTargetBtnText").text, "CROSSFADER");
+  Tap("MidiLearnBtn");
+  EXPECT_TRUE(midi().learning());
+  EXPECT_EQ(Get<engine::Label>("MidiLearnBtnText").text, "MOVE IT");
+  auto& cross = Get<engine::Slider>("CrossFade");
+  const float before = cross.value();
+  Send({{0x84, 50, 0}, {0xB4, 50, 100}});  // a note off is no control to learn
+  EXPECT_FALSE(midi().learning());
+  EXPECT_EQ(Get<engine::Label>("MidiLearnBtnText").text, "LEARNED");
+  EXPECT_FLOAT_EQ(cross.value(), before) << "the message learned acts on nothing";
+  Send({{0xB4, 50, 127}});
+  EXPECT_FLOAT_EQ(cross.value(), 1.0f);
+  Send({{0xB2, 8, 0}});
+  EXPECT_FLOAT_EQ(cross.value(), 1.0f) << "the shipped crossfader control is no longer it";
+
+  // The next start reads the user's mapping.
+  const std::string saved = persistent / "Controllers/mapping.json";
+  ASSERT_TRUE(std::filesystem::is_regular_file(saved));
+  world.LoadList({{"Console", app::BuildConsoleScene}}, 0);
+  world.Step(2);
+  EXPECT_EQ(midi().router().mapping().bindings().size(), shipped)
+      << "one entry in place of another: " << app_tests::ReadFile(saved);
+  Send({{0xB4, 50, 0}});
+  EXPECT_FLOAT_EQ(Get<engine::Slider>("CrossFade").value(), 0.0f);
+  Send({{0x90, 36, 127}});
+  EXPECT_TRUE(Get<console::DiskControl>("LeftDisk").isPlaying) << "the rest of the shipped mapping stays";
+
+  Tap("MidiResetBtn");
+  EXPECT_FALSE(std::filesystem::exists(saved));
+  EXPECT_EQ(midi().router().mapping().name(), "Generic two-deck controller");
+  Send({{0xB2, 8, 127}, {0xB2, 40, 127}});
+  EXPECT_FLOAT_EQ(Get<engine::Slider>("CrossFade").value(), 1.0f);
 }
 
 }  // namespace

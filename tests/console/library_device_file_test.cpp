@@ -171,6 +171,29 @@ TEST_F(LibraryDeviceFileTest, LibraryFilesOfEveryFormatPlayAndPickedOnesStayMp3O
   EXPECT_EQ(WarningsMentioning("picked.flac is neither .mp3 nor .wav; not decoded"), 2);
 }
 
+// A long library file streams from disk; a picked file of the same length is decoded whole.
+TEST_F(LibraryDeviceFileTest, ALongLibraryFileStreamsAndAPickedOneIsDecodedWhole) {
+  world.pack->streamAboveSeconds = 0.4;
+  const std::vector<float> signal = testing_support::StereoTestSignal(24000, 48000);
+  const std::string library = world.WriteFile("long.flac", ""), picked = world.WriteFile("long.wav", "");
+  ASSERT_TRUE(testing_support::WriteEncodedAudio(library, engine::AudioType::Flac, signal, 48000));
+  ASSERT_TRUE(testing_support::WriteEncodedAudio(picked, engine::AudioType::Wav, signal, 48000));
+  world.pack->AddLibraryFile(library);
+  world.pack->AddLoadedFile(picked);
+  for (const std::string& path : {library, picked}) {
+    world.pack->isLoaded = false;
+    world.pack->AddTrack(path, world.right.disk);
+    ASSERT_TRUE(world.StepUntil([&] { return world.pack->isLoaded; }));
+    const engine::SoundClipPtr clip = world.right.voice->clip();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->stream(), path == library) << path;
+    EXPECT_EQ(clip->name(), "long");
+    std::vector<float> samples(signal.size());
+    ASSERT_TRUE(clip->GetData(samples.data(), clip->samples(), 0));
+    EXPECT_EQ(samples, signal);
+  }
+}
+
 // A stand-in for the file browser: it reports a picked file the way the browser does.
 class PickedFile : public engine::Component, public console::FileDialog {
  public:

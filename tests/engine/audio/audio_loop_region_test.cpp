@@ -13,22 +13,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 44100;
 
-// 441 Hz on the left, 663 Hz on the right: a seam that jumps shows on both, differently.
-engine::SoundClipPtr TwoTones(double seconds) {
-  std::vector<float> lr(2 * size_t(seconds * kRate));
-  for (size_t i = 0; i < lr.size() / 2; ++i) {
-    lr[2 * i] = float(0.4 * std::sin(2 * kPi * 441.0 * double(i) / kRate));
-    lr[2 * i + 1] = float(0.3 * std::sin(2 * kPi * 663.0 * double(i) / kRate));
-  }
-  return engine::SoundClip::CreateFloat("tones", std::move(lr), 2, kRate);
-}
-
 TEST(AudioLoopRegionTest, SeamsAreSampleExactAndClickFreeAwayFromRateOne) {
   for (const double rate : {0.77, 1.37}) {
     SCOPED_TRACE(rate);
     testing_support::AudioWorld w;
     engine::AudioVoice& voice = w.AddVoice();
-    voice.SetClip(TwoTones(3.0));
+    voice.SetClip(testing_support::TwoTonesClip(3.0));
     voice.SetPitch(float(rate));
     voice.Play();
     // Not a whole number of either tone's periods: an unfaded seam would jump.
@@ -59,7 +49,7 @@ TEST(AudioLoopRegionTest, SeamsAreSampleExactAndClickFreeAwayFromRateOne) {
 TEST(AudioLoopRegionTest, EndsWithItsClearAndWithANewClip) {
   testing_support::AudioWorld w;
   engine::AudioVoice& voice = w.AddVoice();
-  voice.SetClip(TwoTones(2.0));
+  voice.SetClip(testing_support::TwoTonesClip(2.0));
   voice.Play();
   voice.SetLoopRegion(0.0, 0.1);
   w.Render(kRate / 2);
@@ -69,7 +59,7 @@ TEST(AudioLoopRegionTest, EndsWithItsClearAndWithANewClip) {
   EXPECT_GE(voice.time(), 0.5);
   EXPECT_LT(voice.time(), 0.61);
   voice.SetLoopRegion(0.0, 0.1);
-  voice.SetClip(TwoTones(2.0));
+  voice.SetClip(testing_support::TwoTonesClip(2.0));
   voice.Play();
   w.Render(kRate / 2);
   EXPECT_NEAR(voice.time(), 0.5, 0.01);

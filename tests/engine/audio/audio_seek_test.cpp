@@ -16,17 +16,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 44100;
 constexpr size_t kFadeFrames = 221;  // 5 ms
 
-// 441 Hz on the left, 663 Hz on the right: a jump that is not a whole number of either tone's
-// periods shows as a step on both, differently.
-engine::SoundClipPtr TwoTones(double seconds) {
-  std::vector<float> lr(2 * size_t(seconds * kRate));
-  for (size_t i = 0; i < lr.size() / 2; ++i) {
-    lr[2 * i] = float(0.4 * std::sin(2 * kPi * 441.0 * double(i) / kRate));
-    lr[2 * i + 1] = float(0.3 * std::sin(2 * kPi * 663.0 * double(i) / kRate));
-  }
-  return engine::SoundClip::CreateFloat("tones", std::move(lr), 2, kRate);
-}
-
 std::vector<float> Tail(const std::vector<float>& stereo, size_t fromFrame) {
   return {stereo.begin() + std::ptrdiff_t(2 * fromFrame), stereo.end()};
 }
@@ -45,7 +34,7 @@ TEST(AudioSeekTest, AJumpWhilePlayingCrossfadesAndLandsExactly) {
       {"back at 1.06", 1.06, {0.4321}},
       {"twice in one block at 0.91", 0.91, {2.0, 0.777}},
   };
-  const auto clip = TwoTones(3.0);
+  const auto clip = testing_support::TwoTonesClip(3.0);
   for (const Jump& jump : jumps) {
     SCOPED_TRACE(jump.name);
     const double target = jump.targets.back();
@@ -86,7 +75,7 @@ TEST(AudioSeekTest, AJumpWhilePlayingCrossfadesAndLandsExactly) {
 // Positions set on a voice that is not sounding stay sample-exact: a start from a stopped voice
 // begins at the target's own sample, with no fade from wherever it was before.
 TEST(AudioSeekTest, AJumpOnAStoppedOrJustStartedVoiceIsNotFaded) {
-  const auto clip = TwoTones(2.0);
+  const auto clip = testing_support::TwoTonesClip(2.0);
   const std::function<void(engine::AudioVoice&)> orders[] = {
       [](engine::AudioVoice& v) { v.SetTimeSamples(30000), v.Play(); },
       [](engine::AudioVoice& v) { v.Play(), v.SetTimeSamples(30000); },

@@ -110,4 +110,35 @@ TEST(MidiInputTest, FindsAControllerPluggedInDeliversItsNotesAndForgetsItUnplugg
   EXPECT_EQ(input.openPorts().size(), 1u) << "plugged in again";
 }
 
+// The app's way: the worker scans, the main thread takes in what it found without waiting for it.
+TEST(MidiInputTest, ABackgroundScanHandsItsPortsToTheMainThread) {
+  testing_support::JackTestServer server;
+  ASSERT_TRUE(server.Start(44100, 128));
+  MidiInput input(MidiApi::Jack);
+  EXPECT_FALSE(input.ApplyFinishedScan()) << "nothing asked for yet";
+  FakeController controller;
+  ASSERT_TRUE(controller.Open());
+  auto scanned = [&] {
+    input.ScanInBackground();
+    return Within(10, [&] { return input.ApplyFinishedScan(); });
+  };
+  ASSERT_TRUE(scanned());
+  EXPECT_TRUE(input.available());
+  ASSERT_EQ(input.openPorts(), std::vector<std::string>{"pad-controller:out"});
+  std::vector<MidiMessage> got;
+  ASSERT_TRUE(Within(5, [&] {
+    controller.Send(38);
+    input.Drain(got);
+    return !got.empty();
+  })) << "the port the worker opened delivers on the main thread";
+  EXPECT_EQ(got[0].data1, 38);
+
+  controller.Close();
+  ASSERT_TRUE(scanned());
+  EXPECT_TRUE(input.openPorts().empty());
+  ASSERT_TRUE(controller.Open());
+  input.ScanInBackground();
+  input.ScanInBackground();  // one under way: not asked twice
+}
+
 }  // namespace

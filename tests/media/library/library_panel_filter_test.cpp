@@ -1,8 +1,6 @@
 // The library panel's list as its filters shape it: the tempo range follows the deck it matches,
 // leaves out tracks without a tempo, and takes the decks' own analyses; "not played" leaves out
 // what a deck has played in this session.
-#include "media/library/library_panel.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/node.h"
+#include "media/library/library_panel.h"
 #include "support/temp_folder.h"
 #include "support/world.h"
 

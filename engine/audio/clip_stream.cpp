@@ -1,0 +1,205 @@
+#include "engine/audio/clip_stream.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+// The ring's samples are written by the worker while the audio thread may read them: every
+// access is a relaxed atomic one (a plain load or store on the targets we build for), and the
+// sequence number tells a reader whether what it copied stayed valid.
+float Load(const float* sample) {
+  return std::atomic_ref<float>(*const_cast<float*>(sample)).load(std::memory_order_relaxed);
+}
+void Store(float* sample, float value) { std::atomic_ref<float>(*sample).store(value, std::memory_order_relaxed); }
+
+constexpr int kCopyTries = 3;
+constexpr size_t kFileReadFrames = 16384;
+
+}  // namespace
+
+std::unique_ptr<ClipStream> ClipStream::Open(const std::string& path, AudioType type, std::string& error,
+                                             Options options) {
+  std::unique_ptr<AudioFileReader> ringReader = AudioFileReader::Open(path, type, error);
+  if (!ringReader) return nullptr;
+  std::unique_ptr<AudioFileReader> fileReader = AudioFileReader::Open(path, type, error);
+  if (!fileReader) return nullptr;
+  if (options.ringFrames < 2 * options.chunkFrames || (options.ringFrames & (options.ringFrames - 1)) != 0) {
+    error = "the stream's ring must be a power of two of at least two chunks";
+    return nullptr;
+  }
+  try {
+    return std::unique_ptr<ClipStream>(
+        new ClipStream(std::move(ringReader), std::move(fileReader), std::move(options)));
+  } catch (const std::exception& e) {
+    error = std::string("the stream could not start: ") + e.what();
+    return nullptr;
+  }
+}
+
+ClipStream::ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::unique_ptr<AudioFileReader> fileReader,
+                       Options options)
+    : options_(std::move(options)), ringReader_(std::move(ringReader)), fileReader_(std::move(fileReader)) {
+  fileChannels_ = ringReader_->channels();
+  channels_ = std::min(fileChannels_, 2);
+  frequency_ = ringReader_->frequency();
+  frames_ = static_cast<size_t>(ringReader_->frames());
+  ringSize_ = options_.ringFrames;
+  ring_ = std::make_unique<float[]>(ringSize_ * static_cast<size_t>(channels_));
+  decoded_.resize(options_.chunkFrames * static_cast<size_t>(fileChannels_));
+  worker_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+}
+
+ClipStream::~ClipStream() {
+  worker_.request_stop();
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  if (const uint64_t n = underruns())
+    Log::Info("ClipStream: " + path_ + ": " + std::to_string(n) + " reads found " + std::to_string(missingFrames()) +
+              " frames not yet read from disk and played silence there");
+}
+
+void ClipStream::Run(std::stop_token stop) {
+  while (!stop.stop_requested()) {
+    if (Step()) continue;
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    wake_.wait_for(lock, stop, std::chrono::milliseconds(3), [this] { return prefetch_; });
+    prefetch_ = false;
+  }
+}
+
+bool ClipStream::Step() {
+  const size_t want = std::min(wanted_.load(std::memory_order_relaxed), frames_);
+  const size_t start = start_.load(std::memory_order_relaxed), end = end_.load(std::memory_order_relaxed);
+  const size_t chunk = options_.chunkFrames;
+  // Far from what the ring holds: start again a chunk before the place, for a scratch backwards.
+  if (want < start || want > end + 4 * chunk) {
+    Reset(want > chunk ? want - chunk : 0);
+    return true;
+  }
+  // Half the ring stays behind the read position; the other half is filled ahead of it.
+  if (end >= frames_ || end >= want + ringSize_ / 2) return false;
+  if (options_.beforeDecode) options_.beforeDecode();
+  if (decodePosition_ != static_cast<int64_t>(end) && !ringReader_->Seek(static_cast<int64_t>(end))) return false;
+  decodePosition_ = static_cast<int64_t>(end);
+  const int64_t got = ringReader_->Read(decoded_.data(), static_cast<int64_t>(std::min(chunk, frames_ - end)));
+  if (got <= 0) {
+    decodePosition_ = -1;
+    return false;  // an unreadable stretch stays silent; the next wake tries again
+  }
+  decodePosition_ += got;
+  Append(decoded_.data(), static_cast<size_t>(got));
+  return true;
+}
+
+void ClipStream::Reset(size_t frame) {
+  const uint64_t seq = seq_.load(std::memory_order_relaxed);
+  seq_.store(seq + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  start_.store(frame, std::memory_order_relaxed);
+  end_.store(frame, std::memory_order_relaxed);
+  seq_.store(seq + 2, std::memory_order_release);
+}
+
+void ClipStream::Append(const float* interleaved, size_t frames) {
+  const size_t end = end_.load(std::memory_order_relaxed);
+  // The slots about to be written hold the oldest frames: they leave the window first, and a
+  // reader that copied one of them while it changed sees the new start afterwards.
+  if (end + frames - start_.load(std::memory_order_relaxed) > ringSize_) {
+    start_.store(end + frames - ringSize_, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+  }
+  const size_t step = static_cast<size_t>(fileChannels_), channels = static_cast<size_t>(channels_);
+  for (size_t i = 0; i < frames; ++i) {
+    float* slot = ring_.get() + ((end + i) & (ringSize_ - 1)) * channels;
+    for (size_t c = 0; c < channels; ++c) Store(slot + c, interleaved[i * step + c]);
+  }
+  end_.store(end + frames, std::memory_order_release);
+}
+
+bool ClipStream::TryCopy(size_t offset, size_t count, float* left, float* right, size_t& first,
+                         size_t& last) const noexcept {
+  const uint64_t seq = seq_.load(std::memory_order_acquire);
+  if (seq & 1) return false;
+  const size_t start = start_.load(std::memory_order_relaxed), end = end_.load(std::memory_order_acquire);
+  first = std::min(std::max(offset, start), offset + count);
+  last = std::max(first, std::min(offset + count, end));
+  const size_t channels = static_cast<size_t>(channels_), second = channels > 1 ? 1 : 0;
+  for (size_t f = first; f < last; ++f) {
+    const float* slot = ring_.get() + (f & (ringSize_ - 1)) * channels;
+    left[f - offset] = Load(slot);
+    right[f - offset] = Load(slot + second);
+  }
+  std::atomic_thread_fence(std::memory_order_acquire);
+  // Frames that slid out of the window while they were copied may hold newer ones: not counted.
+  first = std::clamp(start_.load(std::memory_order_relaxed), first, last);
+  return seq_.load(std::memory_order_relaxed) == seq;
+}
+
+void ClipStream::ReadStereo(size_t offset, size_t count, float* left, float* right) noexcept {
+  wanted_.store(offset, std::memory_order_relaxed);
+  size_t first = offset, last = offset;
+  bool copied = false;
+  for (int i = 0; i < kCopyTries && !copied; ++i) copied = TryCopy(offset, count, left, right, first, last);
+  if (!copied) first = last = offset;
+  std::fill(left, left + (first - offset), 0.0f);
+  std::fill(right, right + (first - offset), 0.0f);
+  std::fill(left + (last - offset), left + count, 0.0f);
+  std::fill(right + (last - offset), right + count, 0.0f);
+  if (const size_t missing = count - (last - first); missing > 0) {
+    underruns_.fetch_add(1, std::memory_order_relaxed);
+    missingFrames_.fetch_add(missing, std::memory_order_relaxed);
+  }
+}
+
+float ClipStream::SampleAt(size_t frame, int channel) noexcept {
+  float left = 0, right = 0;
+  ReadStereo(frame, 1, &left, &right);
+  return channel == 0 ? left : right;
+}
+
+bool ClipStream::Holds(size_t offset, size_t count) const {
+  const uint64_t seq = seq_.load(std::memory_order_acquire);
+  const bool holds =
+      offset >= start_.load(std::memory_order_relaxed) && offset + count <= end_.load(std::memory_order_acquire);
+  return holds && seq_.load(std::memory_order_relaxed) == seq && !(seq & 1);
+}
+
+bool ClipStream::Read(float* out, size_t count, size_t offset) {
+  if (offset > frames_ || count > frames_ - offset) return false;
+  std::lock_guard<std::mutex> lock(fileMutex_);
+  if (filePosition_ != static_cast<int64_t>(offset) && !fileReader_->Seek(static_cast<int64_t>(offset))) {
+    filePosition_ = -1;
+    return false;
+  }
+  filePosition_ = static_cast<int64_t>(offset);
+  const size_t step = static_cast<size_t>(fileChannels_), channels = static_cast<size_t>(channels_);
+  fileScratch_.resize(std::min(count, kFileReadFrames) * step);
+  for (size_t done = 0; done < count;) {
+    const auto want = static_cast<int64_t>(std::min(count - done, kFileReadFrames));
+    const int64_t got = fileReader_->Read(fileScratch_.data(), want);
+    if (got <= 0) {
+      filePosition_ = -1;
+      return false;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(got); ++i)
+      for (size_t c = 0; c < channels; ++c) out[(done + i) * channels + c] = fileScratch_[i * step + c];
+    done += static_cast<size_t>(got);
+    filePosition_ += got;
+  }
+  return true;
+}
+
+void ClipStream::Prefetch(size_t frame) {
+  wanted_.store(frame, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    prefetch_ = true;
+  }
+  wake_.notify_one();
+}
+
+}  // namespace engine
