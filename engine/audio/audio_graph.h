@@ -167,9 +167,10 @@ class AudioGraph {
   bool Retire(SoundClipPtr& clip) noexcept;
   void BeginFadeOut(VoiceSlot& slot) noexcept;
   // Engages or disengages the voice's key lock for the coming block, as its control asks.
-  void SteerKeyLock(int slot, SmoothedValue::Ramp groupPitch) noexcept;
+  void SteerKeyLock(int slot, int frames, SmoothedValue::Ramp groupPitch) noexcept;
   // Before a command moves or halts the reader: the key lock lets go, the reader goes back to what
-  // sounds and the stretched output fades out. True when the key lock was engaged.
+  // sounds and the stretched output fades out (a staging key lock just stops). True when the key
+  // lock was engaged.
   bool ReleaseKeyLock(VoiceSlot& slot) noexcept;
   double HeardPosition(const VoiceSlot& slot) const noexcept;
   void Publish() noexcept;
