@@ -21,6 +21,9 @@ constexpr int kCopyTries = 3;
 // and fills it first in short steps that double, so the place sounds within a millisecond or two.
 constexpr size_t kResetMargin = 64;
 constexpr size_t kFirstStep = 512;
+// Sound that comes back after frames the ring lacked fades in over this many frames, so a seek
+// the disk was slow to follow does not start with a click.
+constexpr size_t kReturnFade = 128;
 constexpr size_t kFileReadFrames = 16384;
 
 }  // namespace
@@ -157,6 +160,15 @@ void ClipStream::ReadStereo(size_t offset, size_t count, float* left, float* rig
     underruns_.fetch_add(1, std::memory_order_relaxed);
     missingFrames_.fetch_add(missing, std::memory_order_relaxed);
   }
+  // The sound returns after a gap in this read, or one that ended the read this one continues.
+  if (first < last && (first > offset || (returning_ && offset == readEnd_))) fadeFrom_ = first;
+  for (size_t f = std::max(first, fadeFrom_.value_or(last)); f < last && f < *fadeFrom_ + kReturnFade; ++f) {
+    const float gain = float(f - *fadeFrom_) / float(kReturnFade);
+    left[f - offset] *= gain;
+    right[f - offset] *= gain;
+  }
+  returning_ = last < offset + count;
+  readEnd_ = offset + count;
 }
 
 float ClipStream::SampleAt(size_t frame, int channel) noexcept {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,12 @@ class ClipStream {
   std::atomic<size_t> start_{0}, end_{0};
   std::atomic<size_t> wanted_{0};  // where the audio thread last read
   std::atomic<uint64_t> underruns_{0}, missingFrames_{0};
+
+  // Audio-thread state: where the last read ended, whether it ended in frames the ring lacked,
+  // and where the sound last came back (it fades in from there).
+  size_t readEnd_ = 0;
+  bool returning_ = false;
+  std::optional<size_t> fadeFrom_;
 
   // Worker-only state.
   std::vector<float> decoded_;
