@@ -94,6 +94,18 @@ void AudioGraph::SetSampleRate(int sampleRate) {
   sampleRate_ = sampleRate;
   limiter_.Prepare(sampleRate);
   PrepareGroups();
+  for (int slot = 0; slot < kMaxVoices; ++slot)
+    if (keyLocks_[slot]) {
+      keyLocks_[slot].reset();
+      controls_[slot].keyLockUnit.store(nullptr, std::memory_order_release);
+      PrepareKeyLock(slot);
+    }
+}
+
+void AudioGraph::PrepareKeyLock(int slot) {
+  if (slot < 0 || slot >= kMaxVoices || keyLocks_[slot]) return;
+  keyLocks_[slot] = std::make_unique<KeyLock>(sampleRate_);
+  controls_[slot].keyLockUnit.store(keyLocks_[slot].get(), std::memory_order_release);
 }
 
 // ---- main thread ----
@@ -109,6 +121,7 @@ int AudioGraph::AcquireVoice() {
   c.gain.store(1.0f);
   c.loop.store(false);
   c.mute.store(false);
+  c.keyLock.store(false);
   c.group.store(-1);
   c.spectrumWanted.store(false);
   return slot;
@@ -195,6 +208,46 @@ void AudioGraph::BeginFadeOut(VoiceSlot& s) noexcept {
   s.fade.BeginOut(s.reader, sampleRate_);
 }
 
+bool AudioGraph::ReleaseKeyLock(VoiceSlot& s) noexcept {
+  if (!s.keyLock || !s.keyLock->engaged()) return false;
+  const double heard = s.keyLock->Disengage();
+  // A seam's tail in the reader's lookahead was never heard.
+  s.fade.Cancel();
+  Retire(s.tailClip);
+  Restart(s, heard);
+  return true;
+}
+
+double AudioGraph::HeardPosition(const VoiceSlot& s) const noexcept {
+  return s.keyLock && s.keyLock->engaged() ? s.keyLock->heardPosition() : s.reader.position();
+}
+
+// Engaging waits for a fade of the voice's own to end, since that fade belongs to what sounds
+// now and the stretcher would play it a lookahead late; it reads the lookahead at the rate of the
+// moment. Disengaging goes back to what sounds and fades the reader in under the stretched tail.
+void AudioGraph::SteerKeyLock(int index, SmoothedValue::Ramp groupPitch) noexcept {
+  VoiceSlot& s = slots_[index];
+  VoiceControl& c = controls_[index];
+  s.keyLock = c.keyLockUnit.load(std::memory_order_acquire);
+  KeyLock* lock = s.keyLock;
+  if (!lock) return;
+  const bool wanted = c.keyLock.load(std::memory_order_relaxed) && s.state == PlayState::Playing && s.clip &&
+                      lock->sampleRate() == sampleRate_;
+  if (lock->engaged() && !wanted) {
+    const bool playing = s.state == PlayState::Playing;
+    ReleaseKeyLock(s);
+    if (playing) s.fade.BeginIn(sampleRate_);
+  } else if (!lock->engaged() && wanted && s.fade.tailLeft == 0) {
+    const float ratio = float(s.clip->frequency()) / float(sampleRate_);
+    const float pitch = std::clamp(c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed),
+                                   0.0f, kMaxVoicePitch);
+    const float rate = (s.sounding ? s.pitch.current() : pitch) * groupPitch.from * ratio;
+    s.fade.inLeft = 0;  // the stretched output fades in instead
+    lock->Engage(*s.clip, s.reader, rate, c.loop.load(std::memory_order_relaxed),
+                 c.tempo.load(std::memory_order_relaxed), s.heard, scratch_->reader);
+  }
+}
+
 void AudioGraph::Apply(AudioCommand& command) noexcept {
   std::visit([this](auto& c) { ApplyCommand(c); }, command);
 }
@@ -205,7 +258,7 @@ void AudioGraph::ApplyCommand(audio_command::SetClip& c) noexcept {
   inUse_[c.voice] = true;
   // A clip replaced while it sounds fades out beside the new one, which fades in when played.
   if (s->state == PlayState::Playing) {
-    BeginFadeOut(*s);
+    if (!ReleaseKeyLock(*s)) BeginFadeOut(*s);
     s->fade.BeginIn(sampleRate_);
   } else {
     s->fade.inLeft = 0;
@@ -233,7 +286,7 @@ void AudioGraph::ApplyCommand(audio_command::Pause& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
   if (s->state == PlayState::Playing) {
-    BeginFadeOut(*s);
+    if (!ReleaseKeyLock(*s)) BeginFadeOut(*s);
     s->state = PlayState::Paused;
   }
   SetOneShotsPaused(c.voice, true);
@@ -253,7 +306,7 @@ void AudioGraph::ApplyCommand(audio_command::UnPause& c) noexcept {
 void AudioGraph::ApplyCommand(audio_command::Stop& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
-  if (s->state == PlayState::Playing) BeginFadeOut(*s);
+  if (s->state == PlayState::Playing && !ReleaseKeyLock(*s)) BeginFadeOut(*s);
   s->state = PlayState::Stopped;
   Restart(*s, 0);
   StopOneShots(c.voice);
@@ -268,6 +321,7 @@ void AudioGraph::ApplyCommand(audio_command::Stop& c) noexcept {
 void AudioGraph::ApplyCommand(audio_command::Seek& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s || !s->clip) return;
+  ReleaseKeyLock(*s);  // the stretched output fades out; the new place is read ahead afresh
   if (s->state == PlayState::Playing && s->heard) {
     BeginFadeOut(*s);
     s->fade.BeginIn(sampleRate_);
@@ -296,6 +350,8 @@ void AudioGraph::ApplyCommand(audio_command::SetLoopRegion& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
   const bool region = c.end > c.start && c.start >= 0.0;
+  // The reader may already be past the new end in its lookahead: it reads ahead afresh.
+  ReleaseKeyLock(*s);
   s->loopStart = region ? c.start : 0.0;
   s->loopEnd = region ? c.end : 0.0;
 }
@@ -307,6 +363,7 @@ void AudioGraph::ApplyCommand(audio_command::Release& c) noexcept {
   Retire(s->tailClip);
   StopOneShots(c.voice);
   s->fade.Cancel();
+  if (s->keyLock) s->keyLock->Reset();
   s->state = PlayState::Stopped;
   s->loopStart = s->loopEnd = 0.0;
   inUse_[c.voice] = false;
@@ -390,13 +447,16 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
 
   bool sounding = false;
   float bufferScale = 1.0f;
+  const double readFrom = s.reader.position();
+  KeyLock* lock = s.keyLock && (s.keyLock->engaged() || s.keyLock->fading()) ? s.keyLock : nullptr;
   if (s.state == PlayState::Playing && s.clip) {
     const float ratio = float(s.clip->frequency()) / float(sampleRate_);
     s.reader.Render(*s.clip, vl, vr, frames, factorFrom * ratio, factorTo * ratio,
                     c.loop.load(std::memory_order_relaxed), scratch_->reader);
     s.fade.ScaleIn(vl, vr, frames, sampleRate_);
     s.heard = true;
-    if (s.reader.ended()) {
+    // An engaged key lock plays on until what sounds reaches the end.
+    if (s.reader.ended() && !(lock && lock->engaged())) {
       s.state = PlayState::Stopped;
       s.reader.Start(*s.clip, 0, false);
     }
@@ -413,6 +473,24 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     if (sounding)
       for (int k = 0; k < frames; ++k) vl[k] += tl[k], vr[k] += tr[k];
     sounding = true;
+  }
+  if (lock) {
+    if (lock->engaged()) {
+      lock->Process(vl, vr, frames, readFrom, s.reader.position(), c.tempo.load(std::memory_order_relaxed));
+      if (s.reader.ended() && lock->heardPosition() >= double(s.clip->samples())) {
+        lock->Reset();
+        s.state = PlayState::Stopped;
+        s.reader.Start(*s.clip, 0, false);
+      }
+    }
+    if (lock->fading()) {
+      if (!sounding) {
+        std::fill_n(vl, frames, 0.0f);
+        std::fill_n(vr, frames, 0.0f);
+      }
+      lock->AddFades(vl, vr, frames, s.clip.get(), c.loop.load(std::memory_order_relaxed), scratch_->reader);
+      sounding = true;
+    }
   }
   for (int i = 0; i < shotsInUse_ && s.shots > 0; ++i) {
     if (shotOwner_[i] != index) continue;
@@ -499,7 +577,7 @@ void AudioGraph::Publish() noexcept {
     if (!inUse_[i]) continue;
     const VoiceSlot& s = slots_[i];
     VoiceControl& c = controls_[i];
-    c.position.store(s.clip ? s.reader.position() : 0.0, std::memory_order_relaxed);
+    c.position.store(s.clip ? HeardPosition(s) : 0.0, std::memory_order_relaxed);
     c.playing.store(s.state == PlayState::Playing, std::memory_order_relaxed);
   }
   applied_.store(appliedLocal_, std::memory_order_release);
@@ -530,6 +608,7 @@ void AudioGraph::RenderBlock(float* out, int frames, float* cueOut) noexcept {
     for (int i = 0; i < kMaxVoices; ++i) {
       if (!inUse_[i]) continue;
       const int g = controls_[i].group.load(std::memory_order_relaxed);
+      SteerKeyLock(i, g >= 0 && g < groups ? x.groupPitch[g] : SmoothedValue::Ramp{1.0f, 1.0f});
       if (g >= 0 && g < groups)
         RenderVoiceInRegion(i, x.groupL[g], x.groupR[g], x.cued[g] ? x.preL[g] : nullptr,
                             x.cued[g] ? x.preR[g] : nullptr, frames, x.groupPitch[g]);

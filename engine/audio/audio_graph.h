@@ -22,6 +22,7 @@
 #include "engine/audio/audio_command.h"
 #include "engine/audio/cue_bus.h"
 #include "engine/audio/deck_chain.h"
+#include "engine/audio/key_lock.h"
 #include "engine/audio/master_limiter.h"
 #include "engine/audio/output_tap.h"
 #include "engine/audio/sample_fifo.h"
@@ -66,6 +67,10 @@ class AudioGraph {
   // Gives the slot back; the render thread drops its clip and one-shots.
   void ReleaseVoice(int slot);
   VoiceControl& voice(int slot) { return controls_[slot]; }
+  // Makes the slot's key lock (once; it allocates), before its `keyLock` control is switched on.
+  void PrepareKeyLock(int slot);
+  // The slot's key lock, for its counters; null before PrepareKeyLock.
+  const KeyLock* keyLock(int slot) const { return keyLocks_[slot].get(); }
   // False when the queue is full (the command is dropped and logged).
   bool Send(AudioCommand command);
   // Commands sent so far, and how many of them the render thread has applied (published after
@@ -122,6 +127,7 @@ class AudioGraph {
     float preGain = 0;      // the same without the voice's volume, for the cue bus
     bool sounding = false;  // rendered something in the last block
     bool heard = false;     // the reader has rendered since it was last placed or resumed
+    KeyLock* keyLock = nullptr;  // while engaged the reader runs ahead of what sounds
     int silentFrames = AnalysisRing::kFrames;
     double loopStart = 0, loopEnd = 0;  // source frames; a region only while loopEnd > loopStart
   };
@@ -160,6 +166,12 @@ class AudioGraph {
   void EndOneShot(int shot) noexcept;
   bool Retire(SoundClipPtr& clip) noexcept;
   void BeginFadeOut(VoiceSlot& slot) noexcept;
+  // Engages or disengages the voice's key lock for the coming block, as its control asks.
+  void SteerKeyLock(int slot, SmoothedValue::Ramp groupPitch) noexcept;
+  // Before a command moves or halts the reader: the key lock lets go, the reader goes back to what
+  // sounds and the stretched output fades out. True when the key lock was engaged.
+  bool ReleaseKeyLock(VoiceSlot& slot) noexcept;
+  double HeardPosition(const VoiceSlot& slot) const noexcept;
   void Publish() noexcept;
   void PrepareGroups();
 
@@ -169,6 +181,7 @@ class AudioGraph {
   std::unique_ptr<VoiceControl[]> controls_;
   std::unique_ptr<VoiceSlot[]> slots_;
   std::unique_ptr<OneShotSlot[]> oneShots_;
+  std::unique_ptr<KeyLock> keyLocks_[kMaxVoices];  // made on the main thread, kept with the graph
   // Compact render-thread bookkeeping, scanned every block.
   bool inUse_[kMaxVoices] = {};
   int16_t shotOwner_[kMaxOneShots];  // voice slot of each one-shot, -1 when free

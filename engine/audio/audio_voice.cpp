@@ -54,6 +54,8 @@ void AudioVoice::PushSettings() {
   c.volume.store(volume_);
   c.pitch.store(pitch_);
   c.tempo.store(tempo_);
+  if (keyLock_) graph_->PrepareKeyLock(slot_);
+  c.keyLock.store(keyLock_);
   c.gain.store(gain_);
   c.loop.store(loop_);
   c.mute.store(mute_);
@@ -176,6 +178,18 @@ void AudioVoice::SetTempo(float tempo) {
   if (!(tempo == tempo)) return;
   tempo_ = std::clamp(tempo, kMinTempo, kMaxTempo);
   if (AudioGraph* g = Graph()) g->voice(slot_).tempo.store(tempo_, std::memory_order_relaxed);
+}
+
+void AudioVoice::SetKeyLock(bool on) {
+  keyLock_ = on;
+  AudioGraph* g = Graph();
+  if (!g) return;
+  if (on) g->PrepareKeyLock(slot_);
+  g->voice(slot_).keyLock.store(on, std::memory_order_relaxed);
+}
+
+void AudioVoice::PrepareKeyLock() {
+  if (AudioGraph* g = Graph()) g->PrepareKeyLock(slot_);
 }
 
 void AudioVoice::SetGain(float gain) {

@@ -63,6 +63,12 @@ class AudioVoice : public Component {
   static constexpr float kMinTempo = 0.25f, kMaxTempo = 2.0f;
   float tempo() const { return tempo_; }
   void SetTempo(float tempo);
+  // Key lock: the tempo changes the speed and keeps the pitch (pitch and the group's "Pitch" still
+  // bend it). Off by default; the first switch on makes the voice's stretcher.
+  bool keyLock() const { return keyLock_; }
+  void SetKeyLock(bool on);
+  // Makes the stretcher now (it takes a few milliseconds), so that the first switch on is instant.
+  void PrepareKeyLock();
   // A level factor that multiplies volume (0 … kMaxGain, 1 unchanged), for a level control that
   // must not meet the volume the mixer sets; it glides as volume does.
   static constexpr float kMaxGain = VoiceControl::kMaxGain;
@@ -103,6 +109,7 @@ class AudioVoice : public Component {
   SoundClipPtr clip_;
   float pitch_ = 1.0f;
   float tempo_ = 1.0f;
+  bool keyLock_ = false;
   float gain_ = 1.0f;
   float volume_ = 1.0f;
   bool loop_ = false;

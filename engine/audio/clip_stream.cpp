@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/core/log.h"
+
 namespace engine {
 namespace {
 
@@ -55,6 +57,9 @@ ClipStream::~ClipStream() {
   worker_.request_stop();
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
+  if (const uint64_t n = underruns())
+    Log::Info("ClipStream: " + path_ + ": " + std::to_string(n) + " reads found " + std::to_string(missingFrames()) +
+              " frames not yet read from disk and played silence there");
 }
 
 void ClipStream::Run(std::stop_token stop) {

@@ -58,7 +58,7 @@ class ClipStream {
   // Fills from `frame` as soon as it can (a seek is coming).
   void Prefetch(size_t frame);
 
-  // Audio-thread reads that lacked frames, and the frames they lacked.
+  // Audio-thread reads that lacked frames, and the frames they lacked (logged when the stream ends).
   uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
   uint64_t missingFrames() const { return missingFrames_.load(std::memory_order_relaxed); }
   // Whether the ring holds [offset, offset + count) now.
@@ -74,6 +74,7 @@ class ClipStream {
   bool TryCopy(size_t offset, size_t count, float* left, float* right, size_t& first, size_t& last) const noexcept;
 
   Options options_;
+  std::string path_;
   std::unique_ptr<AudioFileReader> ringReader_;  // the worker's
   std::unique_ptr<AudioFileReader> fileReader_;  // Read's, under fileMutex_
   std::mutex fileMutex_;

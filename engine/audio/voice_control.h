@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class KeyLock;
+
 struct VoiceControl {
   static constexpr float kMaxGain = 4.0f;
 
@@ -18,6 +20,9 @@ struct VoiceControl {
   std::atomic<bool> loop{false};
   std::atomic<bool> mute{false};
   std::atomic<int> group{-1};  // mixer group index, -1: straight to the master output
+  // The tempo keeps the pitch (through `keyLockUnit`, which the graph makes before this is set).
+  std::atomic<bool> keyLock{false};
+  std::atomic<KeyLock*> keyLockUnit{nullptr};
 
   // audio thread writes at the end of every block, main thread reads
   std::atomic<double> position{0.0};  // source frames

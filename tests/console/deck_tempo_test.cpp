@@ -11,12 +11,15 @@
 #include "console/deck_sync.h"
 #include "console/tempo_fader.h"
 #include "deck_world.h"
+#include "engine/audio/clip_stream.h"
 #include "engine/core/node.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_widget.h"
 #include "engine/ui/widget.h"
 #include "support/audio_signal.h"
 #include "support/beat_signal.h"
+#include "support/encoded_audio.h"
+#include "support/temp_folder.h"
 
 namespace console_tests {
 namespace {
@@ -67,6 +70,28 @@ TEST(TrackAnalysisDeckTempoTest, ShowsTheAnalysedTempoOfEachClip) {
   world.Step();
   EXPECT_EQ(tempo.bpmText->text, "");
   EXPECT_EQ(tempo.analysis(), nullptr);
+}
+
+// A track streamed from disk is analysed from the file, as one held in memory is.
+TEST(TrackAnalysisDeckTempoTest, AStreamedTrackIsAnalysedFromItsFile) {
+  const engine::SoundClipPtr beat = testing_support::BeatClip({126.0, 10.0, 0.1, 44100});
+  std::vector<float> samples(beat->samples() * 2);
+  beat->GetData(samples.data(), beat->samples(), 0);
+  testing_support::TempFolder folder;
+  const std::string path = folder / "set.wav";
+  ASSERT_TRUE(testing_support::WriteEncodedAudio(path, engine::AudioType::Wav, samples, 44100));
+  std::string error;
+  auto stream = engine::ClipStream::Open(path, engine::AudioType::Wav, error);
+  ASSERT_TRUE(stream) << error;
+
+  DeckWorld world;
+  world.Build();
+  engine::Node& node = engine::Node::Create("Tempo");
+  DeckTempo& tempo = LeftDeckTempo(world, node);
+  world.left.voice->SetClip(engine::SoundClip::CreateStreamed("set", std::move(stream)));
+  world.Step();
+  EXPECT_EQ(tempo.bpmText->text, DeckTempo::kAnalysing);
+  EXPECT_EQ(NextText(world, *tempo.bpmText, DeckTempo::kAnalysing), "126.0 BPM");
 }
 
 // Two tracks of different tempo, analysed for real: SYNC on the left deck gives it the right

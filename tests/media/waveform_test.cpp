@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "engine/audio/audio_voice.h"
+#include "engine/audio/clip_stream.h"
 #include "engine/core/node.h"
 #include "media/wave_renderer.h"
 #include "support/audio_signal.h"
+#include "support/encoded_audio.h"
+#include "support/temp_folder.h"
 #include "support/world.h"
 
 using media::WaveRenderer;
@@ -142,6 +145,29 @@ TEST(WaveformTest, ALongClipsEnvelopeArrivesFromAWorkerAndIsDrawnAtThePlayPositi
   WaveScene gone(clip);
   engine::Node::Destroy(&gone.renderer->node());
   gone.world.Step();
+}
+
+// A streamed clip holds none of its samples: its envelope is read from the file on the worker,
+// and it is the envelope of the same audio held in memory.
+TEST(WaveformTest, AStreamedClipsEnvelopeIsTheDecodedClipsOne) {
+  testing_support::TempFolder folder;
+  const std::string path = folder / "long.flac";
+  const std::vector<float> signal = testing_support::StereoTestSignal(WaveRenderer::kInlineSamples, 44100);
+  ASSERT_TRUE(testing_support::WriteEncodedAudio(path, engine::AudioType::Flac, signal, 44100));
+  std::string error;
+  auto stream = engine::ClipStream::Open(path, engine::AudioType::Flac, error);
+  ASSERT_TRUE(stream) << error;
+
+  // One scene at a time: a second world replaces the first one's.
+  auto envelope = [](engine::SoundClipPtr clip) {
+    WaveScene s(std::move(clip));
+    s.renderer->WaitForEnvelope();
+    return s.renderer->envelopeReady() ? s.renderer->a : std::vector<float>{};
+  };
+  const std::vector<float> streamed = envelope(engine::SoundClip::CreateStreamed("long", std::move(stream)));
+  ASSERT_EQ(streamed.size(), 2000u);
+  EXPECT_EQ(streamed, envelope(engine::SoundClip::CreateFloat("long", signal, 2, 44100)));
+  EXPECT_GT(streamed[1000], 10.0f);
 }
 
 }  // namespace

@@ -16,14 +16,20 @@ engine::SoundClipPtr SineClip(double hz, double seconds, float amplitude, int ch
   return engine::SoundClip::CreateFloat("sine", std::move(data), channels, frequency);
 }
 
-engine::SoundClipPtr TwoTonesClip(double seconds, int frequency) {
-  std::vector<float> lr(2 * size_t(seconds * frequency));
-  for (size_t i = 0; i < lr.size() / 2; ++i) {
+engine::SoundClipPtr TwoToneClip(double leftHz, double rightHz, double seconds, float leftAmplitude,
+                                 float rightAmplitude, int frequency) {
+  const size_t frames = size_t(seconds * frequency);
+  std::vector<float> data(frames * 2);
+  for (size_t i = 0; i < frames; ++i) {
     const double t = double(i) / frequency;
-    lr[2 * i] = float(0.4 * std::sin(2 * std::numbers::pi * 441.0 * t));
-    lr[2 * i + 1] = float(0.3 * std::sin(2 * std::numbers::pi * 663.0 * t));
+    data[2 * i] = leftAmplitude * float(std::sin(2.0 * std::numbers::pi * leftHz * t));
+    data[2 * i + 1] = rightAmplitude * float(std::sin(2.0 * std::numbers::pi * rightHz * t));
   }
-  return engine::SoundClip::CreateFloat("tones", std::move(lr), 2, frequency);
+  return engine::SoundClip::CreateFloat("two tones", std::move(data), 2, frequency);
+}
+
+engine::SoundClipPtr TwoTonesClip(double seconds, int frequency) {
+  return TwoToneClip(441.0, 663.0, seconds, 0.4f, 0.3f, frequency);
 }
 
 engine::SoundClipPtr ConstantClip(float value, size_t frames, int channels, int frequency) {

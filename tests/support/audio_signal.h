@@ -11,6 +11,9 @@ namespace testing_support {
 // A clip of `seconds` holding a sine of `hz` at `amplitude` (same on every channel).
 engine::SoundClipPtr SineClip(double hz, double seconds, float amplitude = 0.5f, int channels = 2,
                               int frequency = 44100);
+// A stereo clip with a sine of `leftHz` on the left and one of `rightHz` on the right.
+engine::SoundClipPtr TwoToneClip(double leftHz, double rightHz, double seconds, float leftAmplitude = 0.4f,
+                                 float rightAmplitude = 0.3f, int frequency = 44100);
 // Stereo test music whose channels differ: a 441 Hz sine at 0.4 on the left, 663 Hz at 0.3 on the
 // right (a jump that is not a whole number of either period shows on both, differently).
 engine::SoundClipPtr TwoTonesClip(double seconds, int frequency = 44100);

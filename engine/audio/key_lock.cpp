@@ -1,0 +1,210 @@
+#include "engine/audio/key_lock.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/voice_fade.h"
+
+namespace engine {
+namespace {
+
+using RubberBand::RubberBandStretcher;
+
+// Real time, the faster (R2) engine, a pitch that may change every block without steps, one
+// thread, and the two channels analysed together so the stereo image holds.
+constexpr RubberBandStretcher::Options kOptions =
+    RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFaster |
+    RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionThreadingNever |
+    RubberBandStretcher::OptionChannelsTogether;
+
+// The tempo factors a voice accepts (AudioVoice::kMinTempo … kMaxTempo).
+constexpr float kMinTempo = 0.25f, kMaxTempo = 2.0f;
+
+}  // namespace
+
+KeyLock::KeyLock(int sampleRate)
+    : sampleRate_(sampleRate),
+      fadeFrames_(std::min(kMaxFade, VoiceFade::Frames(sampleRate))),
+      stretcher_(std::make_unique<RubberBandStretcher>(size_t(sampleRate), 2, kOptions, 1.0, 1.0)),
+      queueLeft_(std::make_unique<float[]>(kQueue)),
+      queueRight_(std::make_unique<float[]>(kQueue)) {
+  stretcher_->setMaxProcessSize(kFeedFrames);
+  // The stretcher sizes some of its buffers by the pitch it meets first: it meets both ends of
+  // the range here, on the main thread, so that nothing grows later on the audio thread.
+  float* in[2] = {inLeft_, inRight_};
+  float* out[2] = {pullLeft_, pullRight_};
+  for (const float tempo : {kMinTempo, kMaxTempo, 1.0f}) {
+    stretcher_->setPitchScale(1.0 / tempo);
+    for (int k = 0; k < 64; ++k) {
+      stretcher_->process(in, kFeedFrames, false);
+      for (int n = stretcher_->available(); n > 0; n = stretcher_->available())
+        stretcher_->retrieve(out, std::min<size_t>(size_t(n), std::size(pullLeft_)));
+    }
+  }
+  stretcher_->reset();
+}
+
+KeyLock::~KeyLock() = default;
+
+void KeyLock::SetTempo(float tempo) noexcept {
+  const float scale = 1.0f / std::clamp(tempo, kMinTempo, kMaxTempo);
+  if (scale == pitchScale_) return;
+  pitchScale_ = scale;
+  stretcher_->setPitchScale(scale);
+}
+
+void KeyLock::Reset() noexcept {
+  engaged_ = false;
+  directLeft_ = tailLeft_ = inLeftFrames_ = 0;
+}
+
+void KeyLock::Engage(const SoundClip& clip, VoiceResampler& reader, float rate, bool loop, float tempo, bool crossfade,
+                     VoiceResampler::Workspace& work) noexcept {
+  directLeft_ = 0;
+  if (crossfade) {
+    direct_ = reader;
+    directRate_ = rate;
+    directLeft_ = fadeFrames_;
+  }
+  stretcher_->reset();
+  pitchScale_ = 0;
+  SetTempo(tempo);
+  inCount_ = 0;
+  queueRead_ = queueWrite_ = 0;
+  fed_ = played_ = 0;
+  spanCount_ = 0;
+  // The stretcher's own start: it first hears what came before (silence before the clip's
+  // start), and its delay is dropped from the output, so that output frame n is input frame n.
+  const size_t pad = stretcher_->getPreferredStartPad();
+  const double padFrom = reader.position() - double(pad) * rate;
+  VoiceResampler before;
+  before.Start(clip, std::max(0.0, padFrom), loop);
+  float* in[2] = {inLeft_, inRight_};
+  for (size_t done = 0; done < pad; done += kFeedFrames) {
+    const int n = int(std::min(pad - done, size_t(kFeedFrames)));
+    const int silent = std::clamp(int(std::ceil(-(padFrom + double(done) * rate) / std::max(rate, 1e-3f))), 0, n);
+    std::fill_n(inLeft_, silent, 0.0f);
+    std::fill_n(inRight_, silent, 0.0f);
+    if (silent < n) before.Render(clip, inLeft_ + silent, inRight_ + silent, n - silent, rate, rate, loop, work);
+    stretcher_->process(in, size_t(n), false);
+  }
+  skip_ = int64_t(stretcher_->getStartDelay());
+  Drain();
+  for (int left = kLookahead; left > 0;) {
+    const int n = std::min(left, VoiceResampler::kMaxFrames);
+    const double from = reader.position();
+    reader.Render(clip, fadeLeft_, fadeRight_, n, rate, rate, loop, work);
+    Feed(fadeLeft_, fadeRight_, n, from, reader.position());
+    left -= n;
+  }
+  engaged_ = true;
+  inLeftFrames_ = fadeFrames_;
+}
+
+double KeyLock::Disengage() noexcept {
+  const double heard = heardPosition();
+  const int64_t queued = queueWrite_ - queueRead_;
+  tailFrames_ = int(std::min<int64_t>(fadeFrames_, queued));
+  for (int k = 0; k < tailFrames_; ++k) {
+    const int64_t at = (queueRead_ + k) & (kQueue - 1);
+    tailLeftCh_[k] = queueLeft_[at];
+    tailRightCh_[k] = queueRight_[at];
+  }
+  tailLeft_ = tailFrames_;
+  engaged_ = false;
+  inLeftFrames_ = directLeft_ = 0;
+  return heard;
+}
+
+void KeyLock::Feed(const float* left, const float* right, int frames, double from, double to) noexcept {
+  fed_ += frames;
+  spans_[spanCount_++ % kSpans] = Span{fed_, frames, from, to};
+  float* in[2] = {inLeft_, inRight_};
+  for (int done = 0; done < frames;) {
+    const int n = std::min(frames - done, kFeedFrames - inCount_);
+    std::copy_n(left + done, n, inLeft_ + inCount_);
+    std::copy_n(right + done, n, inRight_ + inCount_);
+    inCount_ += n;
+    done += n;
+    if (inCount_ == kFeedFrames) {
+      stretcher_->process(in, kFeedFrames, false);
+      inCount_ = 0;
+      Drain();
+    }
+  }
+}
+
+void KeyLock::Drain() noexcept {
+  float* out[2] = {pullLeft_, pullRight_};
+  for (int available = stretcher_->available(); available > 0; available = stretcher_->available()) {
+    const int got = int(stretcher_->retrieve(out, std::min<size_t>(size_t(available), std::size(pullLeft_))));
+    if (got <= 0) break;
+    const int dropped = int(std::min<int64_t>(skip_, got));
+    skip_ -= dropped;
+    for (int k = dropped; k < got && queueWrite_ - queueRead_ < kQueue; ++k, ++queueWrite_) {
+      queueLeft_[queueWrite_ & (kQueue - 1)] = pullLeft_[k];
+      queueRight_[queueWrite_ & (kQueue - 1)] = pullRight_[k];
+    }
+  }
+}
+
+void KeyLock::Process(float* left, float* right, int frames, double from, double to, float tempo) noexcept {
+  SetTempo(tempo);
+  Feed(left, right, frames, from, to);
+  const int ready = int(std::min<int64_t>(frames, queueWrite_ - queueRead_));
+  for (int k = 0; k < ready; ++k, ++queueRead_) {
+    left[k] = queueLeft_[queueRead_ & (kQueue - 1)];
+    right[k] = queueRight_[queueRead_ & (kQueue - 1)];
+  }
+  std::fill(left + ready, left + frames, 0.0f);
+  std::fill(right + ready, right + frames, 0.0f);
+  shortFrames_ += frames - ready;
+  played_ += frames;
+  if (inLeftFrames_ > 0) {
+    for (int k = 0; k < frames && k < inLeftFrames_; ++k) {
+      const float g = float(fadeFrames_ - inLeftFrames_ + k + 1) / float(fadeFrames_);
+      left[k] *= g;
+      right[k] *= g;
+    }
+    inLeftFrames_ = std::max(0, inLeftFrames_ - frames);
+  }
+}
+
+bool KeyLock::AddFades(float* left, float* right, int frames, const SoundClip* clip, bool loop,
+                       VoiceResampler::Workspace& work) noexcept {
+  if (directLeft_ > 0 && clip) {
+    direct_.Render(*clip, fadeLeft_, fadeRight_, frames, directRate_, directRate_, loop, work);
+    for (int k = 0; k < frames && k < directLeft_; ++k) {
+      const float g = float(directLeft_ - k - 1) / float(fadeFrames_);
+      left[k] += g * fadeLeft_[k];
+      right[k] += g * fadeRight_[k];
+    }
+  }
+  directLeft_ = clip ? std::max(0, directLeft_ - frames) : 0;
+  if (tailLeft_ > 0) {
+    const int start = tailFrames_ - tailLeft_;
+    for (int k = 0; k < frames && k < tailLeft_; ++k) {
+      const float g = float(tailLeft_ - k - 1) / float(tailFrames_);
+      left[k] += g * tailLeftCh_[start + k];
+      right[k] += g * tailRightCh_[start + k];
+    }
+    tailLeft_ = std::max(0, tailLeft_ - frames);
+  }
+  return fading();
+}
+
+double KeyLock::heardPosition() const noexcept {
+  if (spanCount_ == 0) return 0.0;
+  const int64_t oldest = std::max<int64_t>(0, spanCount_ - kSpans);
+  for (int64_t i = spanCount_ - 1; i >= oldest; --i) {
+    const Span& s = spans_[i % kSpans];
+    const int64_t start = s.end - s.frames;
+    if (played_ >= s.end) return s.to;
+    if (played_ >= start) return s.from + (s.to - s.from) * double(played_ - start) / double(s.frames);
+  }
+  return spans_[oldest % kSpans].from;
+}
+
+}  // namespace engine

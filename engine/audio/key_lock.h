@@ -1,0 +1,111 @@
+#pragma once
+// A voice's key lock: a Rubber Band stretcher in real-time mode (its faster engine) that takes the
+// voice's own playback, read at its full rate (pitch × tempo × the group's "Pitch"), and shifts its
+// pitch back by the tempo factor alone. The tempo fader then changes the tempo and keeps the key,
+// while scratching and the pitch effect still bend the pitch.
+//
+// The stretcher needs to hear ahead: while engaged, the voice's reader runs kLookahead output
+// frames ahead of what sounds, and heardPosition() gives the source position that sounds now.
+// Engaging reads that lookahead at once; engaging and disengaging crossfade over VoiceFade's time,
+// so neither clicks. Made on the main thread (it allocates); everything else runs on the audio
+// thread and neither allocates nor blocks.
+#include <cstdint>
+#include <memory>
+
+#include "engine/audio/voice_resampler.h"
+
+namespace RubberBand {
+class RubberBandStretcher;
+}
+
+namespace engine {
+
+class KeyLock {
+ public:
+  static constexpr int kFeedFrames = 128;  // frames per stretcher call
+  // Frames between what the reader has read and what sounds: the stretcher's own delay, one feed
+  // block, one output block and the fade-out tail, with room for the stretcher's jitter.
+  static constexpr int kLookahead = 4608;
+
+  explicit KeyLock(int sampleRate);
+  ~KeyLock();
+  KeyLock(const KeyLock&) = delete;
+  KeyLock& operator=(const KeyLock&) = delete;
+
+  int sampleRate() const { return sampleRate_; }
+
+  // ---- audio thread ----
+  bool engaged() const noexcept { return engaged_; }
+  // Something still sounds from an engage or disengage crossfade.
+  bool fading() const noexcept { return directLeft_ > 0 || tailLeft_ > 0; }
+
+  // Starts at the reader's position: reads kLookahead frames ahead at `rate` (source frames per
+  // output frame) into the stretcher. With `crossfade` the reader's own output, as it would have
+  // sounded, fades out while the stretched output fades in.
+  void Engage(const SoundClip& clip, VoiceResampler& reader, float rate, bool loop, float tempo, bool crossfade,
+              VoiceResampler::Workspace& work) noexcept;
+  // Ends: returns the source position that sounds now (for the reader to go back to); the
+  // stretched output already made fades out through AddFades.
+  double Disengage() noexcept;
+  // Forgets everything, silently.
+  void Reset() noexcept;
+
+  // Replaces `frames` frames of the voice's own block (its reader went from source position
+  // `from` to `to` over them) with the stretched output, `frames` ≤ VoiceResampler::kMaxFrames.
+  void Process(float* left, float* right, int frames, double from, double to, float tempo) noexcept;
+  // Adds the crossfade's fading parts; false when none is left.
+  bool AddFades(float* left, float* right, int frames, const SoundClip* clip, bool loop,
+                VoiceResampler::Workspace& work) noexcept;
+
+  // The source position that sounds at the end of the last block.
+  double heardPosition() const noexcept;
+  // Output frames the stretcher could not deliver in time (filled with silence); 0 in practice.
+  int64_t shortFrames() const noexcept { return shortFrames_; }
+
+ private:
+  struct Span {  // one Process call: input frames [end - frames, end), source positions from … to
+    int64_t end = 0;
+    int frames = 0;
+    double from = 0, to = 0;
+  };
+  static constexpr int kSpans = 256;
+  static constexpr int kQueue = 16384;  // output queue, frames per channel (a power of two)
+
+  void Feed(const float* left, const float* right, int frames, double from, double to) noexcept;
+  void Drain() noexcept;
+  void SetTempo(float tempo) noexcept;
+
+  const int sampleRate_;
+  const int fadeFrames_;
+  std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
+  bool engaged_ = false;
+  float pitchScale_ = 1.0f;
+
+  // input waiting for a whole feed block
+  float inLeft_[kFeedFrames] = {}, inRight_[kFeedFrames] = {};
+  int inCount_ = 0;
+  int64_t skip_ = 0;  // stretcher output still to drop (its start delay)
+  // stretched output not yet played
+  std::unique_ptr<float[]> queueLeft_, queueRight_;
+  int64_t queueRead_ = 0, queueWrite_ = 0;
+  float pullLeft_[1024] = {}, pullRight_[1024] = {};
+
+  // input and output counted from the last engage, and what the input was
+  int64_t fed_ = 0, played_ = 0;
+  Span spans_[kSpans];
+  int64_t spanCount_ = 0;
+
+  // the crossfade: the direct reader fading out after an engage, the stretched tail after a
+  // disengage, and the stretched output fading in
+  VoiceResampler direct_;
+  float directRate_ = 1;
+  int directLeft_ = 0;
+  static constexpr int kMaxFade = 1024;  // VoiceFade's frames at rates up to 192 kHz
+  float tailLeftCh_[kMaxFade] = {}, tailRightCh_[kMaxFade] = {};
+  int tailFrames_ = 0, tailLeft_ = 0;
+  int inLeftFrames_ = 0;
+  float fadeLeft_[VoiceResampler::kMaxFrames] = {}, fadeRight_[VoiceResampler::kMaxFrames] = {};
+  int64_t shortFrames_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/audio_voice.h"
+#include "support/audio_signal.h"
+#include "support/audio_world.h"
+
+namespace {
+
+using testing_support::Channel;
+using testing_support::MaxStep;
+using testing_support::ZeroCrossingHz;
+
+constexpr int kRate = 44100;
+constexpr double kLeftHz = 440, kRightHz = 660;
+
+double Cents(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }
+
+// The two tones playing at `tempo`, the key lock as given.
+class AudioKeyLockTest : public ::testing::Test {
+ protected:
+  engine::AudioVoice& Start(bool keyLock, float tempo = 1.08f, double seconds = 10) {
+    engine::AudioVoice& voice = w->AddVoice();
+    voice.SetClip(testing_support::TwoToneClip(kLeftHz, kRightHz, seconds));
+    voice.SetTempo(tempo);
+    voice.SetKeyLock(keyLock);
+    voice.Play();
+    return voice;
+  }
+  std::vector<float> Render(size_t frames) { return w->Render(frames); }
+  std::unique_ptr<testing_support::AudioWorld> w = std::make_unique<testing_support::AudioWorld>();
+};
+
+// With the key lock the tempo leaves both channels' pitch where it was (within 2 cents); without
+// it the pitch rises with the tempo. Either way the track moves 8 % faster.
+TEST_F(AudioKeyLockTest, TempoKeepsThePitchOfEachChannel) {
+  for (const bool keyLock : {true, false}) {
+    SCOPED_TRACE(keyLock ? "key lock" : "no key lock");
+    w = std::make_unique<testing_support::AudioWorld>();
+    engine::AudioVoice& voice = Start(keyLock);
+    Render(kRate);
+    const double before = voice.time();
+    const auto out = Render(3 * kRate);
+    const double expected = keyLock ? 1.0 : 1.08;
+    EXPECT_NEAR(Cents(ZeroCrossingHz(Channel(out, 0)), kLeftHz * expected), 0.0, 2.0);
+    EXPECT_NEAR(Cents(ZeroCrossingHz(Channel(out, 1)), kRightHz * expected), 0.0, 2.0);
+    EXPECT_NEAR(voice.time() - before, 3 * 1.08, 0.002);
+  }
+}
+
+// Switching the key lock on and off while playing crossfades: no step larger than the tones' own,
+// and the position the voice reports keeps moving at the tempo, without a jump either way.
+TEST_F(AudioKeyLockTest, TogglingNeitherClicksNorJumps) {
+  engine::AudioVoice& voice = Start(false);
+  const auto direct = Render(kRate / 2);
+  double own[2];
+  for (int ch : {0, 1}) own[ch] = MaxStep(Channel(direct, ch));
+  std::vector<float> toggled;
+  for (const bool on : {true, false, true, false}) {
+    const double before = voice.time();
+    voice.SetKeyLock(on);
+    const auto part = Render(kRate / 4);
+    toggled.insert(toggled.end(), part.begin(), part.end());
+    EXPECT_NEAR(voice.time() - before, 0.25 * 1.08, 0.002) << (on ? "switched on" : "switched off");
+  }
+  for (int ch : {0, 1}) {
+    EXPECT_GT(own[ch], 0.01);
+    EXPECT_LE(MaxStep(Channel(toggled, ch)), own[ch]) << "channel " << ch;
+  }
+}
+
+// The stretcher keeps up with any tempo the fader can give, changed every few blocks: the output
+// never drops out (a frame it could not deliver in time would be silence).
+TEST_F(AudioKeyLockTest, TempoChangesNeverStarveTheOutput) {
+  engine::AudioVoice& voice = Start(true, 1.0f, 40);
+  Render(kRate / 4);
+  for (int step = 0; step < 120; ++step) {
+    voice.SetTempo(float(0.48 + std::fmod(step * 0.37, 1.08)));
+    const auto left = Channel(Render(1024), 0);
+    int silent = 0;
+    for (const float v : left) {
+      silent = v == 0.0f ? silent + 1 : 0;
+      ASSERT_LT(silent, 8) << "step " << step;
+    }
+  }
+}
+
+// Paused with the key lock on, the voice holds what was heard; played again it goes on from there.
+TEST_F(AudioKeyLockTest, PauseHoldsWhatWasHeard) {
+  engine::AudioVoice& voice = Start(true);
+  Render(kRate / 2);
+  const double heard = voice.time();
+  voice.Pause();
+  const auto fading = Render(2048);
+  EXPECT_NEAR(voice.time(), heard, 0.001);
+  EXPECT_LT(testing_support::PeakAbs(Channel(std::vector<float>(fading.begin() + 1024, fading.end()), 0)), 1e-6);
+  voice.Play();
+  Render(kRate / 2);
+  EXPECT_NEAR(voice.time(), heard + 0.5 * 1.08, 0.003);
+}
+
+// The end of the clip sounds in full before the voice stops, although the reader got there first.
+TEST_F(AudioKeyLockTest, PlaysToTheEndOfTheClip) {
+  engine::AudioVoice& voice = Start(true, 1.08f, 1.0);
+  const auto out = Render(kRate);
+  EXPECT_FALSE(voice.isPlaying());
+  const size_t end = size_t(kRate / 1.08);
+  const std::vector<float> last(out.begin() + 2 * (end - 2205), out.begin() + 2 * (end - 441));
+  EXPECT_GT(testing_support::Rms(Channel(last, 0)), 0.2);
+  const std::vector<float> after(out.begin() + 2 * (end + 441), out.end());
+  EXPECT_LT(testing_support::PeakAbs(after), 1e-6);
+}
+
+}  // namespace
