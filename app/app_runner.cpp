@@ -7,6 +7,7 @@
 
 #include "app/plugins/plugin_list.h"
 #include "app/scenes/scene_table.h"
+#include "app/stored_audio_output.h"
 #include "console/deck_tempo.h"
 #include "engine/audio/audio_system.h"
 #include "engine/content/content_cache.h"
@@ -55,8 +56,10 @@ int ParseCommandLine(int argc, char** argv, AppOptions& options) {
   cli.add_option("--audio-buffer", e.audioBufferFrames, "Audio buffer in frames (default 256)")
       ->check(CLI::Range(32, 8192));
   cli.add_option("--audio", e.audioBackend,
-                 "Audio output: sdl (default), jack (a JACK client with master_L/R and cue_L/R ports) or null")
-      ->check(CLI::IsMember({"sdl", "jack", "null"}));
+                 "Audio output: sdl (default), two-devices (the headphones on a second sound card), jack (a JACK "
+                 "client with master_L/R and cue_L/R ports) or null; without it, the output mode of the settings "
+                 "panel")
+      ->check(CLI::IsMember({"sdl", "two-devices", "jack", "null"}));
   std::string audioOutFormat = "int32";
   cli.add_option("--audio-out", e.audioOutPath,
                  "Also write the master output to this WAV file (32-bit integer PCM, which every WAV reader takes)");
@@ -139,7 +142,9 @@ int RunApp(const AppOptions& options) {
 
   int status = 2;
   {
-    engine::Engine engine(options.engine);
+    engine::EngineOptions engineOptions = options.engine;
+    ApplyStoredAudioOutput(engineOptions);
+    engine::Engine engine(engineOptions);
     InstallSystems(engine);
     // A master output file that cannot be written is bad usage: nothing would land where asked.
     const auto* audio = engine.GetSystem<engine::AudioSystem>();

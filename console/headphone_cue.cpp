@@ -3,6 +3,7 @@
 #include "console/ui_knob.h"
 #include "engine/audio/audio_graph.h"
 #include "engine/audio/mixer_params.h"
+#include "engine/core/log.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/label.h"
 
@@ -10,13 +11,30 @@ namespace console {
 
 using engine::CueOutputMode;
 
+namespace {
+
+constexpr int kModes = 4;
+
+bool ChoosesBackend(CueOutputMode mode) { return mode == CueOutputMode::TwoDevices || mode == CueOutputMode::Jack; }
+
+}  // namespace
+
 std::string HeadphoneCue::ModeText(CueOutputMode mode) {
-  return mode == CueOutputMode::Split ? "PHONES: SPLIT" : "PHONES: OFF";
+  switch (mode) {
+    case CueOutputMode::Split:
+      return "PHONES: SPLIT";
+    case CueOutputMode::TwoDevices:
+      return "PHONES: 2 CARDS";
+    case CueOutputMode::Jack:
+      return "PHONES: JACK";
+    default:
+      return "PHONES: OFF";
+  }
 }
 
 void HeadphoneCue::Start() {
   const int stored = engine::SettingsStore::GetInt(kModeKey, int(CueOutputMode::Stereo));
-  mode_ = stored == int(CueOutputMode::Split) ? CueOutputMode::Split : CueOutputMode::Stereo;
+  mode_ = stored >= 0 && stored < kModes ? CueOutputMode(stored) : CueOutputMode::Stereo;
   // The knobs show the stored levels; their change events then keep the store and the bus in step.
   if (mixKnob) {
     mixKnob->SetValue(engine::SettingsStore::GetFloat(kMixKey, 0.0f));
@@ -42,8 +60,11 @@ void HeadphoneCue::ToggleCue(bool leftDeck) {
 bool HeadphoneCue::cued(bool leftDeck) const { return cued_[leftDeck ? 0 : 1]; }
 
 void HeadphoneCue::NextMode() {
-  mode_ = mode_ == CueOutputMode::Stereo ? CueOutputMode::Split : CueOutputMode::Stereo;
+  const CueOutputMode before = mode_;
+  mode_ = CueOutputMode((int(mode_) + 1) % kModes);
   engine::SettingsStore::SetInt(kModeKey, int(mode_));
+  if (ChoosesBackend(before) || ChoosesBackend(mode_))
+    engine::Log::Info("Headphone output '" + ModeText(mode_) + "' takes effect at the next start");
   Apply();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The headphone cue's controls: a CUE toggle per deck (pre-fader listen of that deck), the
 // cue/master mix and the cue volume (knob values 0 … 1), and the output mode switch (stereo
-// device only, or split: left the master, right the headphones). Mix, volume and mode are
-// stored under `twindeck.` keys and applied to every new audio graph at Start. Main thread only.
+// device only; split: left the master, right the headphones; two devices; JACK). Mix, volume and
+// mode are stored under `twindeck.` keys and applied to every new audio graph at Start; the two
+// modes with outputs of their own choose the audio backend, so they take effect at the next start.
+// Main thread only.
 #include <string>
 
 #include "engine/audio/cue_bus.h"

@@ -3,6 +3,7 @@
 #include "app/scenes/console_depths.h"
 #include "app/scenes/scene_pieces.h"
 #include "console/headphone_cue.h"
+#include "console/output_device_picker.h"
 #include "console/ui_knob.h"
 #include "engine/ui/button.h"
 #include "engine/ui/circle_collider.h"
@@ -47,6 +48,14 @@ void BuildConsoleCue(Node& root, Node& settingsPanel) {
   Node& mode = TextButton(settingsPanel, "CueModeBtn", console::HeadphoneCue::ModeText(engine::CueOutputMode::Stereo),
                           {-150, -114}, {116, 28}, kDepthSettingsControl, &cue.modeLabel);
   mode.GetComponent<engine::Button>()->onClick.SubscribeForever([&cue] { cue.NextMode(); });
+  // The two cards of the two devices mode: over the microphone, and beside the mode switch.
+  auto& picker = settingsPanel.AddComponent<console::OutputDevicePicker>();
+  Node& master = TextButton(settingsPanel, "MasterDeviceBtn", console::OutputDevicePicker::MasterText(""), {155, 12},
+                            {116, 28}, kDepthSettingsControl, &picker.masterLabel);
+  master.GetComponent<engine::Button>()->onClick.SubscribeForever([&picker] { picker.NextMaster(); });
+  Node& phones = TextButton(settingsPanel, "PhonesDeviceBtn", console::OutputDevicePicker::PhonesText(""), {150, -114},
+                            {116, 28}, kDepthSettingsControl, &picker.phonesLabel);
+  phones.GetComponent<engine::Button>()->onClick.SubscribeForever([&picker] { picker.NextPhones(); });
 }
 
 }  // namespace app

@@ -39,6 +39,9 @@ AudioSystemOptions AudioSystemOptions::FromEngine(const EngineOptions& options) 
   o.cueOutPath = options.cueOutPath;
   if (options.audioBackend == "jack") o.mode = AudioDeviceMode::Jack;
   if (options.audioBackend == "sdl") o.mode = AudioDeviceMode::Sdl;
+  if (options.audioBackend == "two-devices") o.mode = AudioDeviceMode::TwoDevices;
+  o.masterDevice = options.masterDevice;
+  o.phonesDevice = options.phonesDevice;
   if (options.audioBackend == "null") o.mode = AudioDeviceMode::Null;
   o.headless = options.headless;
   return o;
@@ -55,9 +58,14 @@ AudioSystem::AudioSystem(AudioSystemOptions options) : options_(std::move(option
   AudioDeviceMode wanted = options_.mode;
   if (wanted == AudioDeviceMode::Auto) wanted = options_.headless ? AudioDeviceMode::Null : AudioDeviceMode::Sdl;
   mode_ = wanted;
-  if (wanted == AudioDeviceMode::Sdl && !OpenSdl()) {
-    Log::Warning("Audio falls back to the null device (no sound card output)");
-    mode_ = AudioDeviceMode::Null;
+  if (wanted == AudioDeviceMode::Sdl || wanted == AudioDeviceMode::TwoDevices) {
+    mode_ = AudioDeviceMode::Sdl;
+    if (!OpenSdl()) {
+      Log::Warning("Audio falls back to the null device (no sound card output)");
+      mode_ = AudioDeviceMode::Null;
+    } else if (wanted == AudioDeviceMode::TwoDevices) {
+      OpenPhones();
+    }
   }
   if (wanted == AudioDeviceMode::Jack) {
     jack_ = std::make_unique<JackOutput>();
@@ -78,6 +86,17 @@ AudioSystem::AudioSystem(AudioSystemOptions options) : options_(std::move(option
   }
   releaser_ = Resources::RegisterReleaser([this] { graph_->DrainRetired(); });
   if (device_) SDL_PauseAudioDevice(device_, 0);
+  if (phonesDevice_) SDL_PauseAudioDevice(phonesDevice_, 0);
+}
+
+std::vector<std::string> AudioSystem::OutputDeviceNames() {
+  std::vector<std::string> names;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
+  const int n = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < n; ++i)
+    if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return names;
 }
 
 AudioSystem::~AudioSystem() { Shutdown(); }
@@ -131,7 +150,13 @@ bool AudioSystem::OpenSdl() {
   want.callback = &AudioSystem::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  const std::string& name = options_.masterDevice;
+  if (!name.empty()) {
+    device_ = SDL_OpenAudioDevice(name.c_str(), 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0)
+      Log::Warning("The output device '" + name + "' did not open (" + SDL_GetError() + "): the default plays");
+  }
+  if (device_ == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
     Log::Warning(std::string("No audio output device opened: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -148,7 +173,37 @@ bool AudioSystem::OpenSdl() {
   return true;
 }
 
+// The headphones' own device: the master callback queues their signal and this device's callback
+// takes it at its own clock. Without it the master plays on and the headphones are silent.
+void AudioSystem::OpenPhones() {
+  SDL_AudioSpec want{};
+  want.freq = graph_->sampleRate();
+  want.format = AUDIO_F32SYS;
+  want.channels = AudioGraph::kChannels;
+  want.samples = Uint16(bufferFrames_);
+  want.callback = &AudioSystem::PhonesCallback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  const std::string& name = options_.phonesDevice;
+  phonesDevice_ =
+      SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (phonesDevice_ == 0) {
+    Log::Warning("The headphones' output device " + (name.empty() ? std::string("(the default)") : "'" + name + "'") +
+                 " did not open (" + SDL_GetError() + "): the headphones are silent");
+    return;
+  }
+  phonesScratch_.resize(size_t(bufferFrames_) * AudioGraph::kChannels);
+  phones_ = std::make_unique<DriftResampler>(graph_->sampleRate(), have.freq, 2 * size_t(bufferFrames_ + have.samples));
+  mode_ = AudioDeviceMode::TwoDevices;
+  Log::Info("Headphones output: " + (name.empty() ? std::string("the default device") : name) + ", " +
+            std::to_string(have.freq) + " Hz, " + std::to_string(have.samples) + "-frame buffers");
+}
+
 void AudioSystem::CloseSdl() {
+  if (phonesDevice_) {
+    SDL_CloseAudioDevice(phonesDevice_);
+    phonesDevice_ = 0;
+  }
   if (device_) {
     SDL_CloseAudioDevice(device_);  // waits for a running callback
     device_ = 0;
@@ -164,7 +219,18 @@ void AudioSystem::Callback(void* user, unsigned char* stream, int bytes) noexcep
   auto* self = static_cast<AudioSystem*>(user);
   const auto start = std::chrono::steady_clock::now();
   const size_t frames = size_t(bytes) / (sizeof(float) * AudioGraph::kChannels);
-  self->graph_->Render(reinterpret_cast<float*>(stream), frames);
+  auto* out = reinterpret_cast<float*>(stream);
+  if (self->phones_) {
+    const size_t piece = self->phonesScratch_.size() / AudioGraph::kChannels;
+    for (size_t done = 0; done < frames;) {
+      const size_t n = std::min(piece, frames - done);
+      self->graph_->Render(out + done * AudioGraph::kChannels, n, self->phonesScratch_.data());
+      self->phones_->Push(self->phonesScratch_.data(), n);
+      done += n;
+    }
+  } else {
+    self->graph_->Render(out, frames);
+  }
   const auto end = std::chrono::steady_clock::now();
   const auto nanos = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
   const double period = double(frames) / self->graph_->sampleRate();
@@ -182,6 +248,12 @@ void AudioSystem::Callback(void* user, unsigned char* stream, int bytes) noexcep
     StoreMax(self->maxGapNanos_, gap);
     if (double(gap) * 1e-9 > 2 * period) self->lateWakeups_.fetch_add(1, std::memory_order_relaxed);
   }
+}
+
+// audio thread (the headphones' device)
+void AudioSystem::PhonesCallback(void* user, unsigned char* stream, int bytes) noexcept {
+  auto* self = static_cast<AudioSystem*>(user);
+  self->phones_->Pull(reinterpret_cast<float*>(stream), size_t(bytes) / (sizeof(float) * AudioGraph::kChannels));
 }
 
 void AudioSystem::DrainFiles() {
@@ -219,7 +291,7 @@ void AudioSystem::EndFrame() {
 }
 
 bool AudioSystem::RenderOffline(float* interleaved, size_t frames) {
-  if ((mode_ == AudioDeviceMode::Sdl && device_) || mode_ == AudioDeviceMode::Jack) return false;
+  if (device_ || mode_ == AudioDeviceMode::Jack) return false;
   graph_->Render(interleaved, frames);
   AfterMainThreadRender();
   return true;

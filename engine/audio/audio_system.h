@@ -2,6 +2,8 @@
 // The audio device as a frame-loop system. It owns the voice graph and feeds it to:
 //   - an SDL2 output device (32-bit float stereo at the device's rate, 44.1 kHz asked for,
 //     `bufferFrames` per callback; SDL's dummy and disk drivers work too), or
+//   - two SDL2 output devices (TwoDevices): the master on one, the headphones on the other, whose
+//     clock drift a DriftResampler absorbs, or
 //   - a null device that renders in step with the frame clock: EndFrame renders exactly the
 //     frames the frame's unscaled time covers, carrying the fractional remainder (--headless,
 //     and the fallback when no device opens), or
@@ -18,6 +20,7 @@
 
 #include "engine/audio/audio_file_writer.h"
 #include "engine/audio/audio_graph.h"
+#include "engine/audio/drift_resampler.h"
 #include "engine/audio/jack_output.h"
 #include "engine/audio/time_histogram.h"
 #include "engine/core/engine.h"
@@ -26,8 +29,9 @@
 namespace engine {
 
 enum class AudioDeviceMode {
-  Auto,  // the null device when headless, otherwise SDL with the null device as fallback
-  Sdl,   // SDL, falling back to the null device when it cannot open
+  Auto,        // the null device when headless, otherwise SDL with the null device as fallback
+  Sdl,         // SDL, falling back to the null device when it cannot open
+  TwoDevices,  // SDL on two devices; the headphones' device failing leaves the master alone
   Null,
   Jack,  // a JACK client; while no server runs, the null device, trying again every 2 s
   Manual,
@@ -37,6 +41,8 @@ struct AudioSystemOptions {
   AudioDeviceMode mode = AudioDeviceMode::Auto;
   int sampleRate = 44100;
   int bufferFrames = 256;
+  std::string masterDevice;  // SDL output device names (empty: the system's default)
+  std::string phonesDevice;
   std::string outPath;     // empty: no WAV copy
   std::string cueOutPath;  // empty: no WAV of the headphones' signal
   AudioFileFormat outFormat = AudioFileFormat::Int32;
@@ -76,7 +82,11 @@ class AudioSystem : public EngineSystem {
   AudioGraph& graph() { return *graph_; }
   int outputSampleRate() const { return graph_->sampleRate(); }
   int bufferFrames() const { return bufferFrames_; }
-  // The mode actually running: Sdl, Jack, Null or Manual.
+  // Names of SDL's output devices (empty without an audio driver).
+  static std::vector<std::string> OutputDeviceNames();
+
+  // The mode actually running: Sdl, TwoDevices (with the headphones' device open), Jack, Null or
+  // Manual.
   AudioDeviceMode mode() const { return mode_; }
   // SDL's driver name ("pulseaudio", "dummy", ...); empty for the null device.
   const std::string& driverName() const { return driver_; }
@@ -97,13 +107,17 @@ class AudioSystem : public EngineSystem {
 
   // The JACK client while one is connected, else null.
   const JackOutput* jack() const { return jack_ && jack_->isOpen() ? jack_.get() : nullptr; }
+  // The headphones' queue in two devices mode, else null.
+  const DriftResampler* phones() const { return phones_.get(); }
 
   AudioDeviceStats deviceStats() const;
   uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
  private:
   static void Callback(void* user, unsigned char* stream, int bytes) noexcept;
+  static void PhonesCallback(void* user, unsigned char* stream, int bytes) noexcept;
   bool OpenSdl();
+  void OpenPhones();
   void CloseSdl();
   void AfterMainThreadRender();
   void DrainFiles();
@@ -115,6 +129,9 @@ class AudioSystem : public EngineSystem {
   AudioDeviceMode mode_ = AudioDeviceMode::Null;
   std::string driver_;
   uint32_t device_ = 0;
+  uint32_t phonesDevice_ = 0;
+  std::unique_ptr<DriftResampler> phones_;
+  std::vector<float> phonesScratch_;  // the master callback's headphones block
   bool sdlAudioInit_ = false;
   int bufferFrames_ = 256;
   double carry_ = 0;  // null device: fractional frames not yet rendered

@@ -7,6 +7,8 @@
 // the cue; the output mode only decides what the device gets:
 //   Stereo: the master in both channels (the cue goes nowhere but a cue file);
 //   Split:  left the master in mono, right the headphones in mono (one stereo sound card).
+// TwoDevices and Jack give the headphones outputs of their own; the device gets the master as in
+// Stereo.
 // Threads: the setters and readers from the main thread (one atomic each); the rest on the
 // audio thread, once the graph has prepared it.
 #include <atomic>
@@ -17,7 +19,7 @@
 
 namespace engine {
 
-enum class CueOutputMode { Stereo = 0, Split = 1 };
+enum class CueOutputMode { Stereo = 0, Split = 1, TwoDevices = 2, Jack = 3 };
 
 class CueBus {
  public:

@@ -33,7 +33,9 @@ struct EngineOptions {
   int audioBufferFrames = 256;
   std::string audioOutPath;    // --audio-out: master output also written to this WAV
   bool audioOutFloat = false;  // --audio-out-format float: 32-bit float samples, else 32-bit integer PCM
-  std::string audioBackend;    // --audio: "sdl", "jack", "null"; empty: SDL, or null when headless
+  std::string audioBackend;    // --audio: "sdl", "two-devices", "jack", "null"; empty: SDL, or null when headless
+  std::string masterDevice;    // SDL output device names for two devices (empty: the system's default)
+  std::string phonesDevice;
   std::string cueOutPath;      // --cue-out: the headphones' cue signal written to this WAV
   std::string scriptPath;      // --script
   std::string screenshotPath;  // --screenshot at exit

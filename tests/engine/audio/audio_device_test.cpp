@@ -223,4 +223,25 @@ TEST(AudioDeviceTest, SdlDummyDeviceThreadPlaysWhileTheMainThreadControls) {
   EXPECT_FALSE(audio.RenderOffline(nullptr, 0)) << "a running device thread is the only renderer";
 }
 
+// Two devices where the headphones' device does not open (a card that is gone; SDL's dummy
+// driver has one device only): the master plays on its own and nothing waits for the headphones.
+TEST(AudioDeviceTest, TwoDevicesWithoutTheHeadphonesDeviceKeepTheMasterPlaying) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  for (const char* phones : {"no such card", ""}) {
+    SCOPED_TRACE(phones);
+    World world;
+    AudioSystemOptions options;
+    options.mode = AudioDeviceMode::TwoDevices;
+    options.phonesDevice = phones;
+    auto& audio = world.engine().AddSystem(std::make_unique<AudioSystem>(options));
+    if (audio.mode() == AudioDeviceMode::Null) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+    EXPECT_EQ(audio.mode(), AudioDeviceMode::Sdl);
+    EXPECT_EQ(audio.phones(), nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (audio.deviceStats().callbacks < 10 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(audio.deviceStats().callbacks, 10u) << "the master device renders";
+  }
+}
+
 }  // namespace
