@@ -1,9 +1,11 @@
 // The music library's speed and memory, each against its goal (exit 1 on a miss):
 //   - first index of 20,000 small tagged MP3 files (made once here with lame, in a temporary
-//     folder) at most 1.5 x a bare TagLib loop reading the same files' tags in the same run;
+//     folder) at most 1.5 x a bare TagLib loop reading the same files' tags in the same run (the
+//     best of three rounds of each, taken in turns);
 //   - a rescan with nothing changed within 0.5 s;
-//   - search as you type at 100,000 tracks (the panel's count and first page for each keystroke)
-//     within a frame (16 ms), reported at 1k, 10k and 100k to show it stays flat;
+//   - search as you type at 100,000 tracks (the panel's count and first page for each keystroke,
+//     with and without its tempo and not-played filters) within a frame (16 ms), reported at 1k,
+//     10k and 100k to show it stays flat;
 //   - resident memory the library adds at 100,000 tracks (the open index, a page of results and
 //     the scanner's table of known files) at most 150 MB.
 // bench_library_index [--files N] changes the folder's size for a quick look (goals still apply);
@@ -154,17 +156,26 @@ int main(int argc, char** argv) {
     }
     return characters;
   };
+  // Best of a few rounds each, taken in turns: a machine shared with other work slows single
+  // runs by a factor that has nothing to do with either side.
+  constexpr int kRounds = 3;
   bareLoop();
-  double start = Now();
-  const std::size_t read = bareLoop();
-  const double bare = Now() - start;
-
+  double bare = 1e9, index = 1e9, start = 0;
+  std::size_t read = 0;
   media::LibraryDatabase db;
-  if (!db.Open(folder + "/library.db")) return 1;
   media::LibraryScanner scanner(db);
-  start = Now();
-  const media::ScanResult first = scanner.Scan({music});
-  const double index = Now() - start;
+  media::ScanResult first;
+  for (int round = 0; round < kRounds; ++round) {
+    start = Now();
+    read = bareLoop();
+    bare = std::min(bare, Now() - start);
+    db.Close();
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(folder + "/library.db" + suffix);
+    if (!db.Open(folder + "/library.db")) return 1;
+    start = Now();
+    first = scanner.Scan({music});
+    index = std::min(index, Now() - start);
+  }
   start = Now();
   const media::ScanResult again = scanner.Scan({music});
   const double rescan = Now() - start;
@@ -202,18 +213,27 @@ int main(int argc, char** argv) {
     const double opened = ResidentMb();
     if (!big.Open(path)) return 1;
     double worst = 0;
-    for (const char* typed : {"d", "de", "dee", "deep", "deep d", "deep da", "s", "si", "sil", "silv", "z"})
-      for (const auto sort : {media::LibrarySort::Relevance, media::LibrarySort::Bpm, media::LibrarySort::Title}) {
-        start = Now();
-        const std::int64_t count = big.Count(typed);
-        const double counted = Now() - start;
-        const auto page = big.Find(typed, sort, false, 0, 11);
-        worst = std::max(worst, Now() - start);
-        if (std::getenv("LIBRARY_BENCH_DETAIL") && size == 100000)
-          std::printf("  '%s' sort %d: count %.2f ms, page %.2f ms (%lld)\n", typed, static_cast<int>(sort),
-                      counted * 1e3, (Now() - start - counted) * 1e3, static_cast<long long>(count));
-        if (count > 0 && page.empty()) goals.push_back({"a search found its page", 0, -1});
-      }
+    // The panel's filters as a DJ uses them: within 6 % of a deck at 120 BPM, and a set's worth of
+    // tracks already played.
+    media::LibraryFilter filter;
+    filter.minBpm = 112.8, filter.maxBpm = 127.2, filter.notPlayed = true;
+    for (int i = 0; i < 40; ++i)
+      big.MarkPlayed("/music/artist" + std::to_string(i) + "/" + std::to_string(i * 200) + ".mp3");
+    for (const bool filtered : {false, true})
+      for (const char* typed : {"", "d", "de", "dee", "deep", "deep d", "deep da", "s", "si", "sil", "silv", "z"})
+        for (const auto sort : {media::LibrarySort::Relevance, media::LibrarySort::Bpm, media::LibrarySort::Title}) {
+          const media::LibraryFilter& used = filtered ? filter : media::LibraryFilter{};
+          start = Now();
+          const std::int64_t count = big.Count(typed, used);
+          const double counted = Now() - start;
+          const auto page = big.Find(typed, sort, false, 0, 11, used, count);
+          worst = std::max(worst, Now() - start);
+          if (std::getenv("LIBRARY_BENCH_DETAIL") && size == 100000)
+            std::printf("  '%s'%s sort %d: count %.2f ms, page %.2f ms (%lld)\n", typed, filtered ? " filtered" : "",
+                        static_cast<int>(sort), counted * 1e3, (Now() - start - counted) * 1e3,
+                        static_cast<long long>(count));
+          if (count > 0 && page.empty()) goals.push_back({"a search found its page", 0, -1});
+        }
     std::printf("search as you type at %6d tracks: slowest keystroke %.2f ms\n", size, worst * 1e3);
     if (size == 100000) {
       worst100k = worst;

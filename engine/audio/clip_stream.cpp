@@ -17,6 +17,10 @@ float Load(const float* sample) {
 void Store(float* sample, float value) { std::atomic_ref<float>(*sample).store(value, std::memory_order_relaxed); }
 
 constexpr int kCopyTries = 3;
+// A reset starts this little before the place asked for (the resampler reads a frame before it),
+// and fills it first in short steps that double, so the place sounds within a millisecond or two.
+constexpr size_t kResetMargin = 64;
+constexpr size_t kFirstStep = 512;
 constexpr size_t kFileReadFrames = 16384;
 
 }  // namespace
@@ -74,12 +78,12 @@ void ClipStream::Run(std::stop_token stop) {
 bool ClipStream::Step() {
   const size_t want = std::min(wanted_.load(std::memory_order_relaxed), frames_);
   const size_t start = start_.load(std::memory_order_relaxed), end = end_.load(std::memory_order_relaxed);
-  const size_t chunk = options_.chunkFrames;
-  // Far from what the ring holds: start again a chunk before the place, for a scratch backwards.
-  if (want < start || want > end + 4 * chunk) {
-    Reset(want > chunk ? want - chunk : 0);
+  // Far from what the ring holds: start again there.
+  if (want < start || want > end + 4 * options_.chunkFrames) {
+    Reset(want > kResetMargin ? want - kResetMargin : 0);
     return true;
   }
+  const size_t chunk = std::min(options_.chunkFrames, std::max(kFirstStep, end - start));
   // Half the ring stays behind the read position; the other half is filled ahead of it.
   if (end >= frames_ || end >= want + ringSize_ / 2) return false;
   if (options_.beforeDecode) options_.beforeDecode();

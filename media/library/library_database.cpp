@@ -11,6 +11,8 @@ namespace media {
 namespace {
 
 constexpr int kSchemaVersion = 3;
+// A filtered list with at least this many tracks is paged through its order's index.
+constexpr std::int64_t kDenseMatches = 1000;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS tracks(
@@ -113,11 +115,13 @@ LibraryTrack ReadTrack(const engine::SqlStatement& row) {
   return track;
 }
 
-// The conditions of `filter` after WHERE or AND, as fixed texts around parameters ?4 and ?5.
+// The conditions of `filter` after WHERE or AND, as fixed texts around parameters ?4 and ?5. Plays
+// are matched by id, which every index of the tracks holds, so a tempo range is counted from its
+// index alone.
 std::string FilterSql(const LibraryFilter& filter) {
   std::string sql;
   if (filter.HasTempoRange()) sql += " AND t.tempo > 0 AND t.tempo BETWEEN ?4 AND ?5";
-  if (filter.notPlayed) sql += " AND t.path NOT IN (SELECT path FROM temp.played)";
+  if (filter.notPlayed) sql += " AND t.id NOT IN (SELECT p.id FROM temp.played q JOIN tracks p ON p.path = q.path)";
   return sql;
 }
 
@@ -125,12 +129,38 @@ void BindFilter(engine::SqlStatement& statement, const LibraryFilter& filter) {
   if (filter.HasTempoRange()) statement.BindReal(4, filter.minBpm).BindReal(5, filter.maxBpm);
 }
 
-// SELECT `what` over the tracks matching the search (?3) and the filter.
-std::string MatchingSql(const char* what, bool match, const LibraryFilter& filter) {
+// SELECT `what` over the tracks matching the search (?3) and the filter. Ranked, or without a
+// filter, the full-text table joins in (for its bm25 rank). Filtered, its matches are a set the
+// tracks are looked up in, so a tempo range is walked in its own index or, when `index` is given,
+// the order's index is walked and the rest tested row by row.
+std::string MatchingSql(const char* what, bool match, bool ranked, const LibraryFilter& filter,
+                        const char* index = nullptr) {
   std::string sql = std::string("SELECT ") + what;
-  sql += match ? " FROM tracks_fts JOIN tracks t ON t.id = tracks_fts.rowid WHERE tracks_fts MATCH ?3"
-               : " FROM tracks t WHERE 1";
+  const std::string tracks = index ? std::string(" FROM tracks t INDEXED BY ") + index : " FROM tracks t";
+  if (!match)
+    sql += tracks + " WHERE 1";
+  else if (ranked || !(filter.HasTempoRange() || filter.notPlayed))
+    sql += " FROM tracks_fts JOIN tracks t ON t.id = tracks_fts.rowid WHERE tracks_fts MATCH ?3";
+  else
+    sql += tracks + (filter.HasTempoRange() ? " WHERE +t.id" : " WHERE t.id") +
+           " IN (SELECT rowid FROM tracks_fts WHERE tracks_fts MATCH ?3)";
   return sql + FilterSql(filter);
+}
+
+// The index that holds the tracks in this order, where there is one of its own.
+const char* SortIndex(LibrarySort sort) {
+  switch (sort) {
+    case LibrarySort::Title:
+      return "tracks_title";
+    case LibrarySort::Artist:
+      return "tracks_artist";
+    case LibrarySort::Album:
+      return "tracks_album";
+    case LibrarySort::Added:
+      return "tracks_added";
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
@@ -229,15 +259,21 @@ bool LibraryDatabase::Remove(std::int64_t id) {
 }
 
 std::vector<LibraryTrack> LibraryDatabase::Find(std::string_view search, LibrarySort sort, bool descending,
-                                                std::int64_t offset, std::int64_t limit, const LibraryFilter& filter) {
+                                                std::int64_t offset, std::int64_t limit, const LibraryFilter& filter,
+                                                std::int64_t matching) {
   std::vector<LibraryTrack> tracks;
   const std::string match = FtsPrefixQuery(search);
-  // Ranking costs time in proportion to the matches; a search that matches this many tracks
-  // (a letter or two typed) lists them by title until the next letters narrow it.
-  if (sort == LibrarySort::Relevance && (match.empty() || Count(search, filter) > kMostRanked))
-    sort = LibrarySort::Title;
-  const std::string sql =
-      MatchingSql(kColumns, !match.empty(), filter) + " ORDER BY " + OrderBy(sort, descending) + " LIMIT ?1 OFFSET ?2";
+  // Ranking costs time in proportion to the search's matches, filtered or not; a search that
+  // matches this many tracks (a letter or two typed) lists them by title until the next letters
+  // narrow it.
+  if (sort == LibrarySort::Relevance && (match.empty() || Count(search) > kMostRanked)) sort = LibrarySort::Title;
+  const bool ranked = sort == LibrarySort::Relevance;
+  // A filter that leaves many tracks finds a page soonest by walking the order's index; one that
+  // leaves few, by sorting those few.
+  const char* index = (filter.HasTempoRange() || filter.notPlayed) && !ranked ? SortIndex(sort) : nullptr;
+  if (index && (matching >= 0 ? matching : Count(search, filter)) < kDenseMatches) index = nullptr;
+  const std::string sql = MatchingSql(kColumns, !match.empty(), ranked, filter, index) + " ORDER BY " +
+                          OrderBy(sort, descending) + " LIMIT ?1 OFFSET ?2";
   auto statement = db_.Prepare(sql.c_str());
   statement.Bind(1, limit).Bind(2, offset);
   if (!match.empty()) statement.Bind(3, match);
@@ -251,7 +287,7 @@ std::int64_t LibraryDatabase::Count(std::string_view search, const LibraryFilter
   const std::string match = FtsPrefixQuery(search);
   std::string sql;
   if (filter.HasTempoRange() || filter.notPlayed)
-    sql = MatchingSql("COUNT(*)", !match.empty(), filter);
+    sql = MatchingSql("COUNT(*)", !match.empty(), false, filter);
   else
     sql = match.empty() ? "SELECT COUNT(*) FROM tracks" : "SELECT COUNT(*) FROM tracks_fts WHERE tracks_fts MATCH ?3";
   auto statement = db_.Prepare(sql.c_str());

@@ -58,9 +58,10 @@ class LibraryDatabase {
 
   // --- the readers' side ---
   // Tracks matching `search` (every word as a prefix of title, artist, album or genre; every
-  // track when empty) and `filter` in `sort` order, `limit` of them from `offset`.
+  // track when empty) and `filter` in `sort` order, `limit` of them from `offset`. `matching` is
+  // Count(search, filter) when the caller has it (it saves counting again), else -1.
   std::vector<LibraryTrack> Find(std::string_view search, LibrarySort sort, bool descending, std::int64_t offset,
-                                 std::int64_t limit, const LibraryFilter& filter = {});
+                                 std::int64_t limit, const LibraryFilter& filter = {}, std::int64_t matching = -1);
   std::int64_t Count(std::string_view search, const LibraryFilter& filter = {});
   std::optional<LibraryTrack> FindPath(const std::string& path);
 

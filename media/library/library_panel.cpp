@@ -376,7 +376,7 @@ void LibraryPanel::Requery() {
 }
 
 void LibraryPanel::Refill() {
-  page_ = db_.Find(search_, sort_, descending_, offset_, static_cast<std::int64_t>(rows.size()), Filter());
+  page_ = db_.Find(search_, sort_, descending_, offset_, static_cast<std::int64_t>(rows.size()), Filter(), count_);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const bool filled = i < page_.size();
     if (rows[i].node) rows[i].node->SetActive(filled);

@@ -218,20 +218,27 @@ ScanResult LibraryScanner::Scan(const std::vector<std::string>& roots, std::stop
   if (progress) progress(done, total);
 
   // Tags are read on a few threads at once, running ahead of this thread, which owns the
-  // connection and stores the tracks in file order, a batch per transaction. Every claimed file is
-  // marked ready, read or (once a stop is asked for) skipped, so the wait below always ends.
+  // connection and stores the tracks in file order, a batch per transaction, and reads files too
+  // whenever its next batch is not read yet. Every claimed file is marked ready, read or (once a
+  // stop is asked for) skipped, so the wait below always ends.
   const std::size_t count = toRead.size();
   std::vector<LibraryTrack> tracks(count);
   std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[count]);
   for (std::size_t i = 0; i < count; ++i) ready[i].store(false, std::memory_order_relaxed);
   std::atomic<std::size_t> next{0};
+  // Reads the next unclaimed file; false when every file is claimed.
+  const auto readOne = [&] {
+    const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= count) return false;
+    if (!stop.stop_requested()) tracks[i] = ReadTrack(*toRead[i], now);
+    // A file TagLib cannot parse is still a track, unless it cannot be read at all.
+    if (!tracks[i].tagsRead && ::access(toRead[i]->path.c_str(), R_OK) != 0) tracks[i].path.clear();
+    ready[i].store(true, std::memory_order_release);
+    ready[i].notify_one();
+    return true;
+  };
   const auto reader = [&] {
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-      if (!stop.stop_requested()) tracks[i] = ReadTrack(*toRead[i], now);
-      // A file TagLib cannot parse is still a track, unless it cannot be read at all.
-      if (!tracks[i].tagsRead && ::access(toRead[i]->path.c_str(), R_OK) != 0) tracks[i].path.clear();
-      ready[i].store(true, std::memory_order_release);
-      ready[i].notify_one();
+    while (readOne()) {
     }
   };
   {
@@ -240,7 +247,9 @@ ScanResult LibraryScanner::Scan(const std::vector<std::string>& roots, std::stop
     for (std::size_t k = 0; k < readers && k < count; ++k) pool.emplace_back(reader);
     for (std::size_t begin = 0; begin < count && !stop.stop_requested(); begin += kBatchFiles) {
       const std::size_t end = std::min(begin + kBatchFiles, count);
-      for (std::size_t i = begin; i < end; ++i) ready[i].wait(false, std::memory_order_acquire);
+      for (std::size_t i = begin; i < end; ++i)
+        while (!ready[i].load(std::memory_order_acquire))
+          if (!readOne()) ready[i].wait(false, std::memory_order_acquire);
       if (stop.stop_requested()) break;
       engine::SqlTransaction transaction(db_.Sql());
       bool ok = transaction.active();
