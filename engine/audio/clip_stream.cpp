@@ -32,24 +32,20 @@ std::unique_ptr<ClipStream> ClipStream::Open(const std::string& path, AudioType 
                                              Options options) {
   std::unique_ptr<AudioFileReader> ringReader = AudioFileReader::Open(path, type, error);
   if (!ringReader) return nullptr;
-  std::unique_ptr<AudioFileReader> fileReader = AudioFileReader::Open(path, type, error);
-  if (!fileReader) return nullptr;
   if (options.ringFrames < 2 * options.chunkFrames || (options.ringFrames & (options.ringFrames - 1)) != 0) {
     error = "the stream's ring must be a power of two of at least two chunks";
     return nullptr;
   }
   try {
-    return std::unique_ptr<ClipStream>(
-        new ClipStream(std::move(ringReader), std::move(fileReader), std::move(options)));
+    return std::unique_ptr<ClipStream>(new ClipStream(std::move(ringReader), path, type, std::move(options)));
   } catch (const std::exception& e) {
     error = std::string("the stream could not start: ") + e.what();
     return nullptr;
   }
 }
 
-ClipStream::ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::unique_ptr<AudioFileReader> fileReader,
-                       Options options)
-    : options_(std::move(options)), ringReader_(std::move(ringReader)), fileReader_(std::move(fileReader)) {
+ClipStream::ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::string path, AudioType type, Options options)
+    : options_(std::move(options)), path_(std::move(path)), type_(type), ringReader_(std::move(ringReader)) {
   fileChannels_ = ringReader_->channels();
   channels_ = std::min(fileChannels_, 2);
   frequency_ = ringReader_->frequency();
@@ -187,6 +183,16 @@ bool ClipStream::Holds(size_t offset, size_t count) const {
 bool ClipStream::Read(float* out, size_t count, size_t offset) {
   if (offset > frames_ || count > frames_ - offset) return false;
   std::lock_guard<std::mutex> lock(fileMutex_);
+  // Opened on the first read, on the reading thread: opening an MP3 scans the whole file.
+  if (!fileReader_) {
+    std::string error;
+    fileReader_ = AudioFileReader::Open(path_, type_, error);
+    if (!fileReader_) {
+      Log::Warning("ClipStream: " + path_ + " cannot be read again: " + error);
+      return false;
+    }
+    filePosition_ = 0;
+  }
   if (filePosition_ != static_cast<int64_t>(offset) && !fileReader_->Seek(static_cast<int64_t>(offset))) {
     filePosition_ = -1;
     return false;

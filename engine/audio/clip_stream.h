@@ -66,7 +66,7 @@ class ClipStream {
   bool Holds(size_t offset, size_t count) const;
 
  private:
-  ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::unique_ptr<AudioFileReader> fileReader, Options options);
+  ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::string path, AudioType type, Options options);
   void Run(std::stop_token stop);
   bool Step();  // one chunk decoded, or the window reset; false when there is nothing to do
   void Reset(size_t frame);
@@ -76,8 +76,9 @@ class ClipStream {
 
   Options options_;
   std::string path_;
+  AudioType type_ = AudioType::Unknown;
   std::unique_ptr<AudioFileReader> ringReader_;  // the worker's
-  std::unique_ptr<AudioFileReader> fileReader_;  // Read's, under fileMutex_
+  std::unique_ptr<AudioFileReader> fileReader_;  // Read's, opened by the first, under fileMutex_
   std::mutex fileMutex_;
   int64_t filePosition_ = 0;
   std::vector<float> fileScratch_;

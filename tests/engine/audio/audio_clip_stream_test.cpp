@@ -15,6 +15,7 @@
 
 #include "engine/audio/audio_decoder.h"
 #include "engine/audio/clip_stream.h"
+#include "engine/core/log.h"
 #include "support/audio_world.h"
 #include "support/encoded_audio.h"
 #include "support/temp_folder.h"
@@ -167,6 +168,13 @@ TEST(AudioClipStreamStallTest, AStalledReaderGivesCountedSilence) {
   ExpectStreamed(*stream, whole, 1000 + 2 * kBlock, 4 * kBlock);
   ExpectStreamed(*stream, whole, 1000, kBlock);  // a read that does not follow a gap is not faded
   EXPECT_EQ(stream->underruns(), 2u);
+
+  std::vector<std::string> logged;
+  const auto subscription = Log::messageReceived.Subscribe(
+      [&](const std::string& text, const std::string&, LogLevel) { logged.push_back(text); });
+  stream.reset();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(path + ": 2 reads found 257 frames not yet read"), std::string::npos) << logged[0];
 }
 
 TEST(AudioClipStreamVoiceTest, AVoicePlaysAStreamedClipAsTheDecodedOneAndSeeksExactly) {
