@@ -85,7 +85,7 @@ int main() {
     const double decodedMb = double(kFrames) * 2 * sizeof(int16_t) / 1048576.0;
     std::printf(
         "2-hour WAV streamed: resident growth %.1f MB, decoded size %.0f MB (%.2f %%), far seek refilled in "
-        "%.1f ms, %llu underruns\n",
+        "%.2f ms, %llu underruns\n",
         growthMb, decodedMb, 100.0 * growthMb / decodedMb, seekMs,
         static_cast<unsigned long long>(stream->underruns()));
     status = played && playedFar && stream->underruns() == 0 && growthMb < 0.1 * decodedMb ? 0 : 1;

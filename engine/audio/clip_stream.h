@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,7 +66,7 @@ class ClipStream {
   bool Holds(size_t offset, size_t count) const;
 
  private:
-  ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::unique_ptr<AudioFileReader> fileReader, Options options);
+  ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::string path, AudioType type, Options options);
   void Run(std::stop_token stop);
   bool Step();  // one chunk decoded, or the window reset; false when there is nothing to do
   void Reset(size_t frame);
@@ -75,8 +76,9 @@ class ClipStream {
 
   Options options_;
   std::string path_;
+  AudioType type_ = AudioType::Unknown;
   std::unique_ptr<AudioFileReader> ringReader_;  // the worker's
-  std::unique_ptr<AudioFileReader> fileReader_;  // Read's, under fileMutex_
+  std::unique_ptr<AudioFileReader> fileReader_;  // Read's, opened by the first, under fileMutex_
   std::mutex fileMutex_;
   int64_t filePosition_ = 0;
   std::vector<float> fileScratch_;
@@ -92,6 +94,12 @@ class ClipStream {
   std::atomic<size_t> start_{0}, end_{0};
   std::atomic<size_t> wanted_{0};  // where the audio thread last read
   std::atomic<uint64_t> underruns_{0}, missingFrames_{0};
+
+  // Audio-thread state: where the last read ended, whether it ended in frames the ring lacked,
+  // and where the sound last came back (it fades in from there).
+  size_t readEnd_ = 0;
+  bool returning_ = false;
+  std::optional<size_t> fadeFrom_;
 
   // Worker-only state.
   std::vector<float> decoded_;

@@ -41,6 +41,11 @@ UiSystem::UiSystem() {
     renderer_ = std::make_unique<UiRenderer>(window_->renderer());
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(window_->renderer(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (!software_ && !options.headless) {
+      subBufferPresent_ = GlSubBufferPresent::Create(window_->window(), window_->renderer());
+      Log::Info(subBufferPresent_ ? "GL presents only the areas that changed (GLX_MESA_copy_sub_buffer)"
+                                  : "GL presents the whole window every drawn frame (no GLX_MESA_copy_sub_buffer)");
+    }
     gui_ = std::make_unique<GuiBackend>(window_->renderer());
     releaserId_ = Resources::RegisterReleaser([] { SpriteCache::ReleaseUnused(1); });
     qualityHandle_ = QualitySettings::qualityLevelChanged.Subscribe([this](int level, bool expensive) {
@@ -286,10 +291,12 @@ bool UiSystem::DrawChanges(bool force) {
     }
   }
   SDL_RenderSetClipRect(r, nullptr);
-  // The software renderer's window keeps what it showed: with no GUI over it, now or in the last
-  // frame, only the areas drawn again go to the window and on to the screen.
+  // The software renderer's window keeps what it showed, and so does a GL window presented
+  // without a swap: with no GUI over it, now or in the last frame, only the areas drawn again go
+  // to the window and on to the screen. A screenshot reads GL's back buffer: that frame is whole.
   const bool guiShown = gui_ && !gui_->DrawsNothing();
-  partialPresent_ = software_ && toCanvas && !full && !guiShown && !guiShown_;
+  const bool keepsWindow = software_ || (subBufferPresent_ && !force);
+  partialPresent_ = presentOnlyChanges && keepsWindow && toCanvas && !full && !guiShown && !guiShown_;
   guiShown_ = guiShown;
   presentRects_.clear();
   if (toCanvas) {
@@ -335,7 +342,9 @@ void UiSystem::Render() {
       for (const std::string& path : pendingScreenshots_)
         if (window_->SavePng(path)) Log::Info("Screenshot saved to " + path);
       pendingScreenshots_.clear();
-      if (partialPresent_) {
+      if (partialPresent_ && subBufferPresent_) {
+        subBufferPresent_->Present(window_->renderer(), presentRects_, canvasHeight_);
+      } else if (partialPresent_) {
         SDL_RenderFlush(window_->renderer());
         if (!presentRects_.empty())
           SDL_UpdateWindowSurfaceRects(window_->window(), presentRects_.data(), static_cast<int>(presentRects_.size()));

@@ -18,6 +18,7 @@
 #include "engine/core/event.h"
 #include "engine/input/pointer_dispatcher.h"
 #include "engine/input/script_player.h"
+#include "engine/ui/gl_sub_buffer_present.h"
 #include "engine/ui/texture_widget.h"
 #include "engine/ui/ui_renderer.h"
 #include "engine/ui/ui_tree.h"
@@ -43,6 +44,9 @@ class UiSystem : public EngineSystem {
   void Shutdown() override;
 
   bool hasScreen() const;
+  // False: every drawn frame presents the whole window, as a renderer that cannot keep what the
+  // window shows must (for measuring what presenting only the changed areas saves).
+  bool presentOnlyChanges = true;
   // Frames drawn and presented so far (frames where nothing changed are not drawn again, nor
   // those that come before the display's next refresh).
   long drawnFrames() const { return drawnFrames_; }
@@ -93,6 +97,8 @@ class UiSystem : public EngineSystem {
   std::uint64_t lastSignature_ = 0;
   SDL_Texture* canvas_ = nullptr;
   bool software_ = false;
+  // Under GL on X11 with Mesa: how a frame shows only the areas it drew again.
+  std::unique_ptr<GlSubBufferPresent> subBufferPresent_;
   bool guiShown_ = true;
   // The frame goes to the screen as these areas only (the rest of the window is unchanged).
   bool partialPresent_ = false;

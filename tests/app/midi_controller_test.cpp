@@ -305,4 +305,14 @@ TEST_F(MidiControllerTest, ALearnedCrossfaderMovesTheCrossfaderAndSurvivesAResta
   EXPECT_FLOAT_EQ(Get<engine::Slider>("CrossFade").value(), 1.0f);
 }
 
+TEST_F(MidiControllerTest, ALearnedControlThatCannotBeSavedSaysSoAndStillActs) {
+  app_tests::WriteFile(persistent / "Controllers", "a file where the folder should be");
+  Tap("MidiLearnBtn");  // the first action: the left deck's play
+  Send({{0x9A, 70, 100}});
+  EXPECT_EQ(Get<engine::Label>("MidiLearnBtnText").text, "NOT SAVED");
+  EXPECT_FALSE(midi().saveError().empty());
+  Send({{0x8A, 70, 0}, {0x9A, 70, 100}});
+  EXPECT_TRUE(Get<console::DiskControl>("LeftDisk").isPlaying) << "learned for this run";
+}
+
 }  // namespace
