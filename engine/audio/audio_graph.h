@@ -123,10 +123,10 @@ class AudioGraph {
     VoiceResampler reader;
     VoiceFade fade;
     SmoothedValue pitch;
-    float gain = 0;         // gain applied at the end of the last block
-    float preGain = 0;      // the same without the voice's volume, for the cue bus
-    bool sounding = false;  // rendered something in the last block
-    bool heard = false;     // the reader has rendered since it was last placed or resumed
+    float gain = 0;              // gain applied at the end of the last block
+    float preGain = 0;           // the same without the voice's volume, for the cue bus
+    bool sounding = false;       // rendered something in the last block
+    bool heard = false;          // the reader has rendered since it was last placed or resumed
     KeyLock* keyLock = nullptr;  // while engaged the reader runs ahead of what sounds
     int silentFrames = AnalysisRing::kFrames;
     double loopStart = 0, loopEnd = 0;  // source frames; a region only while loopEnd > loopStart
