@@ -56,7 +56,7 @@ bool WriteLongWav(const std::string& path) {
   for (size_t f = 0; f < size_t(kRate); ++f) {
     const size_t inBeat = f % (kRate / 2);
     second[2 * f] = int16_t(inBeat < 400 ? 20000 - int(inBeat) * 50 : int((f * 37) % 2000) - 1000);
-    second[2 * f + 1] = int16_t((f * 53) % 3000) - 1500;
+    second[2 * f + 1] = int16_t(int((f * 53) % 3000) - 1500);
   }
   for (size_t f = 0; f < kFrames; f += size_t(kRate))
     out.write(reinterpret_cast<const char*>(second.data()), std::streamsize(second.size() * sizeof(int16_t)));
