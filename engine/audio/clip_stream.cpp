@@ -24,6 +24,11 @@ constexpr size_t kFirstStep = 512;
 // Sound that comes back after frames the ring lacked fades in over this many frames, so a seek
 // the disk was slow to follow does not start with a click.
 constexpr size_t kReturnFade = 128;
+// A place asked for ahead of a seek holds the window until the audio thread has played this far
+// from it: until then reads elsewhere (the old place's fade-out, the seek not yet applied) do not
+// move the window back.
+constexpr size_t kPinnedFrames = 4096;
+constexpr size_t kNotPinned = SIZE_MAX;
 constexpr size_t kFileReadFrames = 16384;
 
 }  // namespace
@@ -75,7 +80,9 @@ void ClipStream::Run(std::stop_token stop) {
 }
 
 bool ClipStream::Step() {
-  const size_t want = std::min(wanted_.load(std::memory_order_relaxed), frames_);
+  const size_t wanted = wanted_.load(std::memory_order_relaxed), pinned = pinned_.load(std::memory_order_relaxed);
+  const bool followsPin = pinned == kNotPinned || (wanted >= pinned && wanted - pinned < ringSize_ / 2);
+  const size_t want = std::min(followsPin ? wanted : pinned, frames_);
   const size_t start = start_.load(std::memory_order_relaxed), end = end_.load(std::memory_order_relaxed);
   // Far from what the ring holds: start again there.
   if (want < start || want > end + 4 * options_.chunkFrames) {
@@ -144,6 +151,9 @@ bool ClipStream::TryCopy(size_t offset, size_t count, float* left, float* right,
 
 void ClipStream::ReadStereo(size_t offset, size_t count, float* left, float* right) noexcept {
   wanted_.store(offset, std::memory_order_relaxed);
+  if (size_t pinned = pinned_.load(std::memory_order_relaxed);
+      pinned != kNotPinned && offset >= pinned + kPinnedFrames && offset - pinned < ringSize_ / 2)
+    pinned_.compare_exchange_strong(pinned, kNotPinned, std::memory_order_relaxed);
   size_t first = offset, last = offset;
   bool copied = false;
   for (int i = 0; i < kCopyTries && !copied; ++i) copied = TryCopy(offset, count, left, right, first, last);
@@ -216,7 +226,7 @@ bool ClipStream::Read(float* out, size_t count, size_t offset) {
 }
 
 void ClipStream::Prefetch(size_t frame) {
-  wanted_.store(frame, std::memory_order_relaxed);
+  pinned_.store(frame, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(wakeMutex_);
     prefetch_ = true;

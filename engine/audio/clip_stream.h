@@ -56,7 +56,8 @@ class ClipStream {
   // Any thread but the audio thread: `count` frames from `offset`, interleaved channels() each,
   // read from the file. False when the range is outside the file or the file fails.
   bool Read(float* out, size_t count, size_t offset);
-  // Fills from `frame` as soon as it can (a seek is coming).
+  // Fills from `frame` as soon as it can (a seek is coming), and keeps the window there until
+  // the audio thread has played on from it.
   void Prefetch(size_t frame);
 
   // Audio-thread reads that lacked frames, and the frames they lacked (logged when the stream ends).
@@ -92,7 +93,8 @@ class ClipStream {
   // a slide of start_ keeps only the frames still inside.
   std::atomic<uint64_t> seq_{0};
   std::atomic<size_t> start_{0}, end_{0};
-  std::atomic<size_t> wanted_{0};  // where the audio thread last read
+  std::atomic<size_t> wanted_{0};         // where the audio thread last read
+  std::atomic<size_t> pinned_{SIZE_MAX};  // where a seek is going (Prefetch); SIZE_MAX: nowhere
   std::atomic<uint64_t> underruns_{0}, missingFrames_{0};
 
   // Audio-thread state: where the last read ended, whether it ended in frames the ring lacked,

@@ -177,6 +177,35 @@ TEST(AudioClipStreamStallTest, AStalledReaderGivesCountedSilence) {
   EXPECT_NE(logged[0].find(path + ": 2 reads found 257 frames not yet read"), std::string::npos) << logged[0];
 }
 
+// Between a seek asked for and the audio thread applying it, and through the old place's
+// fade-out after, the audio thread still reads at the old place: that must not pull the window
+// back from where the seek goes.
+TEST(AudioClipStreamPinTest, ReadsAtTheOldPlaceDoNotPullASeekBack) {
+  testing_support::TempFolder folder;
+  const std::string path = folder / "long.wav";
+  ASSERT_TRUE(testing_support::WriteEncodedAudio(path, AudioType::Wav,
+                                                 testing_support::StereoTestSignal(kRate * 4, kRate), kRate));
+  std::atomic<bool> go{true};
+  ClipStream::Options options = SmallRing();
+  options.beforeDecode = [&go] { go.wait(false); };
+  std::string error;
+  auto stream = ClipStream::Open(path, AudioType::Wav, error, options);
+  ASSERT_TRUE(stream) << error;
+  ASSERT_TRUE(WaitUntilHeld(*stream, 0, kBlock));
+
+  go = false;
+  const size_t far = size_t(kRate) * 3;
+  stream->Prefetch(far);
+  std::vector<float> left(kBlock), right(kBlock);
+  stream->ReadStereo(0, kBlock, left.data(), right.data());
+  go = true;
+  go.notify_all();
+  const std::vector<float> whole = WholeDecode(path, AudioType::Wav);
+  ExpectStreamed(*stream, whole, far, kBlock);
+  stream->ReadStereo(kBlock, kBlock, left.data(), right.data());  // the old place's fade-out
+  ExpectStreamed(*stream, whole, far + kBlock, 32 * kBlock);
+}
+
 TEST(AudioClipStreamVoiceTest, AVoicePlaysAStreamedClipAsTheDecodedOneAndSeeksExactly) {
   testing_support::TempFolder folder;
   const std::string path = folder / "long.wav";
