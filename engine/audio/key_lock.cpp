@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio/voice_fade.h"
-
 namespace engine {
 namespace {
 
@@ -57,7 +55,8 @@ void KeyLock::SetTempo(float tempo) noexcept {
 
 void KeyLock::Reset() noexcept {
   engaged_ = staging_ = false;
-  directLeft_ = tailLeft_ = inLeftFrames_ = 0;
+  fade_.Cancel();
+  tailLeft_ = 0;
 }
 
 void KeyLock::Begin(const SoundClip& clip, const VoiceResampler& reader, float rate, bool loop, float tempo) noexcept {
@@ -69,7 +68,7 @@ void KeyLock::Begin(const SoundClip& clip, const VoiceResampler& reader, float r
   fed_ = played_ = 0;
   spanCount_ = 0;
   jumpUntil_ = 0;
-  directLeft_ = inLeftFrames_ = 0;
+  fade_.Cancel();
   // The stretcher's own start: it first hears what came before (silence before the clip's
   // start), and its delay is dropped from the output, so that output frame n is input frame n.
   padLeft_ = int(stretcher_->getPreferredStartPad());
@@ -118,16 +117,15 @@ void KeyLock::Discard(int64_t frames) noexcept {
 }
 
 void KeyLock::Engage(VoiceResampler& reader, float rate, bool crossfade) noexcept {
-  directLeft_ = 0;
+  fade_.Cancel();
   if (crossfade) {
-    direct_ = reader;
+    fade_.BeginOut(reader, sampleRate_);
     directRate_ = rate;
-    directLeft_ = fadeFrames_;
   }
   reader = feeder_;
   staging_ = false;
   engaged_ = true;
-  inLeftFrames_ = fadeFrames_;
+  fade_.BeginIn(sampleRate_);
 }
 
 double KeyLock::Disengage() noexcept {
@@ -141,7 +139,7 @@ double KeyLock::Disengage() noexcept {
   }
   tailLeft_ = tailFrames_;
   engaged_ = false;
-  inLeftFrames_ = directLeft_ = 0;
+  fade_.Cancel();
   return heard;
 }
 
@@ -189,27 +187,21 @@ void KeyLock::Process(float* left, float* right, int frames, double from, double
   std::fill(right + ready, right + frames, 0.0f);
   shortFrames_ += frames - ready;
   played_ += frames;
-  if (inLeftFrames_ > 0) {
-    for (int k = 0; k < frames && k < inLeftFrames_; ++k) {
-      const float g = float(fadeFrames_ - inLeftFrames_ + k + 1) / float(fadeFrames_);
-      left[k] *= g;
-      right[k] *= g;
-    }
-    inLeftFrames_ = std::max(0, inLeftFrames_ - frames);
-  }
+  fade_.ScaleIn(left, right, frames, sampleRate_);
 }
 
 bool KeyLock::AddFades(float* left, float* right, int frames, const SoundClip* clip, bool loop,
                        VoiceResampler::Workspace& work) noexcept {
-  if (directLeft_ > 0 && clip) {
-    direct_.Render(*clip, fadeLeft_, fadeRight_, frames, directRate_, directRate_, loop, work);
-    for (int k = 0; k < frames && k < directLeft_; ++k) {
-      const float g = float(directLeft_ - k - 1) / float(fadeFrames_);
-      left[k] += g * fadeLeft_[k];
-      right[k] += g * fadeRight_[k];
+  if (fade_.tailLeft > 0 && clip) {
+    fade_.tail.Render(*clip, fadeLeft_, fadeRight_, frames, directRate_, directRate_, loop, work);
+    fade_.ScaleTail(fadeLeft_, fadeRight_, frames, sampleRate_);
+    for (int k = 0; k < frames; ++k) {
+      left[k] += fadeLeft_[k];
+      right[k] += fadeRight_[k];
     }
+  } else if (!clip) {
+    fade_.tailLeft = 0;
   }
-  directLeft_ = clip ? std::max(0, directLeft_ - frames) : 0;
   if (tailLeft_ > 0) {
     const int start = tailFrames_ - tailLeft_;
     for (int k = 0; k < frames && k < tailLeft_; ++k) {

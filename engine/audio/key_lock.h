@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/audio/voice_fade.h"
 #include "engine/audio/voice_resampler.h"
 
 namespace RubberBand {
@@ -41,7 +42,7 @@ class KeyLock {
   bool engaged() const noexcept { return engaged_; }
   bool staging() const noexcept { return staging_; }
   // Something still sounds from an engage or disengage crossfade.
-  bool fading() const noexcept { return directLeft_ > 0 || tailLeft_ > 0; }
+  bool fading() const noexcept { return fade_.tailLeft > 0 || tailLeft_ > 0; }
 
   // Starts staging from the reader's position, read at `rate` (source frames per output frame).
   void Begin(const SoundClip& clip, const VoiceResampler& reader, float rate, bool loop, float tempo) noexcept;
@@ -119,15 +120,14 @@ class KeyLock {
   double jumpTarget_ = 0, jumpRate_ = 1;
   int64_t jumpFrom_ = 0, jumpUntil_ = 0;
 
-  // the crossfade: the direct reader fading out after an engage, the stretched tail after a
-  // disengage, and the stretched output fading in
-  VoiceResampler direct_;
+  // The crossfades: after an engage the voice's own reader going on as fade_'s tail (read at
+  // directRate_) while the stretched output takes fade_'s fade-in; after a disengage the
+  // stretched output already made, as tailLeftCh_ and tailRightCh_.
+  VoiceFade fade_;
   float directRate_ = 1;
-  int directLeft_ = 0;
   static constexpr int kMaxFade = 1024;  // VoiceFade's frames at rates up to 192 kHz
   float tailLeftCh_[kMaxFade] = {}, tailRightCh_[kMaxFade] = {};
   int tailFrames_ = 0, tailLeft_ = 0;
-  int inLeftFrames_ = 0;
   float fadeLeft_[VoiceResampler::kMaxFrames] = {}, fadeRight_[VoiceResampler::kMaxFrames] = {};
   int64_t shortFrames_ = 0;
 };
