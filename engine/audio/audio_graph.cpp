@@ -216,8 +216,19 @@ bool AudioGraph::ReleaseKeyLock(VoiceSlot& s) noexcept {
   s.fade.Cancel();
   Retire(s.tailClip);
   Restart(s, heard);
-  if (s.state == PlayState::Playing) s.fade.BeginIn(sampleRate_);  // under the stretched tail
+  if (s.state == PlayState::Playing)
+    s.fade.BeginIn(sampleRate_);  // under the stretched tail
+  else
+    s.keyLock->Reset();  // a paused voice's tail has sounded when it paused
   return true;
+}
+
+void AudioGraph::FadeInResumed(VoiceSlot& s) noexcept {
+  // The reader of an engaged key lock feeds its lookahead: a fade there would sound later as a dip.
+  if (s.keyLock && s.keyLock->engaged())
+    s.keyLock->Resume();
+  else
+    s.fade.BeginIn(sampleRate_);
 }
 
 double AudioGraph::HeardPosition(const VoiceSlot& s) const noexcept {
@@ -233,8 +244,10 @@ void AudioGraph::SteerKeyLock(int index, int frames, SmoothedValue::Ramp groupPi
   s.keyLock = c.keyLockUnit.load(std::memory_order_acquire);
   KeyLock* lock = s.keyLock;
   if (!lock) return;
-  const bool wanted = c.keyLock.load(std::memory_order_relaxed) && s.state == PlayState::Playing && s.clip &&
-                      lock->sampleRate() == sampleRate_;
+  // A paused voice keeps an engaged key lock, to resume from its lookahead.
+  const bool running = s.state == PlayState::Playing || (s.state == PlayState::Paused && lock->engaged());
+  const bool wanted =
+      c.keyLock.load(std::memory_order_relaxed) && running && s.clip && lock->sampleRate() == sampleRate_;
   if (!wanted) {
     if (lock->staging()) lock->Reset();
     ReleaseKeyLock(s);
@@ -266,8 +279,9 @@ void AudioGraph::ApplyCommand(audio_command::SetClip& c) noexcept {
   if (!s) return;
   inUse_[c.voice] = true;
   // A clip replaced while it sounds fades out beside the new one, which fades in when played.
+  const bool released = ReleaseKeyLock(*s);
   if (s->state == PlayState::Playing) {
-    if (!ReleaseKeyLock(*s)) BeginFadeOut(*s);
+    if (!released) BeginFadeOut(*s);
     s->fade.BeginIn(sampleRate_);
   } else {
     s->fade.inLeft = 0;
@@ -285,7 +299,7 @@ void AudioGraph::ApplyCommand(audio_command::Play& c) noexcept {
   if (!s || !s->clip) return;
   inUse_[c.voice] = true;
   if (s->state == PlayState::Stopped && s->reader.ended()) Restart(*s, 0);
-  if (s->state == PlayState::Paused) s->fade.BeginIn(sampleRate_);
+  if (s->state == PlayState::Paused) FadeInResumed(*s);
   if (s->state != PlayState::Playing) s->heard = false;
   s->state = PlayState::Playing;
   SetOneShotsPaused(c.voice, false);
@@ -295,7 +309,10 @@ void AudioGraph::ApplyCommand(audio_command::Pause& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
   if (s->state == PlayState::Playing) {
-    if (!ReleaseKeyLock(*s)) BeginFadeOut(*s);
+    if (s->keyLock && s->keyLock->engaged())
+      s->keyLock->Hold();  // it resumes from its lookahead
+    else
+      BeginFadeOut(*s);
     s->state = PlayState::Paused;
   }
   SetOneShotsPaused(c.voice, true);
@@ -305,7 +322,7 @@ void AudioGraph::ApplyCommand(audio_command::UnPause& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
   if (s->state == PlayState::Paused) {
-    s->fade.BeginIn(sampleRate_);
+    FadeInResumed(*s);
     s->state = PlayState::Playing;
     s->heard = false;
   }
@@ -315,7 +332,7 @@ void AudioGraph::ApplyCommand(audio_command::UnPause& c) noexcept {
 void AudioGraph::ApplyCommand(audio_command::Stop& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
-  if (s->state == PlayState::Playing && !ReleaseKeyLock(*s)) BeginFadeOut(*s);
+  if (!ReleaseKeyLock(*s) && s->state == PlayState::Playing) BeginFadeOut(*s);
   s->state = PlayState::Stopped;
   Restart(*s, 0);
   StopOneShots(c.voice);
@@ -497,7 +514,7 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
     sounding = true;
   }
   if (lock) {
-    if (lock->engaged()) {
+    if (lock->engaged() && s.state == PlayState::Playing) {
       lock->Process(vl, vr, frames, readFrom, s.reader.position(), c.tempo.load(std::memory_order_relaxed));
       if (s.reader.ended() && lock->heardPosition() >= double(s.clip->samples())) {
         lock->Reset();

@@ -173,6 +173,8 @@ class AudioGraph {
   // lock was engaged.
   bool ReleaseKeyLock(VoiceSlot& slot) noexcept;
   double HeardPosition(const VoiceSlot& slot) const noexcept;
+  // A paused voice resumes: its playback fades in (with key lock, the stretched output).
+  void FadeInResumed(VoiceSlot& slot) noexcept;
   void Publish() noexcept;
   void PrepareGroups();
 

@@ -128,8 +128,7 @@ void KeyLock::Engage(VoiceResampler& reader, float rate, bool crossfade) noexcep
   fade_.BeginIn(sampleRate_);
 }
 
-double KeyLock::Disengage() noexcept {
-  const double heard = heardPosition();
+void KeyLock::Hold() noexcept {
   const int64_t queued = queueWrite_ - queueRead_;
   tailFrames_ = int(std::min<int64_t>(fadeFrames_, queued));
   for (int k = 0; k < tailFrames_; ++k) {
@@ -138,8 +137,15 @@ double KeyLock::Disengage() noexcept {
     tailRightCh_[k] = queueRight_[at];
   }
   tailLeft_ = tailFrames_;
-  engaged_ = false;
   fade_.Cancel();
+}
+
+void KeyLock::Resume() noexcept { fade_.BeginIn(sampleRate_); }
+
+double KeyLock::Disengage() noexcept {
+  const double heard = heardPosition();
+  Hold();
+  engaged_ = false;
   return heard;
 }
 

@@ -59,6 +59,10 @@ class KeyLock {
   // Ends: returns the source position that sounds now (for the reader to go back to); the
   // stretched output already made fades out through AddFades.
   double Disengage() noexcept;
+  // The voice pauses: the stretched output already made fades out through AddFades, and the
+  // stretcher keeps its lookahead. Resume fades what follows in, from where it paused.
+  void Hold() noexcept;
+  void Resume() noexcept;
   // Forgets everything, silently.
   void Reset() noexcept;
 

@@ -110,7 +110,8 @@ TEST_F(AudioKeyLockTest, JumpsKeepTheKeyAndTheirPlace) {
   for (int ch : {0, 1}) EXPECT_LE(MaxStep(Channel(jumped, ch)), 1.05 * own[ch]) << "channel " << ch;
 }
 
-// Paused with the key lock on, the voice holds what was heard; played again it goes on from there.
+// Paused with the key lock on, the voice holds what was heard; played again it goes on from there,
+// key locked at once.
 TEST_F(AudioKeyLockTest, PauseHoldsWhatWasHeard) {
   engine::AudioVoice& voice = Start(true);
   Render(kRate / 2);
@@ -120,8 +121,33 @@ TEST_F(AudioKeyLockTest, PauseHoldsWhatWasHeard) {
   EXPECT_NEAR(voice.time(), heard, 0.001);
   EXPECT_LT(testing_support::PeakAbs(Channel(std::vector<float>(fading.begin() + 1024, fading.end()), 0)), 1e-6);
   voice.Play();
-  Render(kRate / 2);
+  const auto resumed = Render(kRate / 2);
   EXPECT_NEAR(voice.time(), heard + 0.5 * 1.08, 0.003);
+  // The key holds from the first moment on.
+  const std::vector<float> first(resumed.begin() + 2 * 441, resumed.begin() + 2 * kRate / 10);
+  EXPECT_NEAR(Cents(ZeroCrossingHz(Channel(first, 0)), kLeftHz), 0.0, 2.0);
+}
+
+// Stopped or given a new clip while paused with key lock, the voice goes where it is sent, silently.
+TEST_F(AudioKeyLockTest, StopAndANewClipWhilePausedGoWhereTheySay) {
+  engine::AudioVoice& voice = Start(true);
+  Render(kRate / 2);
+  voice.Pause();
+  Render(2048);
+  voice.Stop();
+  const auto stopped = Render(2048);
+  EXPECT_LT(testing_support::PeakAbs(stopped), 1e-6);
+  EXPECT_DOUBLE_EQ(voice.time(), 0.0);
+  voice.Play();
+  Render(kRate / 2);
+  voice.Pause();
+  Render(2048);
+  voice.SetClip(testing_support::TwoToneClip(kLeftHz, kRightHz, 4));
+  EXPECT_LT(testing_support::PeakAbs(Render(2048)), 1e-6);
+  EXPECT_DOUBLE_EQ(voice.time(), 0.0);
+  voice.Play();
+  Render(kRate / 4);
+  EXPECT_NEAR(voice.time(), 0.25 * 1.08, 0.003);
 }
 
 // The end of the clip sounds in full before the voice stops, although the reader got there first.
