@@ -28,8 +28,10 @@ source "$(dirname "$0")/timing.bash"
 ours() { "$bench" --raw "$work/in.raw" --out "$work/ours.wav"; }
 sox_synced() { sox -D -r 44100 -c 2 -t f32 "$work/in.raw" -b 16 "$work/sox.wav" && sync "$work/sox.wav" "$work"; }
 sox_dithered() { sox -r 44100 -c 2 -t f32 "$work/in.raw" -b 16 "$work/dither.wav"; }
-# Every run starts with no output file, as a save does (removing one is not timed).
-fresh() { rm -f "$work/ours.wav" "$work/sox.wav" "$work/dither.wav"; }
+# Every run starts with no output file, as a save does. Removing one is not timed, nor is the
+# journal commit that frees its blocks (with the "discard" mount option, the commit that the next
+# sync forces would otherwise also wait for the last run's blocks to be discarded).
+fresh() { rm -f "$work/ours.wav" "$work/sox.wav" "$work/dither.wav" && sync -f "$work"; }
 export -f ours sox_synced sox_dithered
 export bench work
 
