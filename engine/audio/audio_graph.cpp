@@ -209,6 +209,7 @@ void AudioGraph::BeginFadeOut(VoiceSlot& s) noexcept {
 }
 
 bool AudioGraph::ReleaseKeyLock(VoiceSlot& s) noexcept {
+  if (s.keyLock && s.keyLock->staging()) s.keyLock->Reset();
   if (!s.keyLock || !s.keyLock->engaged()) return false;
   const double heard = s.keyLock->Disengage();
   // A seam's tail in the reader's lookahead was never heard.
@@ -223,9 +224,9 @@ double AudioGraph::HeardPosition(const VoiceSlot& s) const noexcept {
 }
 
 // Engaging waits for a fade of the voice's own to end, since that fade belongs to what sounds
-// now and the stretcher would play it a lookahead late; it reads the lookahead at the rate of the
-// moment. Disengaging goes back to what sounds and fades the reader in under the stretched tail.
-void AudioGraph::SteerKeyLock(int index, SmoothedValue::Ramp groupPitch) noexcept {
+// now and the stretcher would play it a lookahead late. Staging reads at the rate of the moment.
+// Disengaging goes back to what sounds and fades the reader in under the stretched tail.
+void AudioGraph::SteerKeyLock(int index, int frames, SmoothedValue::Ramp groupPitch) noexcept {
   VoiceSlot& s = slots_[index];
   VoiceControl& c = controls_[index];
   s.keyLock = c.keyLockUnit.load(std::memory_order_acquire);
@@ -233,18 +234,28 @@ void AudioGraph::SteerKeyLock(int index, SmoothedValue::Ramp groupPitch) noexcep
   if (!lock) return;
   const bool wanted = c.keyLock.load(std::memory_order_relaxed) && s.state == PlayState::Playing && s.clip &&
                       lock->sampleRate() == sampleRate_;
-  if (lock->engaged() && !wanted) {
+  if (!wanted) {
+    if (lock->staging()) lock->Reset();
+    if (!lock->engaged()) return;
     const bool playing = s.state == PlayState::Playing;
     ReleaseKeyLock(s);
     if (playing) s.fade.BeginIn(sampleRate_);
-  } else if (!lock->engaged() && wanted && s.fade.tailLeft == 0) {
-    const float ratio = float(s.clip->frequency()) / float(sampleRate_);
-    const float pitch = std::clamp(c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed),
-                                   0.0f, kMaxVoicePitch);
-    const float rate = (s.sounding ? s.pitch.current() : pitch) * groupPitch.from * ratio;
+    return;
+  }
+  if (lock->engaged()) return;
+  const float ratio = float(s.clip->frequency()) / float(sampleRate_);
+  const float pitch = std::clamp(c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed),
+                                 0.0f, kMaxVoicePitch);
+  const float rate = (s.sounding ? s.pitch.current() : pitch) * groupPitch.from * ratio;
+  const bool loop = c.loop.load(std::memory_order_relaxed);
+  const float tempo = c.tempo.load(std::memory_order_relaxed);
+  if (!lock->staging()) lock->Begin(*s.clip, s.reader, rate, loop, tempo);
+  if (lock->ready() && s.fade.tailLeft == 0) {
     s.fade.inLeft = 0;  // the stretched output fades in instead
-    lock->Engage(*s.clip, s.reader, rate, c.loop.load(std::memory_order_relaxed),
-                 c.tempo.load(std::memory_order_relaxed), s.heard, scratch_->reader);
+    lock->Engage(s.reader, rate, s.heard);
+  } else {
+    const double limit = s.loopEnd > s.loopStart ? s.loopEnd : HUGE_VAL;
+    lock->Stage(*s.clip, frames, rate, loop, tempo, limit, scratch_->reader);
   }
 }
 
@@ -608,7 +619,7 @@ void AudioGraph::RenderBlock(float* out, int frames, float* cueOut) noexcept {
     for (int i = 0; i < kMaxVoices; ++i) {
       if (!inUse_[i]) continue;
       const int g = controls_[i].group.load(std::memory_order_relaxed);
-      SteerKeyLock(i, g >= 0 && g < groups ? x.groupPitch[g] : SmoothedValue::Ramp{1.0f, 1.0f});
+      SteerKeyLock(i, frames, g >= 0 && g < groups ? x.groupPitch[g] : SmoothedValue::Ramp{1.0f, 1.0f});
       if (g >= 0 && g < groups)
         RenderVoiceInRegion(i, x.groupL[g], x.groupR[g], x.cued[g] ? x.preL[g] : nullptr,
                             x.cued[g] ? x.preR[g] : nullptr, frames, x.groupPitch[g]);

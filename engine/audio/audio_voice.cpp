@@ -130,6 +130,7 @@ void AudioVoice::Stop() {
   SyncFromAudio();
   playing_ = paused_ = false;
   position_ = 0;
+  if (clip_) clip_->Prefetch(0);
   Send(audio_command::Stop{-1});
 }
 
