@@ -216,6 +216,7 @@ bool AudioGraph::ReleaseKeyLock(VoiceSlot& s) noexcept {
   s.fade.Cancel();
   Retire(s.tailClip);
   Restart(s, heard);
+  if (s.state == PlayState::Playing) s.fade.BeginIn(sampleRate_);  // under the stretched tail
   return true;
 }
 
@@ -236,10 +237,7 @@ void AudioGraph::SteerKeyLock(int index, int frames, SmoothedValue::Ramp groupPi
                       lock->sampleRate() == sampleRate_;
   if (!wanted) {
     if (lock->staging()) lock->Reset();
-    if (!lock->engaged()) return;
-    const bool playing = s.state == PlayState::Playing;
     ReleaseKeyLock(s);
-    if (playing) s.fade.BeginIn(sampleRate_);
     return;
   }
   if (lock->engaged()) return;
@@ -332,12 +330,25 @@ void AudioGraph::ApplyCommand(audio_command::Stop& c) noexcept {
 void AudioGraph::ApplyCommand(audio_command::Seek& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s || !s->clip) return;
-  ReleaseKeyLock(*s);  // the stretched output fades out; the new place is read ahead afresh
+  const double samples = double(s->clip->samples());
+  // With key lock the jump is made, and crossfaded, in the reader's lookahead: it sounds a
+  // lookahead later, exactly where it would have been by then, and the position reads the new
+  // place at once.
+  if (s->keyLock && s->keyLock->engaged()) {
+    const double target = std::clamp(c.frame, 0.0, samples);
+    const double ahead = s->keyLock->ahead();
+    BeginFadeOut(*s);
+    s->fade.BeginIn(sampleRate_);
+    s->keyLock->JumpHeard(target);
+    Restart(*s, std::clamp(target + ahead, 0.0, samples));
+    return;
+  }
+  ReleaseKeyLock(*s);  // a staging key lock starts again from the new place
   if (s->state == PlayState::Playing && s->heard) {
     BeginFadeOut(*s);
     s->fade.BeginIn(sampleRate_);
   }
-  Restart(*s, std::clamp(c.frame, 0.0, double(s->clip->samples())));
+  Restart(*s, std::clamp(c.frame, 0.0, samples));
 }
 
 void AudioGraph::ApplyCommand(audio_command::OneShot& c) noexcept {
@@ -361,8 +372,8 @@ void AudioGraph::ApplyCommand(audio_command::SetLoopRegion& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
   const bool region = c.end > c.start && c.start >= 0.0;
-  // The reader may already be past the new end in its lookahead: it reads ahead afresh.
-  ReleaseKeyLock(*s);
+  // The reader, ahead of what sounds, may already be past the new end: it reads ahead afresh.
+  if (!region || !s->keyLock || !s->keyLock->engaged() || s->reader.position() >= c.end) ReleaseKeyLock(*s);
   s->loopStart = region ? c.start : 0.0;
   s->loopEnd = region ? c.end : 0.0;
 }

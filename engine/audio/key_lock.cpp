@@ -68,6 +68,7 @@ void KeyLock::Begin(const SoundClip& clip, const VoiceResampler& reader, float r
   queueRead_ = queueWrite_ = 0;
   fed_ = played_ = 0;
   spanCount_ = 0;
+  jumpUntil_ = 0;
   directLeft_ = inLeftFrames_ = 0;
   // The stretcher's own start: it first hears what came before (silence before the clip's
   // start), and its delay is dropped from the output, so that output frame n is input frame n.
@@ -221,7 +222,21 @@ bool KeyLock::AddFades(float* left, float* right, int frames, const SoundClip* c
   return fading();
 }
 
+double KeyLock::ahead() const noexcept {
+  if (spanCount_ == 0) return 0.0;
+  const Span& newest = spans_[(spanCount_ - 1) % kSpans];
+  return std::max(0.0, (newest.to - newest.from) / double(newest.frames)) * double(fed_ - played_);
+}
+
+void KeyLock::JumpHeard(double target) noexcept {
+  jumpRate_ = fed_ > played_ ? ahead() / double(fed_ - played_) : 1.0;
+  jumpTarget_ = target;
+  jumpFrom_ = played_;
+  jumpUntil_ = fed_;
+}
+
 double KeyLock::heardPosition() const noexcept {
+  if (played_ < jumpUntil_) return jumpTarget_ + jumpRate_ * double(played_ - jumpFrom_);
   if (spanCount_ == 0) return 0.0;
   const int64_t oldest = std::max<int64_t>(0, spanCount_ - kSpans);
   for (int64_t i = spanCount_ - 1; i >= oldest; --i) {

@@ -70,6 +70,11 @@ class KeyLock {
 
   // The source position that sounds at the end of the last block.
   double heardPosition() const noexcept;
+  // How far the reader is ahead of what sounds, in source frames.
+  double ahead() const noexcept;
+  // The reader jumps (in its lookahead) to where `target` will be by the time the jump sounds;
+  // until then heardPosition goes on from `target`.
+  void JumpHeard(double target) noexcept;
   // Output frames the stretcher could not deliver in time (filled with silence); 0 in practice.
   int64_t shortFrames() const noexcept { return shortFrames_; }
 
@@ -110,6 +115,9 @@ class KeyLock {
   int64_t fed_ = 0, played_ = 0;
   Span spans_[kSpans];
   int64_t spanCount_ = 0;
+  // after JumpHeard, until the jump sounds: what heardPosition reports
+  double jumpTarget_ = 0, jumpRate_ = 1;
+  int64_t jumpFrom_ = 0, jumpUntil_ = 0;
 
   // the crossfade: the direct reader fading out after an engage, the stretched tail after a
   // disengage, and the stretched output fading in
