@@ -1,6 +1,7 @@
 #include "console/beat_shortcuts.h"
 
 #include "console/beat_looper.h"
+#include "console/deck_key_lock.h"
 #include "console/deck_sync.h"
 #include "console/tempo_fader.h"
 #include "engine/core/node.h"
@@ -18,18 +19,19 @@ struct DeckKeys {
   Key loops[5];
   Key back4, forward4, back16, forward16;
   Key nudgeDown, nudgeUp, reset;
+  Key keyLock;
 };
 
 constexpr DeckKeys kLeft{Key::A, {Key::Alpha1, Key::Alpha2, Key::Alpha3, Key::Alpha4, Key::Alpha5},
                          Key::Z, Key::X,
                          Key::C, Key::V,
                          Key::Q, Key::W,
-                         Key::D};
+                         Key::D, Key::S};
 constexpr DeckKeys kRight{Key::L,     {Key::Alpha6, Key::Alpha7, Key::Alpha8, Key::Alpha9, Key::Alpha0},
                           Key::N,     Key::M,
                           Key::Comma, Key::Period,
                           Key::O,     Key::P,
-                          Key::K};
+                          Key::K,     Key::J};
 
 bool ModifierHeld() {
   for (Key k : {Key::LeftControl, Key::RightControl, Key::LeftCommand, Key::RightCommand, Key::LeftAlt, Key::RightAlt})
@@ -58,11 +60,12 @@ void Handle(const BeatShortcuts::Deck& deck, const DeckKeys& keys, bool presses)
     if (Input::GetKeyDown(keys.nudgeUp)) deck.fader->SetBend(0.04);
     if (Input::GetKeyDown(keys.reset)) deck.fader->OnDoubleClick();
   }
+  if (deck.keyLock && Input::GetKeyDown(keys.keyLock)) deck.keyLock->Toggle();
 }
 
 bool AnyDown(const DeckKeys& keys) {
-  for (Key k :
-       {keys.sync, keys.back4, keys.forward4, keys.back16, keys.forward16, keys.nudgeDown, keys.nudgeUp, keys.reset})
+  for (Key k : {keys.sync, keys.back4, keys.forward4, keys.back16, keys.forward16, keys.nudgeDown, keys.nudgeUp,
+                keys.reset, keys.keyLock})
     if (Input::GetKeyDown(k)) return true;
   for (Key k : keys.loops)
     if (Input::GetKeyDown(k)) return true;

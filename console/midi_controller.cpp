@@ -107,8 +107,8 @@ void MidiController::Learned(const engine::MidiBinding& binding) {
   const std::string what = binding.kind == engine::MidiBinding::Kind::Note ? "note " : "control ";
   engine::Log::Info("MIDI learn: " + learn_->target().Text() + " is " + what + std::to_string(binding.number) +
                     " on channel " + std::to_string(binding.channel + 1));
-  std::string error;
-  if (!mapping.Save(UserMappingPath(), error)) engine::Log::Warning("MIDI mapping not saved: " + error);
+  saveError_.clear();
+  if (!mapping.Save(UserMappingPath(), saveError_)) engine::Log::Warning("MIDI mapping not saved: " + saveError_);
   learnChanged.Raise(true);
 }
 
@@ -166,6 +166,14 @@ std::vector<engine::MidiMessage> MidiController::LedChanges() {
 
 engine::Node* MidiController::Find(const std::string& name) const {
   return console ? console->FindDescendant(name) : nullptr;
+}
+
+// A wheel sends up to a thousand messages a second: its deck's is looked up once.
+JogWheel* MidiController::FindJog(bool left) {
+  JogWheel*& jog = jogs_[left ? 0 : 1];
+  if (!jog)
+    if (engine::Node* disk = Find(left ? "LeftDisk" : "RightDisk")) jog = disk->GetComponent<JogWheel>();
+  return jog;
 }
 
 // Pads are numbered across the rows: pad 12 is the third of the second row.
@@ -238,8 +246,8 @@ void MidiController::Apply(const engine::MidiControl& c) {
         if (auto* looper = node->GetComponent<BeatLooper>()) looper->ToggleLoop(c.index);
       break;
     case MidiAction::Jog:
-      if (engine::Node* disk = Find(side + "Disk"))
-        if (auto* jog = disk->GetComponent<JogWheel>()) c.touch ? jog->Touch(c.scratch) : jog->Turn(c.turns, c.scratch);
+      if (JogWheel* jog = FindJog(c.deck == engine::MidiDeck::Left))
+        c.touch ? jog->Touch(c.scratch) : jog->Turn(c.turns, c.scratch);
       break;
     case MidiAction::Pad:
       if (Pad* pad = FindPad(c.index)) pressed ? pad->Press() : pad->Release();

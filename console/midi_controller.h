@@ -26,6 +26,7 @@ class Node;
 
 namespace console {
 
+class JogWheel;
 class Pad;
 
 class MidiController : public engine::Component {
@@ -53,6 +54,8 @@ class MidiController : public engine::Component {
   void StopLearning();
   // Waiting for the control to learn.
   bool learning() const { return learn_ && !learn_->complete(); }
+  // Why the last control learned could not be saved; empty when it was.
+  const std::string& saveError() const { return saveError_; }
   // Drops the user's own mapping for the shipped one; false (logged) when the file stays.
   bool UseShippedMapping();
 
@@ -77,6 +80,7 @@ class MidiController : public engine::Component {
   engine::Node* Find(const std::string& name) const;
   void Learned(const engine::MidiBinding& binding);
   Pad* FindPad(int index) const;
+  JogWheel* FindJog(bool left);
   bool LedLit(const engine::MidiBinding& binding) const;
 
   engine::MidiRouter router_;
@@ -87,6 +91,8 @@ class MidiController : public engine::Component {
   int ledResends_ = 0;
   uint64_t received_ = 0;
   std::optional<engine::MidiLearn> learn_;
+  std::string saveError_;
+  JogWheel* jogs_[2] = {};  // left, right
 };
 
 }  // namespace console

@@ -13,6 +13,7 @@
 #include "console/beat_looper.h"
 #include "console/beat_markers.h"
 #include "console/beat_shortcuts.h"
+#include "console/deck_key_lock.h"
 #include "console/deck_sync.h"
 #include "console/deck_tempo.h"
 #include "console/tempo_fader.h"
@@ -37,6 +38,7 @@ struct DeckBeat {
   console::DeckTempo* tempo = nullptr;
   console::TempoFader* fader = nullptr;
   console::DeckSync* sync = nullptr;
+  console::DeckKeyLock* keyLock = nullptr;
   console::BeatLooper* looper = nullptr;
 };
 
@@ -48,8 +50,11 @@ DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent
   if (!panel || !deck.disk) return deck;
   deck.tempo = panel->GetComponent<console::DeckTempo>();
   const float x = deck.disk->localPosition.x;
+  // The row of KEY, SYNC and the fader: the right deck's panel reaches further out than in, so
+  // its row sits a little outwards.
+  const float rowX = side == "Right" ? x + 36 : x;
 
-  Node& faderNode = Group(*panel, side + "Tempo", {x + 30, kRowY});
+  Node& faderNode = Group(*panel, side + "Tempo", {rowX + 30, kRowY});
   faderNode.AddComponent<engine::Widget>().SetSize(kFaderTravel, 24);
   auto& fader = faderNode.AddComponent<console::TempoFader>();
   faderNode.AddComponent<engine::BoxCollider>().size = {kFaderTravel + 30, 44};
@@ -62,19 +67,33 @@ DeckBeat BuildDeckBeat(Node& root, const std::string& side, engine::Color accent
 
   for (const auto& [name, text, dx, bend] :
        {std::tuple{"NudgeDownBtn", "-", -70.0f, -0.04}, std::tuple{"NudgeUpBtn", "+", 130.0f, 0.04}}) {
-    Node& nudge = TextButton(*panel, side + name, text, {x + dx, kRowY}, {36, 36}, kDepthControl);
+    Node& nudge = TextButton(*panel, side + name, text, {rowX + dx, kRowY}, {36, 36}, kDepthControl);
     auto& n = nudge.AddComponent<console::TempoNudge>();
     n.fader = &fader;
     n.bend = bend;
   }
 
   engine::Label* syncLabel = nullptr;
-  Node& syncNode = TextButton(*panel, side + "SyncBtn", "SYNC", {x - 140, kRowY}, {84, 36}, kDepthControl, &syncLabel);
+  Node& syncNode =
+      TextButton(*panel, side + "SyncBtn", "SYNC", {rowX - 130, kRowY}, {64, 36}, kDepthControl, &syncLabel);
   deck.sync = &syncNode.AddComponent<console::DeckSync>();
   deck.sync->label = syncLabel;
   deck.sync->disk = deck.disk;
   deck.sync->tempo = deck.tempo;
   deck.sync->fader = &fader;
+
+  // KEY beside SYNC, and the lock mark beside the deck's BPM (see the deck's info).
+  engine::Label* keyLabel = nullptr;
+  Node& keyNode =
+      TextButton(*panel, side + "KeyLockBtn", "KEY", {rowX - 188, kRowY}, {44, 36}, kDepthControl, &keyLabel);
+  deck.keyLock = &keyNode.AddComponent<console::DeckKeyLock>();
+  keyNode.GetComponent<engine::Button>()->onClick.SubscribeForever([lock = deck.keyLock] { lock->Toggle(); });
+  deck.keyLock->disk = deck.disk;
+  deck.keyLock->storeKey = side == "Left" ? console::DeckKeyLock::kLeftKey : console::DeckKeyLock::kRightKey;
+  deck.keyLock->label = keyLabel;
+  deck.keyLock->lit = accent;
+  deck.keyLock->unlit = kTextBright;
+  deck.keyLock->mark = &Text(*panel, side + "KeyLockMark", "", {x + 150, -216}, 13, accent, 20, kDepthControl);
 
   // Over the waveform overview (300 x 32, see the console's media), under nothing else.
   if (Node* wave = root.FindDescendant(side + "Waveform")) {
@@ -141,8 +160,8 @@ void BuildConsoleBeat(Node& root, Node& settingsPanel) {
   }
 
   auto& keys = root.AddComponent<console::BeatShortcuts>();
-  keys.left = {left.sync, left.looper, left.fader};
-  keys.right = {right.sync, right.looper, right.fader};
+  keys.left = {left.sync, left.looper, left.fader, left.keyLock};
+  keys.right = {right.sync, right.looper, right.fader, right.keyLock};
   keys.libraryPanel = root.FindDescendant("LibraryPanel");
 
   engine::Label* rangeLabel = nullptr;

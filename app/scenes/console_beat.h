@@ -1,7 +1,8 @@
 #pragma once
 // The decks' beat controls, added to a built console: per deck a tempo fader ("LeftTempo",
-// "RightTempo") with its nudge buttons ("LeftNudgeDownBtn", "LeftNudgeUpBtn", …) and a SYNC button
-// ("LeftSyncBtn", "RightSyncBtn") under the deck's transport; under them the beat loops
+// "RightTempo") with its nudge buttons ("LeftNudgeDownBtn", "LeftNudgeUpBtn", …), a SYNC button
+// ("LeftSyncBtn", "RightSyncBtn") and a KEY button ("LeftKeyLockBtn", "RightKeyLockBtn", with the
+// lock mark "LeftKeyLockMark" beside the deck's BPM) under the deck's transport; under them the beat loops
 // ("LeftLoop1Btn" … "LeftLoop16Btn", "LeftLoopHalveBtn", "LeftLoopDoubleBtn") and beat jumps
 // ("LeftJumpBack4Btn", "LeftJumpFwd4Btn", "LeftJumpBack16Btn", "LeftJumpFwd16Btn") with their
 // BeatLooper on the deck's panel; and the tempo fader's range switch

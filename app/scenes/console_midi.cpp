@@ -59,7 +59,10 @@ void BuildLearnRow(Node& settingsPanel, console::MidiController& midi) {
       midi.StartLearning(targets[*chosen]);
   });
   midi.learnChanged.SubscribeForever([&midi, learnLabel](bool learned) {
-    learnLabel->text = learned ? "LEARNED" : midi.learning() ? "MOVE IT" : "LEARN";
+    if (learned)
+      learnLabel->text = midi.saveError().empty() ? "LEARNED" : "NOT SAVED";
+    else
+      learnLabel->text = midi.learning() ? "MOVE IT" : "LEARN";
   });
   OnTap(reset, [&midi, learnLabel] {
     midi.UseShippedMapping();

@@ -253,7 +253,7 @@ void BuildTour(Node& root, console::OtherButtonControl* padsButton, console::Oth
                  {"tour.keys",
                   "Beat keys, left deck / right deck: A / L sync (held: sync holds),\n"
                   "1-5 / 6-0 loop 1, 2, 4, 8, 16 beats, Z X / N M jump -4 +4 beats,\n"
-                  "C V / comma period jump -16 +16, Q W / O P nudge, D / K tempo to the middle.\n"
+                  "C V / comma period jump -16 +16, Q W / O P nudge, D / K tempo to the middle, S / J key lock.\n"
                   "Ctrl+L music library: type to search, Up and Down pick a track,\n"
                   "Page Up and Page Down scroll, Shift+Left and Shift+Right load it to the left or right deck."},
                  {0, -192}, 240);

@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/audio/audio_graph.h"
 
@@ -16,9 +17,23 @@ struct JackOutput::Scratch {
   float cue[kFrames * 2];
 };
 
+namespace {
+
+JackOutput* active = nullptr;  // main thread
+
+}  // namespace
+
 JackOutput::JackOutput() : scratch_(std::make_unique<Scratch>()) {}
 
 JackOutput::~JackOutput() { Close(); }
+
+JackOutput* JackOutput::Active() { return active; }
+
+void JackOutput::SetMicSink(JackMicSink* sink) {
+  micSink_.store(sink, std::memory_order_seq_cst);
+  // The process call that still holds the previous sink ends within a period.
+  while (inMicSink_.load(std::memory_order_seq_cst)) std::this_thread::yield();
+}
 
 bool JackOutput::Open(AudioGraph& graph, const std::string& clientName, std::string& error) {
   Close();
@@ -40,6 +55,12 @@ bool JackOutput::Open(AudioGraph& graph, const std::string& clientName, std::str
       return false;
     }
   }
+  micPort_ = jack_port_register(client, kMicPortName, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+  if (!micPort_) {
+    error = std::string("the JACK port ") + kMicPortName + " could not be made";
+    Close();
+    return false;
+  }
   rate_ = int(jack_get_sample_rate(client));
   period_.store(int(jack_get_buffer_size(client)), std::memory_order_relaxed);
   graph.SetSampleRate(rate_);
@@ -53,6 +74,7 @@ bool JackOutput::Open(AudioGraph& graph, const std::string& clientName, std::str
     Close();
     return false;
   }
+  active = this;
   return true;
 }
 
@@ -62,7 +84,9 @@ void JackOutput::Close() {
   processed_.load(std::memory_order_acquire);
   client_ = nullptr;
   std::fill(std::begin(ports_), std::end(ports_), nullptr);
+  micPort_ = nullptr;
   graph_ = nullptr;
+  if (active == this) active = nullptr;
 }
 
 // audio thread
@@ -72,6 +96,11 @@ int JackOutput::Process(uint32_t frames, void* user) noexcept {
   float* out[4];
   for (int i = 0; i < 4; ++i)
     out[i] = static_cast<float*>(jack_port_get_buffer(static_cast<jack_port_t*>(self->ports_[i]), frames));
+  self->inMicSink_.store(true, std::memory_order_seq_cst);
+  if (JackMicSink* sink = self->micSink_.load(std::memory_order_seq_cst))
+    sink->Write(static_cast<const float*>(jack_port_get_buffer(static_cast<jack_port_t*>(self->micPort_), frames)),
+                frames);
+  self->inMicSink_.store(false, std::memory_order_release);
   Scratch& x = *self->scratch_;
   for (uint32_t done = 0; done < frames;) {
     const uint32_t n = std::min(frames - done, Scratch::kFrames);

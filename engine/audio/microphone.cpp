@@ -7,17 +7,47 @@
 #include <map>
 #include <memory>
 
+#include "engine/audio/jack_output.h"
 #include "engine/core/log.h"
 
 namespace engine {
 namespace {
 
-struct Capture {
+struct Capture;
+void Store(Capture& capture, const float* samples, size_t count) noexcept;
+
+struct Capture final : JackMicSink {
   SDL_AudioDeviceID device = 0;
-  SoundClipPtr clip;  // the main thread's reference keeps it alive while the device runs
+  JackOutput* jack = nullptr;  // set when mic_in feeds it instead of a device
+  SoundClipPtr clip;           // the main thread's reference keeps it alive while the device runs
   bool loop = false;
   std::atomic<size_t> position{0};
   std::atomic<bool> recording{true};
+  // mic_in at the server's rate, linearly resampled to the clip's (the JACK thread's state)
+  double step = 1;  // server frames per clip frame
+  double at = 0;    // where the next clip frame stands, from the last server sample
+  float last = 0;
+  static constexpr size_t kPiece = 256;
+  float piece[kPiece] = {};
+
+  // JACK thread
+  void Write(const float* samples, size_t count) noexcept override {
+    if (step == 1) {
+      Store(*this, samples, count);
+      return;
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < count; ++i) {
+      while (at <= 1.0) {
+        piece[n++] = float(last + (samples[i] - last) * at);
+        at += step;
+        if (n == kPiece) Store(*this, piece, n), n = 0;
+      }
+      at -= 1.0;
+      last = samples[i];
+    }
+    Store(*this, piece, n);
+  }
 };
 
 std::map<std::string, std::unique_ptr<Capture>>& Captures() {
@@ -27,10 +57,13 @@ std::map<std::string, std::unique_ptr<Capture>>& Captures() {
 
 // SDL capture thread
 void CaptureCallback(void* user, Uint8* stream, int bytes) {
-  auto* c = static_cast<Capture*>(user);
+  Store(*static_cast<Capture*>(user), reinterpret_cast<const float*>(stream), size_t(bytes) / sizeof(float));
+}
+
+// SDL capture thread or JACK thread
+void Store(Capture& capture, const float* samples, size_t count) noexcept {
+  Capture* c = &capture;
   if (!c->recording.load(std::memory_order_relaxed)) return;
-  const float* samples = reinterpret_cast<const float*>(stream);
-  size_t count = size_t(bytes) / sizeof(float);
   const size_t length = c->clip->samples();
   size_t pos = c->position.load(std::memory_order_relaxed);
   while (count > 0) {
@@ -52,6 +85,10 @@ void CaptureCallback(void* user, Uint8* stream, int bytes) {
 }
 
 void Close(Capture& c) {
+  if (c.jack) {
+    c.jack->SetMicSink(nullptr);
+    c.jack = nullptr;
+  }
   if (c.device) {
     SDL_CloseAudioDevice(c.device);  // waits for a running callback
     c.device = 0;
@@ -63,6 +100,7 @@ void Close(Capture& c) {
 
 std::vector<std::string> Microphone::devices() {
   std::vector<std::string> names;
+  if (JackOutput::Active()) names.emplace_back(kJackDevice);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
   const int n = SDL_GetNumAudioDevices(1);
   for (int i = 0; i < n; ++i)
@@ -78,6 +116,7 @@ SoundClipPtr Microphone::Start(const std::string& deviceName, bool loop, int len
                  std::to_string(frequency) + " Hz is out of range");
     return nullptr;
   }
+  if (deviceName == kJackDevice) return StartJack(loop, lengthSeconds, frequency);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning(std::string("Microphone capture not started: ") + SDL_GetError());
     return nullptr;
@@ -104,6 +143,24 @@ SoundClipPtr Microphone::Start(const std::string& deviceName, bool loop, int len
   SoundClipPtr clip = capture->clip;
   SDL_PauseAudioDevice(capture->device, 0);
   Captures()[deviceName] = std::move(capture);
+  return clip;
+}
+
+SoundClipPtr Microphone::StartJack(bool loop, int lengthSeconds, int frequency) {
+  JackOutput* jack = JackOutput::Active();
+  if (!jack) {
+    Log::Warning("Microphone capture not started: no JACK client runs");
+    return nullptr;
+  }
+  auto capture = std::make_unique<Capture>();
+  capture->clip = SoundClip::Create("Microphone", size_t(lengthSeconds) * size_t(frequency), 1, frequency);
+  capture->loop = loop;
+  capture->step = double(jack->sampleRate()) / double(frequency);
+  capture->at = 1.0;  // the first clip frame is the first server sample
+  capture->jack = jack;
+  SoundClipPtr clip = capture->clip;
+  jack->SetMicSink(capture.get());
+  Captures()[kJackDevice] = std::move(capture);
   return clip;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// Microphone capture through SDL2: list the capture devices, record one into a clip, read how
+// Microphone capture through SDL2 (or JACK): list the capture devices, record one into a clip, read how
 // far the recording has come, end it. A capture fills a one-channel float clip of
 // lengthSeconds × frequency frames from its start; a looping capture wraps around and goes on,
 // a non-looping one stops when the clip is full (IsRecording turns false). SDL's disk driver
 // reads capture data from the file named by SDL_DISKAUDIOFILEIN, which lets tests record known
-// audio. Main thread; the capture itself runs on SDL's capture thread and writes the clip's
+// audio. While Twin Deck is a JACK client, its input port mic_in is a capture device too, listed
+// first as "JACK mic_in" (resampled to the asked frequency when the server runs at another).
+// Main thread; the capture itself runs on SDL's capture thread and writes the clip's
 // samples atomically (see sound_clip.h), so the clip can be read while it fills.
 #include <cstdint>
 #include <string>
@@ -16,6 +18,8 @@ namespace engine {
 
 class Microphone {
  public:
+  static constexpr const char* kJackDevice = "JACK mic_in";
+
   // Names of the capture devices; empty when there are none (or no audio driver).
   static std::vector<std::string> devices();
   // Starts a capture on `deviceName` (empty: the system's default device), replacing a capture
@@ -29,6 +33,9 @@ class Microphone {
   static int64_t GetPosition(const std::string& deviceName);
   // Ends every capture (the audio system does at shutdown).
   static void EndAll();
+
+ private:
+  static SoundClipPtr StartJack(bool loop, int lengthSeconds, int frequency);
 };
 
 }  // namespace engine

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/audio_voice.h"
 #include "engine/audio/jack_output.h"
+#include "engine/audio/microphone.h"
 #include "engine/core/log.h"
 #include "jack_test_server.h"
 #include "support/audio_world.h"
@@ -106,4 +109,48 @@ TEST(AudioJackTest, SurvivesTheServerStoppingAndRejoinsWhenItReturns) {
   ASSERT_TRUE(probe.Open("twindeck", kPorts, error)) << error;
   ASSERT_TRUE(probe.WaitForPeriods(50, 10));
   ExpectDeckLevels(probe);
+}
+
+// mic_in is the microphone under JACK: listed first, recorded at the rate asked for, every sample
+// the probe played in order (a sine obeys x[n+1] = 2 cos(w) x[n] - x[n-1] exactly, so a sample
+// dropped, repeated or misplaced shows). At 48 kHz the capture is resampled to 44.1 kHz.
+TEST(AudioJackTest, TheMicrophonePortFeedsTheMicrophoneCapture) {
+  for (const int rate : {44100, 48000}) {
+    SCOPED_TRACE(rate);
+    JackTestServer server;
+    ASSERT_TRUE(server.Start(rate, 128));
+    AudioWorld w(AudioDeviceMode::Jack);
+    ASSERT_EQ(w.audio().mode(), AudioDeviceMode::Jack);
+    const std::vector<std::string> devices = Microphone::devices();
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(devices.front(), Microphone::kJackDevice);
+
+    JackProbe probe;
+    std::string error;
+    ASSERT_TRUE(probe.Open("twindeck", {"master_L"}, error)) << error;
+    ASSERT_TRUE(probe.Feed("twindeck", JackOutput::kMicPortName, 441, 0.5f, error)) << error;
+    ASSERT_TRUE(probe.WaitForPeriods(4, 10));
+    const uint64_t xrunsBefore = w.audio().jack()->xruns();
+    SoundClipPtr clip = Microphone::Start(Microphone::kJackDevice, false, 1, 44100);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->frequency(), 44100);
+    ASSERT_TRUE(StepUntil(w, 10, [] { return !Microphone::IsRecording(Microphone::kJackDevice); }))
+        << "a one-second capture fills up";
+    Microphone::End(Microphone::kJackDevice);
+    // In an xrun the server may skip a client's period: samples are lost there, and only there.
+    const bool xruns = w.audio().jack()->xruns() != xrunsBefore;
+    std::vector<float> x(44100);
+    ASSERT_TRUE(clip->GetData(x.data(), x.size(), 0));
+    // The capture starts where the feed was already playing: a sine from the first sample on.
+    const double w2 = 2 * std::cos(2 * std::numbers::pi * 441 / 44100.0);
+    const double tolerance = rate == 44100 ? 1e-5 : 2e-3;
+    double peak = 0;
+    size_t off = 0;
+    for (size_t n = 1; n + 1 < x.size(); ++n) {
+      if (std::fabs(double(x[n + 1]) - w2 * x[n] + x[n - 1]) > tolerance) ++off;
+      peak = std::max(peak, double(std::fabs(x[n])));
+    }
+    EXPECT_NEAR(peak, 0.5, rate == 44100 ? 1e-4 : 2e-3);
+    EXPECT_LT(off, xruns ? x.size() / 100 : 1) << (xruns ? "with xruns" : "without an xrun");
+  }
 }

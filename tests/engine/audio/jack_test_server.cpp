@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <thread>
 
 extern char** environ;
@@ -106,6 +108,25 @@ bool JackProbe::Open(const std::string& client, const std::vector<std::string>& 
   return true;
 }
 
+bool JackProbe::Feed(const std::string& client, const std::string& port, double hz, float amplitude,
+                     std::string& error) {
+  auto* c = static_cast<jack_client_t*>(client_);
+  auto* out = c ? jack_port_register(c, "feed", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0) : nullptr;
+  if (!out) {
+    error = "the probe's feed port could not be made";
+    return false;
+  }
+  feedStep_ = 2 * std::numbers::pi * hz / double(jack_get_sample_rate(c));
+  feedAmplitude_ = amplitude;
+  feed_.store(out, std::memory_order_release);
+  const std::string to = client + ":" + port;
+  if (jack_connect(c, jack_port_name(out), to.c_str()) != 0) {
+    error = "no port " + to;
+    return false;
+  }
+  return true;
+}
+
 JackProbe::~JackProbe() {
   if (client_) jack_client_close(static_cast<jack_client_t*>(client_));
 }
@@ -116,6 +137,11 @@ int JackProbe::Process(uint32_t frames, void* user) noexcept {
     const auto* in =
         static_cast<const float*>(jack_port_get_buffer(static_cast<jack_port_t*>(self->inputs_[i]), frames));
     self->last_[i].store(in[frames - 1], std::memory_order_relaxed);
+  }
+  if (auto* feed = static_cast<jack_port_t*>(self->feed_.load(std::memory_order_acquire))) {
+    auto* out = static_cast<float*>(jack_port_get_buffer(feed, frames));
+    for (uint32_t k = 0; k < frames; ++k)
+      out[k] = self->feedAmplitude_ * float(std::sin(self->feedStep_ * double(self->feedFrame_++)));
   }
   self->periods_.fetch_add(1, std::memory_order_release);
   return 0;
