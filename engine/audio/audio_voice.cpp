@@ -130,7 +130,6 @@ void AudioVoice::Stop() {
   SyncFromAudio();
   playing_ = paused_ = false;
   position_ = 0;
-  if (clip_) clip_->Prefetch(0);
   Send(audio_command::Stop{-1});
 }
 
