@@ -36,8 +36,8 @@ engine::SoundClipPtr Song(double seconds, double root) {
   for (size_t i = 0; i < frames; ++i) {
     const double t = double(i) / kRate;
     const double beat = std::exp(-12.0 * std::fmod(t, 0.5));
-    data[2 * i] = float(0.25 * std::sin(2 * std::numbers::pi * root * t) +
-                        0.3 * beat * std::sin(2 * std::numbers::pi * 55 * t));
+    data[2 * i] =
+        float(0.25 * std::sin(2 * std::numbers::pi * root * t) + 0.3 * beat * std::sin(2 * std::numbers::pi * 55 * t));
     data[2 * i + 1] = float(0.25 * std::sin(2 * std::numbers::pi * root * 1.5 * t));
   }
   return engine::SoundClip::CreateFloat("song", std::move(data), 2, kRate);
@@ -126,11 +126,11 @@ int main() {
         met = false;
         continue;
       }
-      std::printf("jack_soak: %d-frame periods, key lock %s, %s: %.1f s of server time in %.1f s, %llu xruns (goal 0); "
-                  "longest process call %.3f ms of the %.3f ms period\n",
-                  period, keyLock ? "on" : "off", r.realtime ? "realtime" : "no realtime scheduling granted",
-                  r.serverSeconds, r.wallSeconds, (unsigned long long)r.xruns, r.maxProcessSeconds * 1e3,
-                  1e3 * period / kRate);
+      std::printf(
+          "jack_soak: %d-frame periods, key lock %s, %s: %.1f s of server time in %.1f s, %llu xruns (goal 0); "
+          "longest process call %.3f ms of the %.3f ms period\n",
+          period, keyLock ? "on" : "off", r.realtime ? "realtime" : "no realtime scheduling granted", r.serverSeconds,
+          r.wallSeconds, (unsigned long long)r.xruns, r.maxProcessSeconds * 1e3, 1e3 * period / kRate);
       met = met && r.xruns == 0;
     }
   if (!met) std::printf("jack_soak: goal missed\n");

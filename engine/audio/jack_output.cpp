@@ -115,7 +115,8 @@ int JackOutput::Process(uint32_t frames, void* user) noexcept {
     }
     done += n;
   }
-  const auto nanos = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+  const auto nanos =
+      uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
   if (nanos > self->maxProcessNanos_.load(std::memory_order_relaxed))
     self->maxProcessNanos_.store(nanos, std::memory_order_relaxed);  // only this thread writes it
   self->processed_.fetch_add(1, std::memory_order_release);

@@ -53,11 +53,11 @@ JackTestServer::~JackTestServer() { Stop(); }
 bool JackTestServer::Start(int rate, int period, bool realtime) {
   Stop();
   const std::string r = std::to_string(rate), p = std::to_string(period);
-  const char* argv[] = {"jackd",   realtime ? "--realtime" : "--no-realtime",
-                        "-n",      name_.c_str(),
-                        "-d",      "dummy",
-                        "-r",      r.c_str(),
-                        "-p",      p.c_str(),
+  const char* argv[] = {"jackd", realtime ? "--realtime" : "--no-realtime",
+                        "-n",    name_.c_str(),
+                        "-d",    "dummy",
+                        "-r",    r.c_str(),
+                        "-p",    p.c_str(),
                         nullptr};
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
