@@ -26,14 +26,12 @@ constexpr DeckKeys kLeft{Key::A, {Key::Alpha1, Key::Alpha2, Key::Alpha3, Key::Al
                          Key::Z, Key::X,
                          Key::C, Key::V,
                          Key::Q, Key::W,
-                         Key::D,
-                         Key::S};
+                         Key::D, Key::S};
 constexpr DeckKeys kRight{Key::L,     {Key::Alpha6, Key::Alpha7, Key::Alpha8, Key::Alpha9, Key::Alpha0},
                           Key::N,     Key::M,
                           Key::Comma, Key::Period,
                           Key::O,     Key::P,
-                          Key::K,
-                          Key::J};
+                          Key::K,     Key::J};
 
 bool ModifierHeld() {
   for (Key k : {Key::LeftControl, Key::RightControl, Key::LeftCommand, Key::RightCommand, Key::LeftAlt, Key::RightAlt})
@@ -66,9 +64,8 @@ void Handle(const BeatShortcuts::Deck& deck, const DeckKeys& keys, bool presses)
 }
 
 bool AnyDown(const DeckKeys& keys) {
-  for (Key k :
-       {keys.sync, keys.back4, keys.forward4, keys.back16, keys.forward16, keys.nudgeDown, keys.nudgeUp, keys.reset,
-        keys.keyLock})
+  for (Key k : {keys.sync, keys.back4, keys.forward4, keys.back16, keys.forward16, keys.nudgeDown, keys.nudgeUp,
+                keys.reset, keys.keyLock})
     if (Input::GetKeyDown(k)) return true;
   for (Key k : keys.loops)
     if (Input::GetKeyDown(k)) return true;

@@ -209,12 +209,14 @@ void AudioGraph::BeginFadeOut(VoiceSlot& s) noexcept {
 }
 
 bool AudioGraph::ReleaseKeyLock(VoiceSlot& s) noexcept {
+  if (s.keyLock && s.keyLock->staging()) s.keyLock->Reset();
   if (!s.keyLock || !s.keyLock->engaged()) return false;
   const double heard = s.keyLock->Disengage();
   // A seam's tail in the reader's lookahead was never heard.
   s.fade.Cancel();
   Retire(s.tailClip);
   Restart(s, heard);
+  if (s.state == PlayState::Playing) s.fade.BeginIn(sampleRate_);  // under the stretched tail
   return true;
 }
 
@@ -223,9 +225,9 @@ double AudioGraph::HeardPosition(const VoiceSlot& s) const noexcept {
 }
 
 // Engaging waits for a fade of the voice's own to end, since that fade belongs to what sounds
-// now and the stretcher would play it a lookahead late; it reads the lookahead at the rate of the
-// moment. Disengaging goes back to what sounds and fades the reader in under the stretched tail.
-void AudioGraph::SteerKeyLock(int index, SmoothedValue::Ramp groupPitch) noexcept {
+// now and the stretcher would play it a lookahead late. Staging reads at the rate of the moment.
+// Disengaging goes back to what sounds and fades the reader in under the stretched tail.
+void AudioGraph::SteerKeyLock(int index, int frames, SmoothedValue::Ramp groupPitch) noexcept {
   VoiceSlot& s = slots_[index];
   VoiceControl& c = controls_[index];
   s.keyLock = c.keyLockUnit.load(std::memory_order_acquire);
@@ -233,18 +235,25 @@ void AudioGraph::SteerKeyLock(int index, SmoothedValue::Ramp groupPitch) noexcep
   if (!lock) return;
   const bool wanted = c.keyLock.load(std::memory_order_relaxed) && s.state == PlayState::Playing && s.clip &&
                       lock->sampleRate() == sampleRate_;
-  if (lock->engaged() && !wanted) {
-    const bool playing = s.state == PlayState::Playing;
+  if (!wanted) {
+    if (lock->staging()) lock->Reset();
     ReleaseKeyLock(s);
-    if (playing) s.fade.BeginIn(sampleRate_);
-  } else if (!lock->engaged() && wanted && s.fade.tailLeft == 0) {
-    const float ratio = float(s.clip->frequency()) / float(sampleRate_);
-    const float pitch = std::clamp(c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed),
-                                   0.0f, kMaxVoicePitch);
-    const float rate = (s.sounding ? s.pitch.current() : pitch) * groupPitch.from * ratio;
+    return;
+  }
+  if (lock->engaged()) return;
+  const float ratio = float(s.clip->frequency()) / float(sampleRate_);
+  const float pitch = std::clamp(c.pitch.load(std::memory_order_relaxed) * c.tempo.load(std::memory_order_relaxed),
+                                 0.0f, kMaxVoicePitch);
+  const float rate = (s.sounding ? s.pitch.current() : pitch) * groupPitch.from * ratio;
+  const bool loop = c.loop.load(std::memory_order_relaxed);
+  const float tempo = c.tempo.load(std::memory_order_relaxed);
+  if (!lock->staging()) lock->Begin(*s.clip, s.reader, rate, loop, tempo);
+  if (lock->ready() && s.fade.tailLeft == 0) {
     s.fade.inLeft = 0;  // the stretched output fades in instead
-    lock->Engage(*s.clip, s.reader, rate, c.loop.load(std::memory_order_relaxed),
-                 c.tempo.load(std::memory_order_relaxed), s.heard, scratch_->reader);
+    lock->Engage(s.reader, rate, s.heard);
+  } else {
+    const double limit = s.loopEnd > s.loopStart ? s.loopEnd : HUGE_VAL;
+    lock->Stage(*s.clip, frames, rate, loop, tempo, limit, scratch_->reader);
   }
 }
 
@@ -321,12 +330,25 @@ void AudioGraph::ApplyCommand(audio_command::Stop& c) noexcept {
 void AudioGraph::ApplyCommand(audio_command::Seek& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s || !s->clip) return;
-  ReleaseKeyLock(*s);  // the stretched output fades out; the new place is read ahead afresh
+  const double samples = double(s->clip->samples());
+  // With key lock the jump is made, and crossfaded, in the reader's lookahead: it sounds a
+  // lookahead later, exactly where it would have been by then, and the position reads the new
+  // place at once.
+  if (s->keyLock && s->keyLock->engaged()) {
+    const double target = std::clamp(c.frame, 0.0, samples);
+    const double ahead = s->keyLock->ahead();
+    BeginFadeOut(*s);
+    s->fade.BeginIn(sampleRate_);
+    s->keyLock->JumpHeard(target);
+    Restart(*s, std::clamp(target + ahead, 0.0, samples));
+    return;
+  }
+  ReleaseKeyLock(*s);  // a staging key lock starts again from the new place
   if (s->state == PlayState::Playing && s->heard) {
     BeginFadeOut(*s);
     s->fade.BeginIn(sampleRate_);
   }
-  Restart(*s, std::clamp(c.frame, 0.0, double(s->clip->samples())));
+  Restart(*s, std::clamp(c.frame, 0.0, samples));
 }
 
 void AudioGraph::ApplyCommand(audio_command::OneShot& c) noexcept {
@@ -350,8 +372,8 @@ void AudioGraph::ApplyCommand(audio_command::SetLoopRegion& c) noexcept {
   VoiceSlot* s = SlotOf(c.voice);
   if (!s) return;
   const bool region = c.end > c.start && c.start >= 0.0;
-  // The reader may already be past the new end in its lookahead: it reads ahead afresh.
-  ReleaseKeyLock(*s);
+  // The reader, ahead of what sounds, may already be past the new end: it reads ahead afresh.
+  if (!region || !s->keyLock || !s->keyLock->engaged() || s->reader.position() >= c.end) ReleaseKeyLock(*s);
   s->loopStart = region ? c.start : 0.0;
   s->loopEnd = region ? c.end : 0.0;
 }
@@ -608,7 +630,7 @@ void AudioGraph::RenderBlock(float* out, int frames, float* cueOut) noexcept {
     for (int i = 0; i < kMaxVoices; ++i) {
       if (!inUse_[i]) continue;
       const int g = controls_[i].group.load(std::memory_order_relaxed);
-      SteerKeyLock(i, g >= 0 && g < groups ? x.groupPitch[g] : SmoothedValue::Ramp{1.0f, 1.0f});
+      SteerKeyLock(i, frames, g >= 0 && g < groups ? x.groupPitch[g] : SmoothedValue::Ramp{1.0f, 1.0f});
       if (g >= 0 && g < groups)
         RenderVoiceInRegion(i, x.groupL[g], x.groupR[g], x.cued[g] ? x.preL[g] : nullptr,
                             x.cued[g] ? x.preR[g] : nullptr, frames, x.groupPitch[g]);

@@ -123,10 +123,10 @@ class AudioGraph {
     VoiceResampler reader;
     VoiceFade fade;
     SmoothedValue pitch;
-    float gain = 0;         // gain applied at the end of the last block
-    float preGain = 0;      // the same without the voice's volume, for the cue bus
-    bool sounding = false;  // rendered something in the last block
-    bool heard = false;     // the reader has rendered since it was last placed or resumed
+    float gain = 0;              // gain applied at the end of the last block
+    float preGain = 0;           // the same without the voice's volume, for the cue bus
+    bool sounding = false;       // rendered something in the last block
+    bool heard = false;          // the reader has rendered since it was last placed or resumed
     KeyLock* keyLock = nullptr;  // while engaged the reader runs ahead of what sounds
     int silentFrames = AnalysisRing::kFrames;
     double loopStart = 0, loopEnd = 0;  // source frames; a region only while loopEnd > loopStart
@@ -167,9 +167,10 @@ class AudioGraph {
   bool Retire(SoundClipPtr& clip) noexcept;
   void BeginFadeOut(VoiceSlot& slot) noexcept;
   // Engages or disengages the voice's key lock for the coming block, as its control asks.
-  void SteerKeyLock(int slot, SmoothedValue::Ramp groupPitch) noexcept;
+  void SteerKeyLock(int slot, int frames, SmoothedValue::Ramp groupPitch) noexcept;
   // Before a command moves or halts the reader: the key lock lets go, the reader goes back to what
-  // sounds and the stretched output fades out. True when the key lock was engaged.
+  // sounds and the stretched output fades out (a staging key lock just stops). True when the key
+  // lock was engaged.
   bool ReleaseKeyLock(VoiceSlot& slot) noexcept;
   double HeardPosition(const VoiceSlot& slot) const noexcept;
   void Publish() noexcept;

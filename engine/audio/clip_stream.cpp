@@ -21,6 +21,14 @@ constexpr int kCopyTries = 3;
 // and fills it first in short steps that double, so the place sounds within a millisecond or two.
 constexpr size_t kResetMargin = 64;
 constexpr size_t kFirstStep = 512;
+// Sound that comes back after frames the ring lacked fades in over this many frames, so a seek
+// the disk was slow to follow does not start with a click.
+constexpr size_t kReturnFade = 128;
+// A place asked for ahead of a seek holds the window until the audio thread has played this far
+// from it: until then reads elsewhere (the old place's fade-out, the seek not yet applied) do not
+// move the window back.
+constexpr size_t kPinnedFrames = 4096;
+constexpr size_t kNotPinned = SIZE_MAX;
 constexpr size_t kFileReadFrames = 16384;
 
 }  // namespace
@@ -29,24 +37,20 @@ std::unique_ptr<ClipStream> ClipStream::Open(const std::string& path, AudioType 
                                              Options options) {
   std::unique_ptr<AudioFileReader> ringReader = AudioFileReader::Open(path, type, error);
   if (!ringReader) return nullptr;
-  std::unique_ptr<AudioFileReader> fileReader = AudioFileReader::Open(path, type, error);
-  if (!fileReader) return nullptr;
   if (options.ringFrames < 2 * options.chunkFrames || (options.ringFrames & (options.ringFrames - 1)) != 0) {
     error = "the stream's ring must be a power of two of at least two chunks";
     return nullptr;
   }
   try {
-    return std::unique_ptr<ClipStream>(
-        new ClipStream(std::move(ringReader), std::move(fileReader), std::move(options)));
+    return std::unique_ptr<ClipStream>(new ClipStream(std::move(ringReader), path, type, std::move(options)));
   } catch (const std::exception& e) {
     error = std::string("the stream could not start: ") + e.what();
     return nullptr;
   }
 }
 
-ClipStream::ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::unique_ptr<AudioFileReader> fileReader,
-                       Options options)
-    : options_(std::move(options)), ringReader_(std::move(ringReader)), fileReader_(std::move(fileReader)) {
+ClipStream::ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::string path, AudioType type, Options options)
+    : options_(std::move(options)), path_(std::move(path)), type_(type), ringReader_(std::move(ringReader)) {
   fileChannels_ = ringReader_->channels();
   channels_ = std::min(fileChannels_, 2);
   frequency_ = ringReader_->frequency();
@@ -76,7 +80,9 @@ void ClipStream::Run(std::stop_token stop) {
 }
 
 bool ClipStream::Step() {
-  const size_t want = std::min(wanted_.load(std::memory_order_relaxed), frames_);
+  const size_t wanted = wanted_.load(std::memory_order_relaxed), pinned = pinned_.load(std::memory_order_relaxed);
+  const bool followsPin = pinned == kNotPinned || (wanted >= pinned && wanted - pinned < ringSize_ / 2);
+  const size_t want = std::min(followsPin ? wanted : pinned, frames_);
   const size_t start = start_.load(std::memory_order_relaxed), end = end_.load(std::memory_order_relaxed);
   // Far from what the ring holds: start again there.
   if (want < start || want > end + 4 * options_.chunkFrames) {
@@ -145,6 +151,9 @@ bool ClipStream::TryCopy(size_t offset, size_t count, float* left, float* right,
 
 void ClipStream::ReadStereo(size_t offset, size_t count, float* left, float* right) noexcept {
   wanted_.store(offset, std::memory_order_relaxed);
+  if (size_t pinned = pinned_.load(std::memory_order_relaxed);
+      pinned != kNotPinned && offset >= pinned + kPinnedFrames && offset - pinned < ringSize_ / 2)
+    pinned_.compare_exchange_strong(pinned, kNotPinned, std::memory_order_relaxed);
   size_t first = offset, last = offset;
   bool copied = false;
   for (int i = 0; i < kCopyTries && !copied; ++i) copied = TryCopy(offset, count, left, right, first, last);
@@ -157,6 +166,15 @@ void ClipStream::ReadStereo(size_t offset, size_t count, float* left, float* rig
     underruns_.fetch_add(1, std::memory_order_relaxed);
     missingFrames_.fetch_add(missing, std::memory_order_relaxed);
   }
+  // The sound returns after a gap in this read, or one that ended the read this one continues.
+  if (first < last && (first > offset || (returning_ && offset == readEnd_))) fadeFrom_ = first;
+  for (size_t f = std::max(first, fadeFrom_.value_or(last)); f < last && f < *fadeFrom_ + kReturnFade; ++f) {
+    const float gain = float(f - *fadeFrom_) / float(kReturnFade);
+    left[f - offset] *= gain;
+    right[f - offset] *= gain;
+  }
+  returning_ = last < offset + count;
+  readEnd_ = offset + count;
 }
 
 float ClipStream::SampleAt(size_t frame, int channel) noexcept {
@@ -175,6 +193,16 @@ bool ClipStream::Holds(size_t offset, size_t count) const {
 bool ClipStream::Read(float* out, size_t count, size_t offset) {
   if (offset > frames_ || count > frames_ - offset) return false;
   std::lock_guard<std::mutex> lock(fileMutex_);
+  // Opened on the first read, on the reading thread: opening an MP3 scans the whole file.
+  if (!fileReader_) {
+    std::string error;
+    fileReader_ = AudioFileReader::Open(path_, type_, error);
+    if (!fileReader_) {
+      Log::Warning("ClipStream: " + path_ + " cannot be read again: " + error);
+      return false;
+    }
+    filePosition_ = 0;
+  }
   if (filePosition_ != static_cast<int64_t>(offset) && !fileReader_->Seek(static_cast<int64_t>(offset))) {
     filePosition_ = -1;
     return false;
@@ -198,7 +226,7 @@ bool ClipStream::Read(float* out, size_t count, size_t offset) {
 }
 
 void ClipStream::Prefetch(size_t frame) {
-  wanted_.store(frame, std::memory_order_relaxed);
+  pinned_.store(frame, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(wakeMutex_);
     prefetch_ = true;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,7 +56,8 @@ class ClipStream {
   // Any thread but the audio thread: `count` frames from `offset`, interleaved channels() each,
   // read from the file. False when the range is outside the file or the file fails.
   bool Read(float* out, size_t count, size_t offset);
-  // Fills from `frame` as soon as it can (a seek is coming).
+  // Fills from `frame` as soon as it can (a seek is coming), and keeps the window there until
+  // the audio thread has played on from it.
   void Prefetch(size_t frame);
 
   // Audio-thread reads that lacked frames, and the frames they lacked (logged when the stream ends).
@@ -65,7 +67,7 @@ class ClipStream {
   bool Holds(size_t offset, size_t count) const;
 
  private:
-  ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::unique_ptr<AudioFileReader> fileReader, Options options);
+  ClipStream(std::unique_ptr<AudioFileReader> ringReader, std::string path, AudioType type, Options options);
   void Run(std::stop_token stop);
   bool Step();  // one chunk decoded, or the window reset; false when there is nothing to do
   void Reset(size_t frame);
@@ -75,8 +77,9 @@ class ClipStream {
 
   Options options_;
   std::string path_;
+  AudioType type_ = AudioType::Unknown;
   std::unique_ptr<AudioFileReader> ringReader_;  // the worker's
-  std::unique_ptr<AudioFileReader> fileReader_;  // Read's, under fileMutex_
+  std::unique_ptr<AudioFileReader> fileReader_;  // Read's, opened by the first, under fileMutex_
   std::mutex fileMutex_;
   int64_t filePosition_ = 0;
   std::vector<float> fileScratch_;
@@ -90,8 +93,15 @@ class ClipStream {
   // a slide of start_ keeps only the frames still inside.
   std::atomic<uint64_t> seq_{0};
   std::atomic<size_t> start_{0}, end_{0};
-  std::atomic<size_t> wanted_{0};  // where the audio thread last read
+  std::atomic<size_t> wanted_{0};         // where the audio thread last read
+  std::atomic<size_t> pinned_{SIZE_MAX};  // where a seek is going (Prefetch); SIZE_MAX: nowhere
   std::atomic<uint64_t> underruns_{0}, missingFrames_{0};
+
+  // Audio-thread state: where the last read ended, whether it ended in frames the ring lacked,
+  // and where the sound last came back (it fades in from there).
+  size_t readEnd_ = 0;
+  bool returning_ = false;
+  std::optional<size_t> fadeFrom_;
 
   // Worker-only state.
   std::vector<float> decoded_;

@@ -56,18 +56,11 @@ void KeyLock::SetTempo(float tempo) noexcept {
 }
 
 void KeyLock::Reset() noexcept {
-  engaged_ = false;
+  engaged_ = staging_ = false;
   directLeft_ = tailLeft_ = inLeftFrames_ = 0;
 }
 
-void KeyLock::Engage(const SoundClip& clip, VoiceResampler& reader, float rate, bool loop, float tempo, bool crossfade,
-                     VoiceResampler::Workspace& work) noexcept {
-  directLeft_ = 0;
-  if (crossfade) {
-    direct_ = reader;
-    directRate_ = rate;
-    directLeft_ = fadeFrames_;
-  }
+void KeyLock::Begin(const SoundClip& clip, const VoiceResampler& reader, float rate, bool loop, float tempo) noexcept {
   stretcher_->reset();
   pitchScale_ = 0;
   SetTempo(tempo);
@@ -75,30 +68,64 @@ void KeyLock::Engage(const SoundClip& clip, VoiceResampler& reader, float rate, 
   queueRead_ = queueWrite_ = 0;
   fed_ = played_ = 0;
   spanCount_ = 0;
+  jumpUntil_ = 0;
+  directLeft_ = inLeftFrames_ = 0;
   // The stretcher's own start: it first hears what came before (silence before the clip's
   // start), and its delay is dropped from the output, so that output frame n is input frame n.
-  const size_t pad = stretcher_->getPreferredStartPad();
-  const double padFrom = reader.position() - double(pad) * rate;
-  VoiceResampler before;
-  before.Start(clip, std::max(0.0, padFrom), loop);
+  padLeft_ = int(stretcher_->getPreferredStartPad());
+  const double padFrom = reader.position() - double(padLeft_) * rate;
+  padSilent_ = std::clamp(int(std::ceil(-padFrom / std::max(rate, 1e-3f))), 0, padLeft_);
+  feeder_.Start(clip, std::max(0.0, padFrom + double(padSilent_) * rate), loop);
+  skip_ = int64_t(stretcher_->getStartDelay());
+  staging_ = true;
+}
+
+void KeyLock::Stage(const SoundClip& clip, int frames, float rate, bool loop, float tempo, double limit,
+                    VoiceResampler::Workspace& work) noexcept {
+  SetTempo(tempo);
   float* in[2] = {inLeft_, inRight_};
-  for (size_t done = 0; done < pad; done += kFeedFrames) {
-    const int n = int(std::min(pad - done, size_t(kFeedFrames)));
-    const int silent = std::clamp(int(std::ceil(-(padFrom + double(done) * rate) / std::max(rate, 1e-3f))), 0, n);
+  // Three blocks' worth of reading per block: the lookahead fills in about a tenth of a second.
+  int budget = 3 * frames;
+  for (; padLeft_ > 0 && budget > 0;) {
+    const int n = std::min({padLeft_, budget, kFeedFrames});
+    const int silent = std::min(padSilent_, n);
     std::fill_n(inLeft_, silent, 0.0f);
     std::fill_n(inRight_, silent, 0.0f);
-    if (silent < n) before.Render(clip, inLeft_ + silent, inRight_ + silent, n - silent, rate, rate, loop, work);
+    if (silent < n) feeder_.Render(clip, inLeft_ + silent, inRight_ + silent, n - silent, rate, rate, loop, work);
     stretcher_->process(in, size_t(n), false);
+    padSilent_ -= silent;
+    padLeft_ -= n;
+    budget -= n;
   }
-  skip_ = int64_t(stretcher_->getStartDelay());
   Drain();
-  for (int left = kLookahead; left > 0;) {
-    const int n = std::min(left, VoiceResampler::kMaxFrames);
-    const double from = reader.position();
-    reader.Render(clip, fadeLeft_, fadeRight_, n, rate, rate, loop, work);
-    Feed(fadeLeft_, fadeRight_, n, from, reader.position());
-    left -= n;
+  played_ += frames;
+  Discard(frames);
+  for (int64_t wanted = played_ + kLookahead - fed_; wanted > 0 && budget > 0;) {
+    const int n = int(std::min<int64_t>({wanted, budget, VoiceResampler::kMaxFrames}));
+    const double from = feeder_.position();
+    feeder_.Render(clip, fadeLeft_, fadeRight_, n, rate, rate, loop, work);
+    Feed(fadeLeft_, fadeRight_, n, from, feeder_.position());
+    wanted -= n;
+    budget -= n;
   }
+  if (feeder_.position() >= limit) staging_ = false;
+}
+
+void KeyLock::Discard(int64_t frames) noexcept {
+  const int64_t queued = std::min(frames, queueWrite_ - queueRead_);
+  queueRead_ += queued;
+  skip_ += frames - queued;
+}
+
+void KeyLock::Engage(VoiceResampler& reader, float rate, bool crossfade) noexcept {
+  directLeft_ = 0;
+  if (crossfade) {
+    direct_ = reader;
+    directRate_ = rate;
+    directLeft_ = fadeFrames_;
+  }
+  reader = feeder_;
+  staging_ = false;
   engaged_ = true;
   inLeftFrames_ = fadeFrames_;
 }
@@ -195,7 +222,21 @@ bool KeyLock::AddFades(float* left, float* right, int frames, const SoundClip* c
   return fading();
 }
 
+double KeyLock::ahead() const noexcept {
+  if (spanCount_ == 0) return 0.0;
+  const Span& newest = spans_[(spanCount_ - 1) % kSpans];
+  return std::max(0.0, (newest.to - newest.from) / double(newest.frames)) * double(fed_ - played_);
+}
+
+void KeyLock::JumpHeard(double target) noexcept {
+  jumpRate_ = fed_ > played_ ? ahead() / double(fed_ - played_) : 1.0;
+  jumpTarget_ = target;
+  jumpFrom_ = played_;
+  jumpUntil_ = fed_;
+}
+
 double KeyLock::heardPosition() const noexcept {
+  if (played_ < jumpUntil_) return jumpTarget_ + jumpRate_ * double(played_ - jumpFrom_);
   if (spanCount_ == 0) return 0.0;
   const int64_t oldest = std::max<int64_t>(0, spanCount_ - kSpans);
   for (int64_t i = spanCount_ - 1; i >= oldest; --i) {

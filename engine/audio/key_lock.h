@@ -6,8 +6,11 @@
 //
 // The stretcher needs to hear ahead: while engaged, the voice's reader runs kLookahead output
 // frames ahead of what sounds, and heardPosition() gives the source position that sounds now.
-// Engaging reads that lookahead at once; engaging and disengaging crossfade over VoiceFade's time,
-// so neither clicks. Made on the main thread (it allocates); everything else runs on the audio
+// Switching on first stages: for a few blocks the voice plays on as before while a reader of the
+// key lock's own feeds the stretcher from a little behind the voice to that lookahead, a few
+// blocks' worth at a time so no block costs much more than usual; then the key lock takes over
+// the reader and crossfades from the voice's own output to the stretched one. Letting go
+// crossfades back. Made on the main thread (it allocates); everything else runs on the audio
 // thread and neither allocates nor blocks.
 #include <cstdint>
 #include <memory>
@@ -36,14 +39,22 @@ class KeyLock {
 
   // ---- audio thread ----
   bool engaged() const noexcept { return engaged_; }
+  bool staging() const noexcept { return staging_; }
   // Something still sounds from an engage or disengage crossfade.
   bool fading() const noexcept { return directLeft_ > 0 || tailLeft_ > 0; }
 
-  // Starts at the reader's position: reads kLookahead frames ahead at `rate` (source frames per
-  // output frame) into the stretcher. With `crossfade` the reader's own output, as it would have
-  // sounded, fades out while the stretched output fades in.
-  void Engage(const SoundClip& clip, VoiceResampler& reader, float rate, bool loop, float tempo, bool crossfade,
-              VoiceResampler::Workspace& work) noexcept;
+  // Starts staging from the reader's position, read at `rate` (source frames per output frame).
+  void Begin(const SoundClip& clip, const VoiceResampler& reader, float rate, bool loop, float tempo) noexcept;
+  // While staging, before a block of `frames` that the voice still plays itself: feeds the
+  // stretcher a few blocks' worth. A region that repeats at source position `limit` stops the
+  // staging when the lookahead would cross it (it begins again later, after the voice's wrap).
+  void Stage(const SoundClip& clip, int frames, float rate, bool loop, float tempo, double limit,
+             VoiceResampler::Workspace& work) noexcept;
+  // The lookahead is read: Engage may take over.
+  bool ready() const noexcept { return staging_ && fed_ >= played_ + kLookahead; }
+  // Takes over: `reader` becomes the key lock's reader, ahead by the lookahead. With `crossfade`
+  // the voice's own output, as it would have gone on, fades out while the stretched one fades in.
+  void Engage(VoiceResampler& reader, float rate, bool crossfade) noexcept;
   // Ends: returns the source position that sounds now (for the reader to go back to); the
   // stretched output already made fades out through AddFades.
   double Disengage() noexcept;
@@ -59,6 +70,11 @@ class KeyLock {
 
   // The source position that sounds at the end of the last block.
   double heardPosition() const noexcept;
+  // How far the reader is ahead of what sounds, in source frames.
+  double ahead() const noexcept;
+  // The reader jumps (in its lookahead) to where `target` will be by the time the jump sounds;
+  // until then heardPosition goes on from `target`.
+  void JumpHeard(double target) noexcept;
   // Output frames the stretcher could not deliver in time (filled with silence); 0 in practice.
   int64_t shortFrames() const noexcept { return shortFrames_; }
 
@@ -72,6 +88,7 @@ class KeyLock {
   static constexpr int kQueue = 16384;  // output queue, frames per channel (a power of two)
 
   void Feed(const float* left, const float* right, int frames, double from, double to) noexcept;
+  void Discard(int64_t frames) noexcept;  // output frames that the voice plays itself
   void Drain() noexcept;
   void SetTempo(float tempo) noexcept;
 
@@ -79,6 +96,10 @@ class KeyLock {
   const int fadeFrames_;
   std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
   bool engaged_ = false;
+  bool staging_ = false;
+  VoiceResampler feeder_;  // while staging: what the stretcher reads
+  int padLeft_ = 0;        // frames still to feed before the counted input, silence first
+  int padSilent_ = 0;
   float pitchScale_ = 1.0f;
 
   // input waiting for a whole feed block
@@ -90,10 +111,13 @@ class KeyLock {
   int64_t queueRead_ = 0, queueWrite_ = 0;
   float pullLeft_[1024] = {}, pullRight_[1024] = {};
 
-  // input and output counted from the last engage, and what the input was
+  // input and output counted from the last Begin, and what the input was
   int64_t fed_ = 0, played_ = 0;
   Span spans_[kSpans];
   int64_t spanCount_ = 0;
+  // after JumpHeard, until the jump sounds: what heardPosition reports
+  double jumpTarget_ = 0, jumpRate_ = 1;
+  int64_t jumpFrom_ = 0, jumpUntil_ = 0;
 
   // the crossfade: the direct reader fading out after an engage, the stretched tail after a
   // disengage, and the stretched output fading in

@@ -130,9 +130,9 @@ void BindFilter(engine::SqlStatement& statement, const LibraryFilter& filter) {
 }
 
 // SELECT `what` over the tracks matching the search (?3) and the filter. Ranked, or without a
-// filter, the full-text table joins in (for its bm25 rank). Filtered, its matches are a set the
-// tracks are looked up in, so a tempo range is walked in its own index or, when `index` is given,
-// the order's index is walked and the rest tested row by row.
+// filter, the full-text table joins in (for its bm25 rank). Filtered, the search's matches are the
+// set in temp.matched (see Matched) the tracks are looked up in, so a tempo range is walked in its
+// own index or, when `index` is given, the order's index is walked and the rest tested row by row.
 std::string MatchingSql(const char* what, bool match, bool ranked, const LibraryFilter& filter,
                         const char* index = nullptr) {
   std::string sql = std::string("SELECT ") + what;
@@ -142,8 +142,7 @@ std::string MatchingSql(const char* what, bool match, bool ranked, const Library
   else if (ranked || !(filter.HasTempoRange() || filter.notPlayed))
     sql += " FROM tracks_fts JOIN tracks t ON t.id = tracks_fts.rowid WHERE tracks_fts MATCH ?3";
   else
-    sql += tracks + (filter.HasTempoRange() ? " WHERE +t.id" : " WHERE t.id") +
-           " IN (SELECT rowid FROM tracks_fts WHERE tracks_fts MATCH ?3)";
+    sql += tracks + (filter.HasTempoRange() ? " WHERE +t.id" : " WHERE t.id") + " IN (SELECT id FROM temp.matched)";
   return sql + FilterSql(filter);
 }
 
@@ -167,6 +166,7 @@ const char* SortIndex(LibrarySort sort) {
 
 bool LibraryDatabase::Open(const std::string& path) {
   movedAside_.clear();
+  matchedText_.clear();
   upsert_ = {}, remove_ = {}, findPath_ = {}, addHistory_ = {}, storeAnalysis_ = {}, markPlayed_ = {};
   if (db_.Open(path) && CreateSchema()) return true;
   const bool damaged = db_.LastFailureIsDamage();
@@ -194,7 +194,11 @@ bool LibraryDatabase::CreateSchema() {
   // The first read shows a damaged file; an integrity check of a big library would cost seconds.
   const auto version = db_.QueryText("PRAGMA user_version");
   if (!version || !db_.QueryText("SELECT COUNT(*) FROM sqlite_schema")) return false;
-  if (!db_.Exec("CREATE TEMP TABLE IF NOT EXISTS played(path TEXT PRIMARY KEY)")) return false;
+  // The temporary tables (the plays, a search's matches) live in memory.
+  if (!db_.Exec("PRAGMA temp_store=MEMORY;"
+                "CREATE TEMP TABLE IF NOT EXISTS played(path TEXT PRIMARY KEY);"
+                "CREATE TEMP TABLE IF NOT EXISTS matched(id INTEGER PRIMARY KEY)"))
+    return false;
   if (std::stoi(*version) > kSchemaVersion) {
     engine::Log::Warning("Music library: the file was written by a newer version; reading it as it is");
     return true;
@@ -227,6 +231,7 @@ std::unordered_map<std::string, LibraryDatabase::Stamp> LibraryDatabase::Stamps(
 }
 
 bool LibraryDatabase::Upsert(const LibraryTrack& track) {
+  matchedText_.clear();  // this connection's own writes leave data_version as it was
   auto& statement = Cached(upsert_,
                            "INSERT INTO tracks(path, title, artist, album, genre, musical_key, year, duration, bpm, "
                            "has_cover, tags_read, size, mtime_ns, added_at) "
@@ -254,6 +259,7 @@ bool LibraryDatabase::Upsert(const LibraryTrack& track) {
 }
 
 bool LibraryDatabase::Remove(std::int64_t id) {
+  matchedText_.clear();
   auto& statement = Cached(remove_, "DELETE FROM tracks WHERE id=?1");
   return statement.Bind(1, id).Run();
 }
@@ -268,9 +274,10 @@ std::vector<LibraryTrack> LibraryDatabase::Find(std::string_view search, Library
   // narrow it.
   if (sort == LibrarySort::Relevance && (match.empty() || Count(search) > kMostRanked)) sort = LibrarySort::Title;
   const bool ranked = sort == LibrarySort::Relevance;
+  const bool filtered = filter.HasTempoRange() || filter.notPlayed;
   // A filter that leaves many tracks finds a page soonest by walking the order's index; one that
   // leaves few, by sorting those few.
-  const char* index = (filter.HasTempoRange() || filter.notPlayed) && !ranked ? SortIndex(sort) : nullptr;
+  const char* index = filtered && !ranked ? SortIndex(sort) : nullptr;
   if (index && (matching >= 0 ? matching : Count(search, filter)) < kDenseMatches) index = nullptr;
   const std::string sql = MatchingSql(kColumns, !match.empty(), ranked, filter, index) + " ORDER BY " +
                           OrderBy(sort, descending) + " LIMIT ?1 OFFSET ?2";
@@ -283,12 +290,29 @@ std::vector<LibraryTrack> LibraryDatabase::Find(std::string_view search, Library
   return tracks;
 }
 
+bool LibraryDatabase::Matched(const std::string& match) {
+  // Another connection's commit (a scan) changes data_version; this connection's own writes do not.
+  const auto version = db_.QueryText("PRAGMA data_version");
+  if (!version) return false;
+  if (match == matchedText_ && *version == matchedVersion_) return true;
+  matchedText_.clear();
+  auto fill = db_.Prepare("INSERT INTO temp.matched SELECT rowid FROM tracks_fts WHERE tracks_fts MATCH ?1");
+  if (!db_.Exec("DELETE FROM temp.matched") || !fill.Bind(1, match).Run()) {
+    engine::Log::Error("Music library: search failed: " + db_.Message());
+    return false;
+  }
+  matchedText_ = match;
+  matchedVersion_ = *version;
+  return true;
+}
+
 std::int64_t LibraryDatabase::Count(std::string_view search, const LibraryFilter& filter) {
   const std::string match = FtsPrefixQuery(search);
   std::string sql;
-  if (filter.HasTempoRange() || filter.notPlayed)
+  if (filter.HasTempoRange() || filter.notPlayed) {
+    if (!match.empty() && !Matched(match)) return 0;
     sql = MatchingSql("COUNT(*)", !match.empty(), false, filter);
-  else
+  } else
     sql = match.empty() ? "SELECT COUNT(*) FROM tracks" : "SELECT COUNT(*) FROM tracks_fts WHERE tracks_fts MATCH ?3";
   auto statement = db_.Prepare(sql.c_str());
   if (!match.empty()) statement.Bind(3, match);

@@ -79,10 +79,14 @@ class LibraryDatabase {
 
  private:
   bool CreateSchema();
+  // Fills temp.matched with the tracks matching the full-text query `match`, unless it holds them
+  // already and no other connection has written since. False on failure.
+  bool Matched(const std::string& match);
   engine::SqlStatement& Cached(engine::SqlStatement& slot, const char* sql);
 
   engine::SqlDatabase db_;
   std::string movedAside_;
+  std::string matchedText_, matchedVersion_;  // what temp.matched holds, and when
   engine::SqlStatement upsert_, remove_, findPath_, addHistory_, storeAnalysis_, markPlayed_;
 };
 

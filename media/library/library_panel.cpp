@@ -262,16 +262,12 @@ bool LibraryPanel::LoadRow(int row, bool left) {
   return true;
 }
 
-void LibraryPanel::SetTempoFilter(bool on) {
-  tempoFilter_ = on;
-  offset_ = 0;
-  selected_ = -1;
-  ShowFilters();
-  Requery();
-}
+void LibraryPanel::SetTempoFilter(bool on) { SetFilter(tempoFilter_, on); }
 
-void LibraryPanel::SetNotPlayedFilter(bool on) {
-  notPlayedFilter_ = on;
+void LibraryPanel::SetNotPlayedFilter(bool on) { SetFilter(notPlayedFilter_, on); }
+
+void LibraryPanel::SetFilter(bool& filter, bool on) {
+  filter = on;
   offset_ = 0;
   selected_ = -1;
   ShowFilters();

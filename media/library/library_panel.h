@@ -96,7 +96,7 @@ class LibraryPanel : public engine::Component {
   // What the list leaves out now; the tempo range is empty while no reference tempo is known.
   LibraryFilter Filter() const;
 
-  // A deck started playing the file at `path` (from the library or not).
+  // The file at `path` was put on a deck (from the library or not): "not played" leaves it out.
   void TrackPlayed(const std::string& path);
   // A deck's analysis found this tempo and first beat in the file at `path`; false when the file
   // is not in the library.
@@ -123,6 +123,7 @@ class LibraryPanel : public engine::Component {
   void Refill();
   void ReadTyping();
   bool LoadRow(int row, bool left);
+  void SetFilter(bool& filter, bool on);
   void ShowFilters();
   void EndDrag();
   void ShowProgress();

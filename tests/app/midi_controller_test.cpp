@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../engine/audio/jack_test_server.h"
+#include "../engine/midi/fake_midi_controller.h"
 #include "app/scenes/console_scene.h"
 #include "app_test_files.h"
 #include "console/beat_looper.h"
@@ -313,6 +315,42 @@ TEST_F(MidiControllerTest, ALearnedControlThatCannotBeSavedSaysSoAndStillActs) {
   EXPECT_FALSE(midi().saveError().empty());
   Send({{0x8A, 70, 0}, {0x9A, 70, 100}});
   EXPECT_TRUE(Get<console::DiskControl>("LeftDisk").isPlaying) << "learned for this run";
+}
+
+// The whole way from a controller on JACK to the console: its notes and controls act, and what no
+// entry names is counted.
+TEST_F(MidiControllerTest, AControllerOnJackDrivesTheConsole) {
+  testing_support::JackTestServer server;
+  ASSERT_TRUE(server.Start(44100, 128));
+  testing_support::FakeController controller;
+  ASSERT_TRUE(controller.Open());
+  midi().UseInput(std::make_unique<engine::MidiInput>(engine::MidiApi::Jack, "twindeck-test"));
+  ASSERT_TRUE(world.StepUntil([&] { return midi().input()->openPorts().size() == 1; }, 10));
+  auto& disk = Get<console::DiskControl>("LeftDisk");
+  // Sent again until it arrives: the new connection may still be settling in the server.
+  EXPECT_TRUE(world.StepUntil(
+      [&] {
+        if (!disk.isPlaying) controller.Send(0x90, 36, 127);
+        return disk.isPlaying;
+      },
+      10));
+  auto& cross = Get<engine::Slider>("CrossFade");
+  EXPECT_TRUE(world.StepUntil(
+      [&] {
+        controller.Send(0xB2, 8, 0);
+        return cross.value() == 0.0f;
+      },
+      10));
+  const auto unknown = midi().router().unknownMessages();
+  EXPECT_TRUE(world.StepUntil(
+      [&] {
+        controller.Send(0x9F, 1, 1);
+        return midi().router().unknownMessages() > unknown;
+      },
+      10));
+  // The controllers' clients go before the server: libjack can crash a client that closes while
+  // its server is stopping.
+  midi().UseInput(nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "engine/audio/audio_decoder.h"
 #include "engine/audio/clip_stream.h"
+#include "engine/core/log.h"
 #include "support/audio_world.h"
 #include "support/encoded_audio.h"
 #include "support/temp_folder.h"
@@ -143,20 +144,66 @@ TEST(AudioClipStreamStallTest, AStalledReaderGivesCountedSilence) {
   auto stream = ClipStream::Open(path, AudioType::Wav, error, options);
   ASSERT_TRUE(stream) << error;
 
+  EXPECT_EQ(stream->SampleAt(5000, 1), 0.0f);
+  EXPECT_EQ(stream->underruns(), 1u);
   std::vector<float> left(kBlock, 7.0f), right(kBlock, 7.0f);
   stream->ReadStereo(1000, kBlock, left.data(), right.data());
   EXPECT_EQ(left, std::vector<float>(kBlock, 0.0f));
   EXPECT_EQ(right, std::vector<float>(kBlock, 0.0f));
-  EXPECT_EQ(stream->underruns(), 1u);
-  EXPECT_EQ(stream->missingFrames(), kBlock);
-  EXPECT_EQ(stream->SampleAt(5000, 1), 0.0f);
   EXPECT_EQ(stream->underruns(), 2u);
+  EXPECT_EQ(stream->missingFrames(), kBlock + 1);
 
   go = true;
   go.notify_all();
+  // Where the stalled read left off the sound comes back fading in, and then exactly.
   const std::vector<float> whole = WholeDecode(path, AudioType::Wav);
-  ExpectStreamed(*stream, whole, 1000, 4 * kBlock);
+  ASSERT_TRUE(WaitUntilHeld(*stream, 1000 + kBlock, kBlock));
+  stream->ReadStereo(1000 + kBlock, kBlock, left.data(), right.data());
+  for (size_t i = 0; i < kBlock; ++i) {
+    const size_t frame = 1000 + kBlock + i;
+    const float gain = i < 128 ? float(i) / 128.0f : 1.0f;
+    ASSERT_FLOAT_EQ(left[i], whole[2 * frame] * gain) << i;
+    ASSERT_FLOAT_EQ(right[i], whole[2 * frame + 1] * gain) << i;
+  }
+  ExpectStreamed(*stream, whole, 1000 + 2 * kBlock, 4 * kBlock);
+  ExpectStreamed(*stream, whole, 1000, kBlock);  // a read that does not follow a gap is not faded
   EXPECT_EQ(stream->underruns(), 2u);
+
+  std::vector<std::string> logged;
+  const auto subscription = Log::messageReceived.Subscribe(
+      [&](const std::string& text, const std::string&, LogLevel) { logged.push_back(text); });
+  stream.reset();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(path + ": 2 reads found 257 frames not yet read"), std::string::npos) << logged[0];
+}
+
+// Between a seek asked for and the audio thread applying it, and through the old place's
+// fade-out after, the audio thread still reads at the old place: that must not pull the window
+// back from where the seek goes.
+TEST(AudioClipStreamPinTest, ReadsAtTheOldPlaceDoNotPullASeekBack) {
+  testing_support::TempFolder folder;
+  const std::string path = folder / "long.wav";
+  ASSERT_TRUE(testing_support::WriteEncodedAudio(path, AudioType::Wav,
+                                                 testing_support::StereoTestSignal(kRate * 4, kRate), kRate));
+  std::atomic<bool> go{true};
+  ClipStream::Options options = SmallRing();
+  options.beforeDecode = [&go] { go.wait(false); };
+  std::string error;
+  auto stream = ClipStream::Open(path, AudioType::Wav, error, options);
+  ASSERT_TRUE(stream) << error;
+  ASSERT_TRUE(WaitUntilHeld(*stream, 0, kBlock));
+
+  go = false;
+  const size_t far = size_t(kRate) * 3;
+  stream->Prefetch(far);
+  std::vector<float> left(kBlock), right(kBlock);
+  stream->ReadStereo(0, kBlock, left.data(), right.data());
+  go = true;
+  go.notify_all();
+  const std::vector<float> whole = WholeDecode(path, AudioType::Wav);
+  ExpectStreamed(*stream, whole, far, kBlock);
+  stream->ReadStereo(kBlock, kBlock, left.data(), right.data());  // the old place's fade-out
+  ExpectStreamed(*stream, whole, far + kBlock, 32 * kBlock);
 }
 
 TEST(AudioClipStreamVoiceTest, AVoicePlaysAStreamedClipAsTheDecodedOneAndSeeksExactly) {

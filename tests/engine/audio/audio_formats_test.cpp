@@ -94,8 +94,8 @@ TEST_P(AudioFormatsTest, DecodesToTheSamplesOfTheWavItCameFrom) {
 
 INSTANTIATE_TEST_SUITE_P(, AudioFormatsTest,
                          ::testing::Values(FormatCase{"flac", AudioType::Flac, 44100, 0},
-                                           FormatCase{"ogg", AudioType::OggVorbis, 44100, 0.1},
-                                           FormatCase{"opus", AudioType::Opus, 48000, 0.1}),
+                                           FormatCase{"ogg", AudioType::OggVorbis, 44100, 0.05},
+                                           FormatCase{"opus", AudioType::Opus, 48000, 0.05}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioFormatsNamesTest, OpusIsKnownByItsExtension) {

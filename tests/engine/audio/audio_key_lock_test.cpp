@@ -88,6 +88,28 @@ TEST_F(AudioKeyLockTest, TempoChangesNeverStarveTheOutput) {
   }
 }
 
+// A jump with key lock on (a beat jump, SYNC's phase move) keeps the key throughout, does not
+// click, and the position reads the new place at once and runs on from it.
+TEST_F(AudioKeyLockTest, JumpsKeepTheKeyAndTheirPlace) {
+  engine::AudioVoice& voice = Start(true);
+  const auto before = Render(kRate);
+  double own[2];
+  for (int ch : {0, 1}) own[ch] = MaxStep(Channel(before, ch));
+  voice.SetTime(5.0);
+  EXPECT_DOUBLE_EQ(voice.time(), 5.0);
+  const auto jumped = Render(kRate / 2);
+  EXPECT_NEAR(voice.time(), 5.0 + 0.5 * 1.08, 0.003);
+  // Before the jump sounds (a lookahead, about 0.1 s) and after it, apart: the splice's phase step
+  // would count as a pitch error in a window across it.
+  const std::vector<float> early(jumped.begin(), jumped.begin() + 2 * kRate / 14);
+  const std::vector<float> late(jumped.begin() + 2 * kRate / 5, jumped.end());
+  for (const auto* part : {&early, &late}) {
+    EXPECT_NEAR(Cents(ZeroCrossingHz(Channel(*part, 0)), kLeftHz), 0.0, 2.0);
+    EXPECT_NEAR(Cents(ZeroCrossingHz(Channel(*part, 1)), kRightHz), 0.0, 2.0);
+  }
+  for (int ch : {0, 1}) EXPECT_LE(MaxStep(Channel(jumped, ch)), 1.05 * own[ch]) << "channel " << ch;
+}
+
 // Paused with the key lock on, the voice holds what was heard; played again it goes on from there.
 TEST_F(AudioKeyLockTest, PauseHoldsWhatWasHeard) {
   engine::AudioVoice& voice = Start(true);

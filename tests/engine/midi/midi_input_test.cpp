@@ -3,8 +3,6 @@
 #include "engine/midi/midi_input.h"
 
 #include <gtest/gtest.h>
-#include <jack/jack.h>
-#include <jack/midiport.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,58 +10,12 @@
 #include <vector>
 
 #include "../audio/jack_test_server.h"
+#include "fake_midi_controller.h"
 
 using namespace engine;
+using testing_support::FakeController;
 
 namespace {
-
-// A controller: a JACK client with a MIDI output that sends the notes it is given, and a MIDI
-// input whose last message it keeps (its LEDs).
-class FakeController {
- public:
-  bool Open() {
-    jack_status_t status{};
-    client_ = jack_client_open("pad-controller", JackNoStartServer, &status);
-    if (!client_) return false;
-    port_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    jack_set_process_callback(client_, &FakeController::Process, this);
-    return port_ && in_ && jack_activate(client_) == 0;
-  }
-  ~FakeController() { Close(); }
-  void Close() {
-    if (client_) jack_client_close(client_);
-    client_ = nullptr;
-  }
-  // Sends note on `note` (velocity 100) in the next period.
-  void Send(int note) { pending_.store(note, std::memory_order_release); }
-  // The last message received, as status << 16 | data1 << 8 | data2; 0 before any.
-  uint32_t led() const { return led_.load(std::memory_order_acquire); }
-
- private:
-  static int Process(jack_nframes_t frames, void* user) {
-    auto* self = static_cast<FakeController*>(user);
-    void* buffer = jack_port_get_buffer(self->port_, frames);
-    jack_midi_clear_buffer(buffer);
-    const int note = self->pending_.exchange(-1, std::memory_order_acq_rel);
-    if (note >= 0) {
-      const jack_midi_data_t bytes[3] = {0x91, jack_midi_data_t(note), 100};
-      jack_midi_event_write(buffer, 0, bytes, 3);
-    }
-    void* in = jack_port_get_buffer(self->in_, frames);
-    jack_midi_event_t event;
-    for (uint32_t i = 0; i < jack_midi_get_event_count(in); ++i)
-      if (jack_midi_event_get(&event, in, i) == 0 && event.size == 3)
-        self->led_.store(uint32_t(event.buffer[0]) << 16 | uint32_t(event.buffer[1]) << 8 | event.buffer[2],
-                         std::memory_order_release);
-    return 0;
-  }
-  jack_client_t* client_ = nullptr;
-  jack_port_t* port_ = nullptr;
-  jack_port_t* in_ = nullptr;
-  std::atomic<uint32_t> led_{0};
-  std::atomic<int> pending_{-1};
-};
 
 bool Within(double seconds, auto done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -88,7 +40,7 @@ TEST(MidiInputTest, FindsAControllerPluggedInDeliversItsNotesAndForgetsItUnplugg
   ASSERT_EQ(input.openPorts(), std::vector<std::string>{"pad-controller:out"});
   std::vector<MidiMessage> got;
   ASSERT_TRUE(Within(5, [&] {
-    controller.Send(36);
+    controller.Send(0x91, 36, 100);
     input.Drain(got);
     return !got.empty();
   }));
@@ -127,7 +79,7 @@ TEST(MidiInputTest, ABackgroundScanHandsItsPortsToTheMainThread) {
   ASSERT_EQ(input.openPorts(), std::vector<std::string>{"pad-controller:out"});
   std::vector<MidiMessage> got;
   ASSERT_TRUE(Within(5, [&] {
-    controller.Send(38);
+    controller.Send(0x91, 38, 100);
     input.Drain(got);
     return !got.empty();
   })) << "the port the worker opened delivers on the main thread";

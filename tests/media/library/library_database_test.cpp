@@ -180,6 +180,18 @@ TEST_F(LibraryDatabaseTest, FiltersByTempoRangeAndWhatWasPlayed) {
   media::LibraryFilter notPlayed;
   notPlayed.notPlayed = true;
   EXPECT_EQ(other.Count("", notPlayed), 6);
+
+  // A filtered search keeps its matches between the count and the page, but never past a change:
+  // another connection's (a scan) or this one's own.
+  EXPECT_EQ(db.Count("dep", notPlayed), 2);
+  media::LibraryTrack more;
+  more.path = "/music/new.mp3", more.title = "Depth Charge";
+  ASSERT_TRUE(other.Upsert(more));
+  EXPECT_EQ(db.Count("dep", notPlayed), 3);
+  EXPECT_EQ(db.Find("dep", media::LibrarySort::Title, false, 0, 10, notPlayed).front().title, "Depth Charge");
+  more.path = "/music/newer.mp3", more.title = "Depth Two";
+  ASSERT_TRUE(db.Upsert(more));
+  EXPECT_EQ(db.Count("dep", notPlayed), 4);
 }
 
 TEST(LibraryDatabaseUpgradeTest, AVersionTwoFileKeepsItsTracksAndLearnsTempos) {
