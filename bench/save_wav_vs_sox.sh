@@ -28,11 +28,15 @@ source "$(dirname "$0")/timing.bash"
 ours() { "$bench" --raw "$work/in.raw" --out "$work/ours.wav"; }
 sox_synced() { sox -D -r 44100 -c 2 -t f32 "$work/in.raw" -b 16 "$work/sox.wav" && sync "$work/sox.wav" "$work"; }
 sox_dithered() { sox -r 44100 -c 2 -t f32 "$work/in.raw" -b 16 "$work/dither.wav"; }
-# Every run starts with no output file, as a save does (removing one is not timed).
-fresh() { rm -f "$work/ours.wav" "$work/sox.wav" "$work/dither.wav"; }
+# Every run starts with no output file, as a save does. Removing one is not timed, nor is the
+# journal commit that frees its blocks (with the "discard" mount option, the commit that the next
+# sync forces would otherwise also wait for the last run's blocks to be discarded).
+fresh() { rm -f "$work/ours.wav" "$work/sox.wav" "$work/dither.wav" && sync -f "$work"; }
 export -f ours sox_synced sox_dithered
 export bench work
 
+# The input is on disk before any run: its writeback would otherwise compete with the runs' syncs.
+sync "$work/in.raw"
 cat "$work/in.raw" >/dev/null
 : >"$work/ours.t" && : >"$work/sox.t" && : >"$work/dither.t"
 for _ in $(seq "$RUNS"); do
@@ -53,6 +57,8 @@ ratio=$(awk -v s="$sox_s" -v o="$ours_s" 'BEGIN { print s / o }')
 printf 'save_wav_vs_sox: %d min stereo, whole processes, median of %d: ours %.3f s (%.3f s of it saving), sox -D and sync %.3f s, speed ratio %.2f (goal >= 2); sox with its dither %.3f s (%.2f x, no goal); longest frame %.1f ms (goal <= 50)\n' \
   "$MINUTES" "$RUNS" "$ours_s" "$inside_s" "$sox_s" "$ratio" "$dither_s" \
   "$(awk -v s="$dither_s" -v o="$ours_s" 'BEGIN { print s / o }')" "$max_frame"
+runs() { sort -g "$1" | awk '{ printf "%s%.3f", (NR > 1 ? " " : ""), $1 }'; }
+echo "  runs: ours $(runs "$work/ours.t"); sox -D and sync $(runs "$work/sox.t"); sox with its dither $(runs "$work/dither.t")"
 soxi "$work/ours.wav" | grep -E "Channels|Sample Rate|Precision|Duration" | sed 's/^/  /'
 [ "$(stat -c %s "$work/ours.wav")" = "$(stat -c %s "$work/sox.wav")" ] || echo "  (file sizes differ: sox may add chunks)"
 awk -v r="$ratio" -v m="$max_frame" 'BEGIN { exit !(r >= 2 && m <= 50) }' || {

@@ -35,8 +35,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Converted samples go to the file in writes of this size, from page-aligned memory.
-constexpr size_t kOutputBytes = 1 << 20;
+constexpr size_t kOutputBytes = 4 << 20;
 constexpr size_t kPageBytes = 4096;
+// A write past the page cache waits for the disk: on one slower than this a frame would stall,
+// so the rest of the file goes through the page cache.
+constexpr double kSlowDirectWriteSeconds = 0.02;
 static_assert(SaveWav::bufferSize * sizeof(int16_t) <= kPageBytes);
 constexpr const char* kTempSuffix = ".part";
 // With a quit waiting the save takes most of each frame; the progress is still drawn.
@@ -103,10 +106,10 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// Writes all of `data`, retrying short writes; false with errno set.
-bool WriteAll(int fd, const uint8_t* data, size_t bytes) {
+// Writes all of `data` at `offset`, retrying short writes; false with errno set.
+bool WriteAll(int fd, const uint8_t* data, size_t bytes, off_t offset) {
   while (bytes > 0) {
-    const ssize_t n = ::write(fd, data, bytes);
+    const ssize_t n = ::pwrite(fd, data, bytes, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -114,8 +117,17 @@ bool WriteAll(int fd, const uint8_t* data, size_t bytes) {
     }
     data += n;
     bytes -= size_t(n);
+    offset += n;
   }
   return true;
+}
+
+// Whole-page writes past the page cache: the disk takes them from our buffer, and no page-cache
+// memory has to be found, filled and written back for a file nobody reads now. False where the
+// filesystem does not offer it.
+bool SetDirect(int fd, bool direct) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, direct ? flags | O_DIRECT : flags & ~O_DIRECT) == 0;
 }
 
 bool IsLeftoverName(const std::string& name) {
@@ -456,6 +468,7 @@ bool SaveWav::OpenDestination() {
   fileStream = fd;
   filePath_ = temp;
   fileLength_ = 0;
+  SetDirect(fd, true);  // else buffered, as before
   if (!output_) output_.reset(static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, kOutputBytes)));
   if (!output_) {
     Fail(job_.path, "there is no memory for the file's buffer");
@@ -548,7 +561,8 @@ SaveWav::Step SaveWav::Advance(double seconds, int maxChunks) {
 
 bool SaveWav::Finish() {
   const int channels = job_.clip->channels();
-  if (!WriteOut(false)) {
+  // The last part page and the header are not whole pages: written through the page cache.
+  if (!SetDirect(fileStream, false) || !WriteOut(false)) {
     Fail(job_.path, engine::ErrorText(errno));
     return false;
   }
@@ -599,7 +613,14 @@ bool SaveWav::WriteOut(bool wholePages) {
   size_t bytes = outputBytes_;
   if (wholePages) bytes = size_t((fileLength_ + off_t(bytes)) / off_t(kPageBytes) * off_t(kPageBytes) - fileLength_);
   if (bytes == 0) return true;
-  if (!WriteAll(fileStream, output_.get(), bytes)) return false;
+  const double started = Now();
+  if (!WriteAll(fileStream, output_.get(), bytes, fileLength_)) {
+    // A filesystem may take O_DIRECT when it is set and refuse the writes: buffered from now on.
+    if (errno != EINVAL || !SetDirect(fileStream, false) || !WriteAll(fileStream, output_.get(), bytes, fileLength_))
+      return false;
+  } else if (Now() - started > kSlowDirectWriteSeconds) {
+    SetDirect(fileStream, false);
+  }
   fileLength_ += off_t(bytes);
   outputBytes_ -= bytes;
   std::memmove(output_.get(), output_.get() + bytes, outputBytes_);

@@ -1,8 +1,9 @@
 #pragma once
 // Writes a clip to a 16-bit PCM WAV file (44-byte header, the clip's own channel count), 2048
 // samples a chunk, as many chunks a frame as fit in frameBudgetSeconds, then hides the label on
-// the node "Saving". Chunks are converted into a megabyte buffer that goes to the file in
-// page-aligned writes; each frame hands the whole pages written so far to the disk. The file is written under a
+// the node "Saving". Chunks are converted into a 4 MiB buffer that goes to the file in whole,
+// page-aligned pages past the page cache (O_DIRECT, where the filesystem offers it and the disk
+// keeps up; else through the page cache, each frame handing what it wrote to the disk). The file is written under a
 // temporary name beside the final one
 // ("<name>.part", locked while written), synced, and only then renamed to its final name, so a
 // file under a "rec_…wav" name is always complete; leftovers of a run that was killed are

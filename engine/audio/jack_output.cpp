@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "engine/audio/audio_graph.h"
@@ -93,6 +94,7 @@ void JackOutput::Close() {
 int JackOutput::Process(uint32_t frames, void* user) noexcept {
   auto* self = static_cast<JackOutput*>(user);
   if (self->gone_.load(std::memory_order_relaxed)) return 0;
+  const auto start = std::chrono::steady_clock::now();
   float* out[4];
   for (int i = 0; i < 4; ++i)
     out[i] = static_cast<float*>(jack_port_get_buffer(static_cast<jack_port_t*>(self->ports_[i]), frames));
@@ -113,6 +115,10 @@ int JackOutput::Process(uint32_t frames, void* user) noexcept {
     }
     done += n;
   }
+  const auto nanos =
+      uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+  if (nanos > self->maxProcessNanos_.load(std::memory_order_relaxed))
+    self->maxProcessNanos_.store(nanos, std::memory_order_relaxed);  // only this thread writes it
   self->processed_.fetch_add(1, std::memory_order_release);
   return 0;
 }

@@ -50,6 +50,8 @@ class JackOutput {
   int sampleRate() const { return rate_; }
   int periodFrames() const { return period_.load(std::memory_order_relaxed); }
   uint64_t xruns() const { return xruns_.load(std::memory_order_relaxed); }
+  // The longest process call so far (against the period: whether an xrun was this client's).
+  double maxProcessSeconds() const { return double(maxProcessNanos_.load(std::memory_order_relaxed)) * 1e-9; }
 
   // Where mic_in's samples go from the next period on (null: nowhere). Returns once the audio
   // thread no longer uses the previous sink, so the caller may then destroy it. The sink stays
@@ -72,6 +74,7 @@ class JackOutput {
   int rate_ = 0;
   std::atomic<int> period_{0};
   std::atomic<uint64_t> xruns_{0};
+  std::atomic<uint64_t> maxProcessNanos_{0};
   std::atomic<bool> gone_{false};
   std::atomic<JackMicSink*> micSink_{nullptr};
   std::atomic<bool> inMicSink_{false};  // the audio thread is writing to a sink

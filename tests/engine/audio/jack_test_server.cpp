@@ -50,12 +50,15 @@ JackTestServer::JackTestServer() : name_("twindeck-test-" + std::to_string(::get
 
 JackTestServer::~JackTestServer() { Stop(); }
 
-bool JackTestServer::Start(int rate, int period) {
+bool JackTestServer::Start(int rate, int period, bool realtime) {
   Stop();
   const std::string r = std::to_string(rate), p = std::to_string(period);
-  // --no-realtime: a CI machine grants no realtime scheduling to a normal user.
-  const char* argv[] = {"jackd", "--no-realtime", "-n", name_.c_str(), "-d",   "dummy",
-                        "-r",    r.c_str(),       "-p", p.c_str(),     nullptr};
+  const char* argv[] = {"jackd", realtime ? "--realtime" : "--no-realtime",
+                        "-n",    name_.c_str(),
+                        "-d",    "dummy",
+                        "-r",    r.c_str(),
+                        "-p",    p.c_str(),
+                        nullptr};
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);

@@ -20,8 +20,10 @@ class JackTestServer {
   // Sets JACK_DEFAULT_SERVER for this process to a name of its own.
   JackTestServer();
   ~JackTestServer();
-  // Starts jackd with the dummy driver; true once a client can connect (within 10 s).
-  bool Start(int rate, int period);
+  // Starts jackd with the dummy driver; true once a client can connect (within 10 s). Without
+  // realtime scheduling (what a CI machine grants a normal user) unless `realtime` is asked for:
+  // then the server and its clients' process threads run SCHED_FIFO, as on a DJ's machine.
+  bool Start(int rate, int period, bool realtime = false);
   // Ends the server and waits for it.
   void Stop();
   const std::string& name() const { return name_; }
