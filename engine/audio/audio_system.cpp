@@ -29,6 +29,17 @@ constexpr double kFifoSeconds = 4.0;
 constexpr double kMaxNullFrameSeconds = 0.5;
 constexpr auto kJackRetry = std::chrono::seconds(2);
 
+SDL_AudioSpec OutputSpec(int rate, int frames, SDL_AudioCallback callback, void* user) {
+  SDL_AudioSpec want{};
+  want.freq = rate;
+  want.format = AUDIO_F32SYS;
+  want.channels = AudioGraph::kChannels;
+  want.samples = Uint16(frames);
+  want.callback = callback;
+  want.userdata = user;
+  return want;
+}
+
 }  // namespace
 
 AudioSystemOptions AudioSystemOptions::FromEngine(const EngineOptions& options) {
@@ -142,13 +153,8 @@ bool AudioSystem::OpenSdl() {
     return false;
   }
   sdlAudioInit_ = true;
-  SDL_AudioSpec want{};
-  want.freq = options_.sampleRate > 0 ? options_.sampleRate : 44100;
-  want.format = AUDIO_F32SYS;
-  want.channels = AudioGraph::kChannels;
-  want.samples = Uint16(bufferFrames_);
-  want.callback = &AudioSystem::Callback;
-  want.userdata = this;
+  const SDL_AudioSpec want =
+      OutputSpec(options_.sampleRate > 0 ? options_.sampleRate : 44100, bufferFrames_, &AudioSystem::Callback, this);
   SDL_AudioSpec have{};
   const std::string& name = options_.masterDevice;
   if (!name.empty()) {
@@ -176,13 +182,7 @@ bool AudioSystem::OpenSdl() {
 // The headphones' own device: the master callback queues their signal and this device's callback
 // takes it at its own clock. Without it the master plays on and the headphones are silent.
 void AudioSystem::OpenPhones() {
-  SDL_AudioSpec want{};
-  want.freq = graph_->sampleRate();
-  want.format = AUDIO_F32SYS;
-  want.channels = AudioGraph::kChannels;
-  want.samples = Uint16(bufferFrames_);
-  want.callback = &AudioSystem::PhonesCallback;
-  want.userdata = this;
+  const SDL_AudioSpec want = OutputSpec(graph_->sampleRate(), bufferFrames_, &AudioSystem::PhonesCallback, this);
   SDL_AudioSpec have{};
   const std::string& name = options_.phonesDevice;
   phonesDevice_ =
