@@ -67,6 +67,7 @@ MidiInput::Scan MidiInput::ScanPorts(const std::vector<std::string>& open) const
   std::vector<std::string> outputs;
   if (ToRtMidi(api_) == RtMidi::UNIX_JACK && !JackServerRuns()) {
     scan.unavailable = "no JACK server runs";
+    scan.serverGone = true;
   } else {
     try {
       RtMidiIn probe(ToRtMidi(api_), clientName_ + "-probe");
@@ -120,7 +121,12 @@ void MidiInput::Apply(Scan scan, std::vector<std::unique_ptr<Port>>& gone) {
       continue;
     }
     Log::Info("MIDI controller gone: " + (*it)->name);
-    gone.push_back(std::move(*it));
+    // libjack crashes closing a client of a server that stopped once a later client failed to
+    // connect, as the look that found the server gone did: such a port is kept, unclosed.
+    if (scan.serverGone)
+      KeepUnclosed(std::move(*it));
+    else
+      gone.push_back(std::move(*it));
     it = ports_.erase(it);
   }
   for (auto& port : scan.opened) {
@@ -132,6 +138,12 @@ void MidiInput::Apply(Scan scan, std::vector<std::unique_ptr<Port>>& gone) {
     Log::Info("MIDI controller found: " + port->name);
     ports_.push_back(std::move(port));
   }
+}
+
+// Main thread. Never freed, so never closed: a few kilobytes for each port of a stopped server.
+void MidiInput::KeepUnclosed(std::unique_ptr<Port> port) {
+  static auto* const unclosed = new std::vector<std::unique_ptr<Port>>();
+  unclosed->push_back(std::move(port));
 }
 
 void MidiInput::Poll() {

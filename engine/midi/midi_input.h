@@ -56,10 +56,12 @@ class MidiInput {
     std::vector<std::unique_ptr<Port>> opened;
     std::vector<std::string> warnings;
     std::optional<std::string> unavailable;  // why MIDI is not available
+    bool serverGone = false;                 // JACK: the server the open ports belonged to stopped
   };
   // Any thread: lists the ports and opens those not among `open`.
   Scan ScanPorts(const std::vector<std::string>& open) const;
   void Apply(Scan scan, std::vector<std::unique_ptr<Port>>& gone);
+  static void KeepUnclosed(std::unique_ptr<Port> port);
   void Work(const std::stop_token& stop);
 
   MidiApi api_;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace testing_support {
 
@@ -24,6 +25,12 @@ class FakeController {
   ~FakeController() { Close(); }
   void Close() {
     if (client_) jack_client_close(client_);
+    client_ = nullptr;
+  }
+  // After its server stopped: libjack can crash closing such a client, so it is kept unclosed.
+  void Forget() {
+    static auto* const unclosed = new std::vector<jack_client_t*>();
+    if (client_) unclosed->push_back(client_);
     client_ = nullptr;
   }
   // Sends the message in the next period (one at a time: a later one before then replaces it).

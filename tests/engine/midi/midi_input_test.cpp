@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -91,6 +92,35 @@ TEST(MidiInputTest, ABackgroundScanHandsItsPortsToTheMainThread) {
   ASSERT_TRUE(controller.Open());
   input.ScanInBackground();
   input.ScanInBackground();  // one under way: not asked twice
+}
+
+// A server that stops with a controller open: the controller is forgotten without a crash, and
+// found again once a server runs again.
+TEST(MidiInputTest, AServerThatStopsTakesItsControllersAndOneThatStartsGivesThemBack) {
+  testing_support::JackTestServer server;
+  ASSERT_TRUE(server.Start(44100, 128));
+  MidiInput input(MidiApi::Jack);
+  auto controller = std::make_unique<FakeController>();
+  ASSERT_TRUE(controller->Open());
+  auto scanned = [&] {
+    input.ScanInBackground();
+    return Within(10, [&] { return input.ApplyFinishedScan(); });
+  };
+  ASSERT_TRUE(scanned());
+  ASSERT_EQ(input.openPorts().size(), 1u);
+  server.Stop();
+  controller->Forget();  // the test's own client of the stopped server
+  ASSERT_TRUE(scanned());
+  EXPECT_FALSE(input.available());
+  EXPECT_TRUE(input.openPorts().empty());
+  ASSERT_TRUE(scanned()) << "the ports of the stopped server stay unclosed";
+
+  ASSERT_TRUE(server.Start(44100, 128));
+  controller = std::make_unique<FakeController>();
+  ASSERT_TRUE(controller->Open());
+  ASSERT_TRUE(scanned());
+  EXPECT_TRUE(input.available());
+  EXPECT_EQ(input.openPorts(), std::vector<std::string>{"pad-controller:out"});
 }
 
 }  // namespace
