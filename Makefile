@@ -46,7 +46,7 @@ test-tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_FLAGS) -DTWINDECK_SANITIZE=thread -DTWINDECK_BENCH=OFF -DTWINDECK_DEMO_PACKS=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target engine_tests media_tests framework_tests native_tests
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) --timeout 600 \
-	  -R '^(Audio|Mixer|Midi|Microphone|Recorder|Waveform|WebFetch|HttpClient|SettingsDatabase|VeltoNetwork|ContentCache|InternetProbe|InternetService|ShareService|NativeMessages|VeltoLoggerConsoleThread|AnalyticsWriter|AnalyticsUploader|AnalyticsPath|AnalyticsService|BrowserDialog|SoundCloudLimits|TrackAnalysis|LibraryIndexer|LibraryScanner|FolderWatcher)[A-Za-z]*Test\.'
+	  -R '^(Audio|Mixer|Midi|MainLoopWake|Microphone|Recorder|Waveform|WebFetch|HttpClient|SettingsDatabase|VeltoNetwork|ContentCache|InternetProbe|InternetService|ShareService|NativeMessages|VeltoLoggerConsoleThread|AnalyticsWriter|AnalyticsUploader|AnalyticsPath|AnalyticsService|BrowserDialog|SoundCloudLimits|TrackAnalysis|LibraryIndexer|LibraryScanner|FolderWatcher)[A-Za-z]*Test\.'
 
 # Static checks (scripts/lint): clang-format on every tracked C++ file and clang-tidy on every
 # source, JOBS at a time. LINT_FILES="a.cpp b.h" checks only those. `make format` mends the first.

@@ -1,7 +1,10 @@
 #pragma once
-// The clock the frame loop reads and sleeps on: the steady clock, or a test's own.
+// The clock the frame loop reads and sleeps on: the steady clock, or a test's own. The steady
+// clock's sleep ends early when another thread wakes the loop (main_loop_wake.h); a test's clock
+// steps frames itself and needs no wake.
 #include <chrono>
-#include <thread>
+
+#include "engine/core/main_loop_wake.h"
 
 namespace engine {
 
@@ -17,7 +20,7 @@ class SteadyFrameClock : public FrameClock {
   double Now() override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
-  void Sleep(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+  void Sleep(double seconds) override { MainLoopWake::Instance().Sleep(seconds); }
 };
 
 }  // namespace engine

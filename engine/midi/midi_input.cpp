@@ -9,6 +9,7 @@
 
 #include "engine/audio/spsc_queue.h"
 #include "engine/core/log.h"
+#include "engine/core/main_loop_wake.h"
 
 namespace engine {
 
@@ -28,6 +29,8 @@ struct MidiInput::Port {
     if (bytes->size() > 1) m.data1 = (*bytes)[1];
     if (bytes->size() > 2) m.data2 = (*bytes)[2];
     if (!port->queue.Push(MidiMessage(m))) port->dropped.fetch_add(1, std::memory_order_relaxed);
+    // The frame loop handles the message now rather than at its next frame.
+    MainLoopWake::Instance().Wake();
   }
 };
 
