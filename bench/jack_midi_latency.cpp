@@ -1,10 +1,12 @@
 // MIDI PLAY to sound under JACK: a controller (a JACK client of the benchmark's own) sends the
 // generic mapping's left PLAY note-on, and listens on twindeck:master_L for the first sample that
 // is not silent; the latency is the server's frame count between the two. Between them the app's
-// own path: the MIDI input's JACK port, the main thread's 60 fps frame that drains it and routes it
-// through the mapping, the voice's play command, the JACK process call that renders it. Dummy
-// server at 44.1 kHz and 128-frame periods (realtime where the system grants it); 30 presses.
-// Goal: the slowest within one period + 1 ms (3.9 ms). Exits 1 on a miss or when no server starts.
+// own path: the console scene as the app builds it, running its own frame loop on the wall clock
+// (Engine::Run), the MIDI input's JACK port waking that loop, the console's MidiController routing
+// the note through the generic mapping to the left deck's PLAY button, the voice's play command
+// and the JACK process call that renders it. Dummy server at 44.1 kHz and 128-frame periods
+// (realtime where the system grants it); 30 presses spread over a frame. Goal: the slowest
+// within one period + 1 ms (3.9 ms). Exits 1 on a miss or when no server starts.
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -18,15 +20,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench/console_bench.h"
+#include "console/midi_controller.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/midi/midi_input.h"
-#include "engine/midi/midi_mapping.h"
-#include "engine/midi/midi_router.h"
 #include "jack_test_server.h"
 
 namespace {
@@ -98,6 +101,83 @@ class LatencyProbe {
   jack_nframes_t sent_ = 0, hit_ = 0;  // JACK thread, read once done
 };
 
+// Runs the presses from inside the console's frames: pauses the left deck, waits for silence,
+// has the probe send PLAY at a point spread over a frame, and waits for the probe to hear it.
+class Presses : public engine::Component {
+ public:
+  LatencyProbe* probe = nullptr;
+  console::MidiController* midi = nullptr;
+  engine::AudioVoice* deck = nullptr;
+  std::vector<double> ms;
+  std::string failure;
+
+  void Update() override {
+    const double now = engine::Time::realtimeSinceStartup;
+    switch (state_) {
+      case kFinding:
+        if (midi->input() && midi->input()->openPorts().size() == 1)
+          Next(kSettling, now + 1.0);
+        else if (now > deadline_)
+          Fail("the console did not find the controller");
+        break;
+      case kSettling:  // the deck's start (its analysis) settles first
+        if (now > deadline_) Next(kPausing, now + 2.0);
+        break;
+      case kPausing:
+        if (!deck->isPlaying()) {
+          Next(kSilencing, now + 2.0);
+        } else if (!pauseSent_) {
+          midi->Receive({0x90, 36, 127});  // PLAY again pauses
+          pauseSent_ = true;
+        } else if (now > deadline_) {
+          Fail("the deck did not pause");
+        }
+        break;
+      case kSilencing:
+        if (probe->silent()) {
+          probe->Reset();
+          const int i = static_cast<int>(ms.size());
+          press_ = std::jthread([this, i] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(double(i) / kPresses / 60.0));
+            probe->Arm();
+          });
+          Next(kListening, now + 2.0);
+        } else if (now > deadline_) {
+          Fail("the output did not fall silent");
+        }
+        break;
+      case kListening:
+        if (probe->done()) {
+          press_.join();
+          ms.push_back(1e3 * double(probe->latencyFrames()) / kRate);
+          pauseSent_ = false;
+          if (ms.size() == size_t(kPresses))
+            engine::Engine::Instance()->Quit();
+          else
+            Next(kPausing, now + 2.0);
+        } else if (now > deadline_) {
+          Fail("a press was not heard");
+        }
+        break;
+    }
+  }
+
+ private:
+  enum State { kFinding, kSettling, kPausing, kSilencing, kListening };
+  void Next(State state, double deadline) {
+    state_ = state;
+    deadline_ = deadline;
+  }
+  void Fail(const std::string& why) {
+    failure = why;
+    engine::Engine::Instance()->Quit(1);
+  }
+  State state_ = kFinding;
+  double deadline_ = 10;  // the controllers are looked for every 2 s
+  bool pauseSent_ = false;
+  std::jthread press_;
+};
+
 }  // namespace
 
 int main() {
@@ -108,79 +188,55 @@ int main() {
     std::printf("jack_midi_latency: no JACK dummy server (jackd from jackd2); nothing measured\n");
     return 1;
   }
-  engine::MidiMappingError mappingError;
-  auto mapping = engine::MidiMapping::Load(
-      std::string(TWINDECK_SOURCE_DIR) + "/resources/Controllers/generic-two-deck.json", mappingError);
-  if (!mapping) {
-    std::printf("jack_midi_latency: the generic mapping does not load; nothing measured\n");
+  const bench::TemporaryPersistentFolder persistent;
+  if (!persistent.made()) {
+    std::printf("jack_midi_latency: no temporary folder for the settings; nothing measured\n");
     return 1;
   }
-  engine::MidiRouter router;
-  router.SetMapping(std::move(*mapping));
-
-  engine::Engine eng;
-  engine::AudioSystemOptions options;
-  options.mode = engine::AudioDeviceMode::Jack;
-  auto& audio = eng.AddSystem(std::make_unique<engine::AudioSystem>(options));
-  if (audio.mode() != engine::AudioDeviceMode::Jack) {
-    std::printf("jack_midi_latency: no JACK client; nothing measured\n");
-    return 1;
-  }
-  engine::SceneManager::SetBuildList({{"Latency", [] {}}});
-  engine::SceneManager::LoadScene(0);
-  engine::SceneManager::ApplyPendingLoad();
-  auto& deck = engine::Node::Create("LeftDisk").AddComponent<engine::AudioVoice>();
-  deck.SetClip(engine::SoundClip::CreateFloat("level", std::vector<float>(size_t(kRate) * 2, 0.5f), 2, kRate));
-  deck.SetLoop(true);
-  deck.SetOutputGroup("Left");
-
-  engine::MidiInput midi(engine::MidiApi::Jack);
-  LatencyProbe probe;
-  std::string error;
-  if (!probe.Open(error)) {
-    std::printf("jack_midi_latency: %s\n", error.c_str());
-    return 1;
-  }
-  midi.Poll();  // finds the probe's MIDI output
-
-  // The app's frame: drain the controller, route, act.
-  std::vector<engine::MidiMessage> messages;
-  auto next = std::chrono::steady_clock::now();
-  auto frame = [&] {
-    messages.clear();
-    midi.Drain(messages);
-    for (const auto& m : messages)
-      if (auto control = router.Route(m.status, m.data1, m.data2);
-          control && control->action == engine::MidiAction::Play && control->value > 0.5f)
-        deck.Play();
-    eng.Frame(1.0 / 60.0);
-    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / 60));
-    std::this_thread::sleep_until(next);
-  };
-  auto frameUntil = [&](double seconds, auto done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done() && std::chrono::steady_clock::now() < deadline) frame();
-    return done();
-  };
-
   std::vector<double> ms;
-  for (int i = 0; i < kPresses; ++i) {
-    deck.Stop();
-    if (!frameUntil(2, [&] { return probe.silent(); })) break;
-    for (int k = 0; k < 3; ++k) frame();
-    probe.Reset();
-    // A hand presses at any point of a frame: the presses spread evenly over one.
-    std::thread press([&probe, i] {
-      std::this_thread::sleep_for(std::chrono::duration<double>(double(i) / kPresses / 60.0));
-      probe.Arm();
-    });
-    const bool heard = frameUntil(2, [&] { return probe.done(); });
-    press.join();
-    if (!heard) break;
-    ms.push_back(1e3 * double(probe.latencyFrames()) / kRate);
+  std::string failure;
+  {
+    engine::EngineOptions options;
+    options.headless = true;  // no window; the loop sleeps and wakes as a windowed one does
+    options.audioBackend = "jack";
+    options.maxSeconds = 120;
+    engine::Engine eng(options);
+    app::InstallSystems(eng);
+    const auto* audio = eng.GetSystem<engine::AudioSystem>();
+    if (!audio || audio->mode() != engine::AudioDeviceMode::Jack) {
+      std::printf("jack_midi_latency: no JACK client; nothing measured\n");
+      return 1;
+    }
+    engine::SceneManager::SetBuildList(app::BuildSceneList());
+    engine::SceneManager::LoadScene("Console");
+    engine::SceneManager::ApplyPendingLoad();
+    engine::Node* controllers = engine::Node::Find("MidiControllers");
+    auto* midi = controllers ? controllers->GetComponent<console::MidiController>() : nullptr;
+    engine::Node* disk = engine::Node::Find("LeftDisk");
+    auto* deck = disk ? disk->GetComponent<engine::AudioVoice>() : nullptr;
+    if (!midi || !deck) {
+      std::printf("jack_midi_latency: no MidiControllers or left deck on the console; nothing measured\n");
+      return 1;
+    }
+    midi->UseInput(std::make_unique<engine::MidiInput>(engine::MidiApi::Jack));
+    LatencyProbe probe;
+    std::string error;
+    if (!probe.Open(error)) {
+      std::printf("jack_midi_latency: %s\n", error.c_str());
+      return 1;
+    }
+    auto& presses = controllers->AddComponent<Presses>();
+    presses.probe = &probe;
+    presses.midi = midi;
+    presses.deck = deck;
+    midi->Receive({0x90, 36, 127});  // the left deck plays, to settle
+    eng.Run();
+    ms = presses.ms;
+    failure = presses.failure;
   }
   if (ms.size() < size_t(kPresses)) {
-    std::printf("jack_midi_latency: only %zu of %d presses were heard; goal missed\n", ms.size(), kPresses);
+    std::printf("jack_midi_latency: only %zu of %d presses were heard (%s); goal missed\n", ms.size(), kPresses,
+                failure.empty() ? "out of time" : failure.c_str());
     return 1;
   }
   std::sort(ms.begin(), ms.end());
