@@ -110,6 +110,35 @@ TEST_F(AudioKeyLockTest, JumpsKeepTheKeyAndTheirPlace) {
   for (int ch : {0, 1}) EXPECT_LE(MaxStep(Channel(jumped, ch)), 1.05 * own[ch]) << "channel " << ch;
 }
 
+// Inside a beat loop (half a second, so shorter than the lookahead's reach at its end) key lock
+// takes over once its lookahead fits before the loop's end: the loop goes on holding, its seams
+// without a click, and the key is held.
+TEST_F(AudioKeyLockTest, TakesOverInsideALoopAndTheLoopHolds) {
+  engine::AudioVoice& voice = Start(false);
+  voice.SetLoopRegion(2.0, 2.5);
+  voice.SetTime(2.3);
+  const auto direct = Render(kRate / 2);
+  double own[2];
+  for (int ch : {0, 1}) own[ch] = MaxStep(Channel(direct, ch));
+  voice.SetKeyLock(true);
+  std::vector<float> out;
+  for (int block = 0; block < 40; ++block) {
+    const auto part = Render(kRate / 20);
+    out.insert(out.end(), part.begin(), part.end());
+    ASSERT_GE(voice.time(), 2.0 - 1e-9) << block;
+    ASSERT_LT(voice.time(), 2.5) << block;
+  }
+  for (int ch : {0, 1}) EXPECT_LE(MaxStep(Channel(out, ch)), 1.05 * own[ch]) << "channel " << ch;
+  const std::vector<float> late(out.end() - 2 * kRate / 5, out.end());
+  // The tones at their own pitch, not 8 % up (the seams move the stretched tone's phase a little,
+  // so a zero-crossing count across them reads a few cents off).
+  for (int ch : {0, 1}) {
+    const double hz = ch == 0 ? kLeftHz : kRightHz;
+    const auto heard = Channel(late, ch);
+    EXPECT_GT(testing_support::ToneAmplitude(heard, hz), 10 * testing_support::ToneAmplitude(heard, hz * 1.08)) << ch;
+  }
+}
+
 // Paused with the key lock on, the voice holds what was heard; played again it goes on from there,
 // key locked at once.
 TEST_F(AudioKeyLockTest, PauseHoldsWhatWasHeard) {
