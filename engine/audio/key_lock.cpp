@@ -189,9 +189,9 @@ void KeyLock::Process(float* left, float* right, int frames, double from, double
     left[k] = queueLeft_[queueRead_ & (kQueue - 1)];
     right[k] = queueRight_[queueRead_ & (kQueue - 1)];
   }
+  // The lookahead leaves room for the stretcher's jitter; were it ever late, that frame is silence.
   std::fill(left + ready, left + frames, 0.0f);
   std::fill(right + ready, right + frames, 0.0f);
-  shortFrames_ += frames - ready;
   played_ += frames;
   fade_.ScaleIn(left, right, frames, sampleRate_);
 }

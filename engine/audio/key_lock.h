@@ -80,8 +80,6 @@ class KeyLock {
   // The reader jumps (in its lookahead) to where `target` will be by the time the jump sounds;
   // until then heardPosition goes on from `target`.
   void JumpHeard(double target) noexcept;
-  // Output frames the stretcher could not deliver in time (filled with silence); 0 in practice.
-  int64_t shortFrames() const noexcept { return shortFrames_; }
 
  private:
   struct Span {  // one Process call: input frames [end - frames, end), source positions from … to
@@ -133,7 +131,6 @@ class KeyLock {
   float tailLeftCh_[kMaxFade] = {}, tailRightCh_[kMaxFade] = {};
   int tailFrames_ = 0, tailLeft_ = 0;
   float fadeLeft_[VoiceResampler::kMaxFrames] = {}, fadeRight_[VoiceResampler::kMaxFrames] = {};
-  int64_t shortFrames_ = 0;
 };
 
 }  // namespace engine
