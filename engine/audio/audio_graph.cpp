@@ -260,7 +260,7 @@ void AudioGraph::SteerKeyLock(int index, int frames, SmoothedValue::Ramp groupPi
   const float rate = (s.sounding ? s.pitch.current() : pitch) * groupPitch.from * ratio;
   const bool loop = c.loop.load(std::memory_order_relaxed);
   const float tempo = c.tempo.load(std::memory_order_relaxed);
-  if (!lock->staging()) lock->Begin(*s.clip, s.reader, rate, loop, tempo);
+  if (!lock->staging()) lock->Begin(*s.clip, s.reader, rate, loop, tempo, !s.sounding);
   if (lock->ready() && s.fade.tailLeft == 0) {
     s.fade.inLeft = 0;  // the stretched output fades in instead
     lock->Engage(s.reader, rate, s.heard);
@@ -488,7 +488,7 @@ AUDIO_DSP_CLONES void AudioGraph::RenderVoice(int index, float* busL, float* bus
   float bufferScale = 1.0f;
   const double readFrom = s.reader.position();
   KeyLock* lock = s.keyLock && (s.keyLock->engaged() || s.keyLock->fading()) ? s.keyLock : nullptr;
-  if (s.state == PlayState::Playing && s.clip) {
+  if (s.state == PlayState::Playing && s.clip && !(s.keyLock && s.keyLock->waiting())) {
     const float ratio = float(s.clip->frequency()) / float(sampleRate_);
     s.reader.Render(*s.clip, vl, vr, frames, factorFrom * ratio, factorTo * ratio,
                     c.loop.load(std::memory_order_relaxed), scratch_->reader);

@@ -69,8 +69,6 @@ class AudioGraph {
   VoiceControl& voice(int slot) { return controls_[slot]; }
   // Makes the slot's key lock (once; it allocates), before its `keyLock` control is switched on.
   void PrepareKeyLock(int slot);
-  // The slot's key lock, for its counters; null before PrepareKeyLock.
-  const KeyLock* keyLock(int slot) const { return keyLocks_[slot].get(); }
   // False when the queue is full (the command is dropped and logged).
   bool Send(AudioCommand command);
   // Commands sent so far, and how many of them the render thread has applied (published after

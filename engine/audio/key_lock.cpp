@@ -54,12 +54,13 @@ void KeyLock::SetTempo(float tempo) noexcept {
 }
 
 void KeyLock::Reset() noexcept {
-  engaged_ = staging_ = false;
+  engaged_ = staging_ = waiting_ = false;
   fade_.Cancel();
   tailLeft_ = 0;
 }
 
-void KeyLock::Begin(const SoundClip& clip, const VoiceResampler& reader, float rate, bool loop, float tempo) noexcept {
+void KeyLock::Begin(const SoundClip& clip, const VoiceResampler& reader, float rate, bool loop, float tempo,
+                    bool fromSilence) noexcept {
   stretcher_->reset();
   pitchScale_ = 0;
   SetTempo(tempo);
@@ -77,6 +78,7 @@ void KeyLock::Begin(const SoundClip& clip, const VoiceResampler& reader, float r
   feeder_.Start(clip, std::max(0.0, padFrom + double(padSilent_) * rate), loop);
   skip_ = int64_t(stretcher_->getStartDelay());
   staging_ = true;
+  waiting_ = fromSilence;
 }
 
 void KeyLock::Stage(const SoundClip& clip, int frames, float rate, bool loop, float tempo, double limit,
@@ -97,8 +99,10 @@ void KeyLock::Stage(const SoundClip& clip, int frames, float rate, bool loop, fl
     budget -= n;
   }
   Drain();
-  played_ += frames;
-  Discard(frames);
+  if (!waiting_) {
+    played_ += frames;
+    Discard(frames);
+  }
   for (int64_t wanted = played_ + kLookahead - fed_; wanted > 0 && budget > 0;) {
     const int n = int(std::min<int64_t>({wanted, budget, VoiceResampler::kMaxFrames}));
     const double from = feeder_.position();
@@ -123,7 +127,7 @@ void KeyLock::Engage(VoiceResampler& reader, float rate, bool crossfade) noexcep
     directRate_ = rate;
   }
   reader = feeder_;
-  staging_ = false;
+  staging_ = waiting_ = false;
   engaged_ = true;
   fade_.BeginIn(sampleRate_);
 }
@@ -189,9 +193,9 @@ void KeyLock::Process(float* left, float* right, int frames, double from, double
     left[k] = queueLeft_[queueRead_ & (kQueue - 1)];
     right[k] = queueRight_[queueRead_ & (kQueue - 1)];
   }
+  // The lookahead leaves room for the stretcher's jitter; were it ever late, that frame is silence.
   std::fill(left + ready, left + frames, 0.0f);
   std::fill(right + ready, right + frames, 0.0f);
-  shortFrames_ += frames - ready;
   played_ += frames;
   fade_.ScaleIn(left, right, frames, sampleRate_);
 }

@@ -41,11 +41,16 @@ class KeyLock {
   // ---- audio thread ----
   bool engaged() const noexcept { return engaged_; }
   bool staging() const noexcept { return staging_; }
+  // Staging for a start from silence: the voice waits, silent and in place, rather than sound at
+  // the wrong pitch until the key lock takes over.
+  bool waiting() const noexcept { return waiting_; }
   // Something still sounds from an engage or disengage crossfade.
   bool fading() const noexcept { return fade_.tailLeft > 0 || tailLeft_ > 0; }
 
-  // Starts staging from the reader's position, read at `rate` (source frames per output frame).
-  void Begin(const SoundClip& clip, const VoiceResampler& reader, float rate, bool loop, float tempo) noexcept;
+  // Starts staging from the reader's position, read at `rate` (source frames per output frame);
+  // `fromSilence` when the voice has not been sounding.
+  void Begin(const SoundClip& clip, const VoiceResampler& reader, float rate, bool loop, float tempo,
+             bool fromSilence) noexcept;
   // While staging, before a block of `frames` that the voice still plays itself: feeds the
   // stretcher a few blocks' worth. A region that repeats at source position `limit` stops the
   // staging when the lookahead would cross it (it begins again later, after the voice's wrap).
@@ -80,8 +85,6 @@ class KeyLock {
   // The reader jumps (in its lookahead) to where `target` will be by the time the jump sounds;
   // until then heardPosition goes on from `target`.
   void JumpHeard(double target) noexcept;
-  // Output frames the stretcher could not deliver in time (filled with silence); 0 in practice.
-  int64_t shortFrames() const noexcept { return shortFrames_; }
 
  private:
   struct Span {  // one Process call: input frames [end - frames, end), source positions from … to
@@ -102,6 +105,7 @@ class KeyLock {
   std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
   bool engaged_ = false;
   bool staging_ = false;
+  bool waiting_ = false;
   VoiceResampler feeder_;  // while staging: what the stretcher reads
   int padLeft_ = 0;        // frames still to feed before the counted input, silence first
   int padSilent_ = 0;
@@ -133,7 +137,6 @@ class KeyLock {
   float tailLeftCh_[kMaxFade] = {}, tailRightCh_[kMaxFade] = {};
   int tailFrames_ = 0, tailLeft_ = 0;
   float fadeLeft_[VoiceResampler::kMaxFrames] = {}, fadeRight_[VoiceResampler::kMaxFrames] = {};
-  int64_t shortFrames_ = 0;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include "console/settings.h"
 #include "console/sound_pack.h"
 #include "console/ui_knob.h"
+#include "console_start.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/node.h"
@@ -59,12 +60,7 @@ class ConsolePanelsTest : public ::testing::Test {
   ConsolePanelsTest() {
     engine::SettingsStore::DeleteAll();
     shell::BackButton::Forget();
-    engine::AudioSystemOptions audio;
-    audio.mode = engine::AudioDeviceMode::Manual;
-    world.engine().AddSystem(std::make_unique<engine::AudioSystem>(audio));
-    // The console at its position after the launch scene, where the back key's last action is to quit.
-    world.LoadList({{"Start", [] {}}, {"Launch", [] {}}, {"Console", app::BuildConsoleScene}},
-                   shell::BackButton::menuScene);
+    testing_support::StartConsole(world);
     world.Step(2);
   }
   ~ConsolePanelsTest() override { shell::BackButton::Forget(); }

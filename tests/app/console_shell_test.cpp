@@ -8,6 +8,7 @@
 
 #include "app/scenes/console_scene.h"
 #include "console/sound_pack.h"
+#include "console_start.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/node.h"
@@ -32,11 +33,7 @@ class ConsoleShellTest : public ::testing::Test {
     engine::SettingsStore::DeleteAll();
     shell::BackButton::Forget();
     events::Ad::ResetState();
-    engine::AudioSystemOptions audio;
-    audio.mode = engine::AudioDeviceMode::Manual;
-    world.engine().AddSystem(std::make_unique<engine::AudioSystem>(audio));
-    world.LoadList({{"Start", [] {}}, {"Launch", [] {}}, {"Console", app::BuildConsoleScene}},
-                   shell::BackButton::menuScene);
+    testing_support::StartConsole(world);
     world.Step(2);
   }
   ~ConsoleShellTest() override {

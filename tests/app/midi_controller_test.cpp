@@ -24,6 +24,7 @@
 #include "console/pad.h"
 #include "console/tempo_fader.h"
 #include "console/ui_knob.h"
+#include "console_start.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_voice.h"
 #include "engine/core/log.h"
@@ -68,11 +69,7 @@ class MidiControllerTest : public ::testing::Test {
     engine::Paths::SetPersistentDataPath(persistent.path());
     engine::SettingsStore::DeleteAll();
     shell::BackButton::Forget();
-    engine::AudioSystemOptions audio;
-    audio.mode = engine::AudioDeviceMode::Manual;
-    world.engine().AddSystem(std::make_unique<engine::AudioSystem>(audio));
-    world.LoadList({{"Start", [] {}}, {"Launch", [] {}}, {"Console", app::BuildConsoleScene}},
-                   shell::BackButton::menuScene);
+    testing_support::StartConsole(world);
     world.Step(2);
   }
   ~MidiControllerTest() override {

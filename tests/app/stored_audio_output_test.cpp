@@ -12,6 +12,7 @@
 #include "app/scenes/console_scene.h"
 #include "console/headphone_cue.h"
 #include "console/output_device_picker.h"
+#include "console_start.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/node.h"
 #include "engine/store/settings_store.h"
@@ -48,11 +49,7 @@ class StoredAudioOutputTest : public ::testing::Test {
   StoredAudioOutputTest() {
     engine::SettingsStore::DeleteAll();
     shell::BackButton::Forget();
-    engine::AudioSystemOptions audio;
-    audio.mode = engine::AudioDeviceMode::Manual;
-    world.engine().AddSystem(std::make_unique<engine::AudioSystem>(audio));
-    world.LoadList({{"Start", [] {}}, {"Launch", [] {}}, {"Console", app::BuildConsoleScene}},
-                   shell::BackButton::menuScene);
+    testing_support::StartConsole(world);
     world.Step(2);
   }
   ~StoredAudioOutputTest() override { shell::BackButton::Forget(); }

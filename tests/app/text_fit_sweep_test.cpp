@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/scenes/console_scene.h"
+#include "console_start.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -218,12 +219,8 @@ TEST(TextFitSweep, NoLabelInAnyLanguageIsWiderThanItsBox) {
     engine::SettingsStore::DeleteAll();
     shell::BackButton::Forget();
     testing_support::UiWorld world(testing_support::World::HeadlessOptions(1.0 / 8));
-    engine::AudioSystemOptions audio;
-    audio.mode = engine::AudioDeviceMode::Manual;
-    world.engine().AddSystem(std::make_unique<engine::AudioSystem>(audio));
     engine::Localization::SetLanguage(code);
-    world.LoadList({{"Start", [] {}}, {"Launch", [] {}}, {"Console", app::BuildConsoleScene}},
-                   shell::BackButton::menuScene);
+    testing_support::StartConsole(world);
     world.StepSeconds(7);  // past the first toasts
     // Each screen in each window shape, one frame apiece.
     auto sweep = [&](const std::string& screen, const Node* only = nullptr) {

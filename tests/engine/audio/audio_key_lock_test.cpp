@@ -110,6 +110,35 @@ TEST_F(AudioKeyLockTest, JumpsKeepTheKeyAndTheirPlace) {
   for (int ch : {0, 1}) EXPECT_LE(MaxStep(Channel(jumped, ch)), 1.05 * own[ch]) << "channel " << ch;
 }
 
+// Inside a beat loop (half a second, so shorter than the lookahead's reach at its end) key lock
+// takes over once its lookahead fits before the loop's end: the loop goes on holding, its seams
+// without a click, and the key is held.
+TEST_F(AudioKeyLockTest, TakesOverInsideALoopAndTheLoopHolds) {
+  engine::AudioVoice& voice = Start(false);
+  voice.SetLoopRegion(2.0, 2.5);
+  voice.SetTime(2.3);
+  const auto direct = Render(kRate / 2);
+  double own[2];
+  for (int ch : {0, 1}) own[ch] = MaxStep(Channel(direct, ch));
+  voice.SetKeyLock(true);
+  std::vector<float> out;
+  for (int block = 0; block < 40; ++block) {
+    const auto part = Render(kRate / 20);
+    out.insert(out.end(), part.begin(), part.end());
+    ASSERT_GE(voice.time(), 2.0 - 1e-9) << block;
+    ASSERT_LT(voice.time(), 2.5) << block;
+  }
+  for (int ch : {0, 1}) EXPECT_LE(MaxStep(Channel(out, ch)), 1.05 * own[ch]) << "channel " << ch;
+  const std::vector<float> late(out.end() - 2 * kRate / 5, out.end());
+  // The tones at their own pitch, not 8 % up (the seams move the stretched tone's phase a little,
+  // so a zero-crossing count across them reads a few cents off).
+  for (int ch : {0, 1}) {
+    const double hz = ch == 0 ? kLeftHz : kRightHz;
+    const auto heard = Channel(late, ch);
+    EXPECT_GT(testing_support::ToneAmplitude(heard, hz), 10 * testing_support::ToneAmplitude(heard, hz * 1.08)) << ch;
+  }
+}
+
 // Paused with the key lock on, the voice holds what was heard; played again it goes on from there,
 // key locked at once.
 TEST_F(AudioKeyLockTest, PauseHoldsWhatWasHeard) {
@@ -147,18 +176,28 @@ TEST_F(AudioKeyLockTest, StopAndANewClipWhilePausedGoWhereTheySay) {
   EXPECT_DOUBLE_EQ(voice.time(), 0.0);
   voice.Play();
   Render(kRate / 4);
-  EXPECT_NEAR(voice.time(), 0.25 * 1.08, 0.003);
+  // From the start of the new clip (a start from silence waits for the key lock's lookahead).
+  EXPECT_GT(voice.time(), 0.15 * 1.08);
+  EXPECT_LE(voice.time(), 0.25 * 1.08);
 }
 
-// The end of the clip sounds in full before the voice stops, although the reader got there first.
-TEST_F(AudioKeyLockTest, PlaysToTheEndOfTheClip) {
+// Started from silence with key lock, the voice waits, silent and in place, until the stretcher
+// has read ahead (under a tenth of a second), then sounds in key from its first sound; the end of
+// the clip sounds in full before it stops, although the reader got there first.
+TEST_F(AudioKeyLockTest, StartsInKeyAndPlaysToTheEnd) {
   engine::AudioVoice& voice = Start(true, 1.08f, 1.0);
-  const auto out = Render(kRate);
+  const auto out = Render(kRate + kRate / 5);
   EXPECT_FALSE(voice.isPlaying());
-  const size_t end = size_t(kRate / 1.08);
-  const std::vector<float> last(out.begin() + 2 * (end - 2205), out.begin() + 2 * (end - 441));
-  EXPECT_GT(testing_support::Rms(Channel(last, 0)), 0.2);
-  const std::vector<float> after(out.begin() + 2 * (end + 441), out.end());
+  const auto left = Channel(out, 0);
+  size_t start = 0;
+  while (start < left.size() && left[start] == 0.0f) ++start;
+  EXPECT_LT(start, size_t(kRate / 10));
+  const std::vector<float> first(left.begin() + std::ptrdiff_t(start), left.begin() + std::ptrdiff_t(start + 2205));
+  EXPECT_GT(testing_support::ToneAmplitude(first, kLeftHz), 10 * testing_support::ToneAmplitude(first, kLeftHz * 1.08));
+  const size_t end = start + size_t(kRate / 1.08);
+  const std::vector<float> last(left.begin() + std::ptrdiff_t(end - 2205), left.begin() + std::ptrdiff_t(end - 441));
+  EXPECT_GT(testing_support::Rms(last), 0.2);
+  const std::vector<float> after(left.begin() + std::ptrdiff_t(end + 441), left.end());
   EXPECT_LT(testing_support::PeakAbs(after), 1e-6);
 }
 
