@@ -4,19 +4,20 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <thread>
 
+#include "engine/core/error_text.h"
 #include "engine/core/log.h"
 
 namespace engine {
 
 MainLoopWake::MainLoopWake() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-  if (fd_ < 0) Log::Warning(std::string("The frame loop cannot be woken early: ") + std::strerror(errno));
+  if (fd_ < 0) Log::Warning("The frame loop cannot be woken early: " + ErrorText(errno));
 }
 
 MainLoopWake::~MainLoopWake() {

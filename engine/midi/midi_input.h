@@ -5,8 +5,8 @@
 // and each new port (milliseconds under JACK), so the app runs it on a worker of this object's
 // own (ScanInBackground) that hands its opened ports to the main thread (ApplyFinishedScan) and
 // closes the ones gone. Messages travel from each port's driver thread to the main thread through
-// a queue of the port's own, and each one wakes the frame loop (MainLoopWake) to take it at once. Notes sent back (LED feedback) go to every output port of the same
-// device. Main thread, but for the worker.
+// a queue of the port's own, and each one wakes the frame loop (MainLoopWake) to take it at once. Notes sent back (LED
+// feedback) go to every output port of the same device. Main thread, but for the worker.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
